@@ -1,0 +1,47 @@
+# One static library per source folder; every .cpp/.h/.qrc in the folder belongs to it.
+function(q5_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
+  set(_has_cpp FALSE)
+  foreach(f IN LISTS _src)
+    if(f MATCHES "\\.cpp$")
+      set(_has_cpp TRUE)
+    endif()
+  endforeach()
+  if(_has_cpp)
+    add_library(${name} STATIC ${_src})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# Every tst_*.cpp in the folder becomes one Qt Test executable and one CTest test.
+function(q5_tests)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  get_filename_component(_dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  foreach(t IN LISTS _tests)
+    get_filename_component(_name ${t} NAME_WE)
+    set(_target ${_dir}_${_name})
+    add_executable(${_target} ${t} ${_helpers})
+    target_include_directories(${_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${_target} PRIVATE ${ARG_LIBS} Qt6::Test)
+    target_compile_definitions(${_target} PRIVATE
+      Q5_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+      Q5_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      Q5_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    add_test(NAME ${_target} COMMAND ${_target})
+    set_tests_properties(${_target} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;Q5_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"
+      TIMEOUT 300)
+  endforeach()
+endfunction()

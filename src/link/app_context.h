@@ -1,0 +1,22 @@
+#pragma once
+// Everything a part of the program needs from the application: the shared state, the prompt seam,
+// the error reporter, the link and the terminator. The application builds one; a test builds its
+// own with a ScriptedPrompter and a RecordingTerminator.
+
+#include "app_state.h"
+#include "error_control.h"
+#include "prompter.h"
+#include "scaler_link.h"
+#include "terminator.h"
+
+struct AppContext {
+    AppContext(Prompter& p, Terminator& t) : prompter(p), terminator(t), errors(p, t) {}
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    AppState state;
+    Prompter& prompter;
+    Terminator& terminator;
+    ErrorControl errors;
+    ScalerLink link;
+};

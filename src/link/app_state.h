@@ -1,0 +1,68 @@
+#pragma once
+// The program-wide state: every table and flag that the parts of the program share. One instance is
+// owned by the application (AppContext) and handed by reference; tests build a fresh one per case.
+
+#include "records.h"
+
+#include <QString>
+
+// The program's own configuration (section "SCALERControl"), filled by Reg_LoadSettings.
+struct ProgramSettings {
+    QString ResolutionFilePath;
+    QString ScalerFolder;
+    QString FirmwarePath;
+    QString ImagePath;
+    QString LastSetupPath;
+    QString NumberOfChannels = QStringLiteral("0");
+    QString NagScreen = QStringLiteral("0");
+    bool AllPresets = true;
+    bool AllResolution = true;
+    bool AllSettings = true;
+    bool AllTestcards = false;
+    bool AutoSyncPS = false;
+    bool ShowSDI = false;
+    bool ShowAudio = false;
+    // The engineering access code: a setting of its own, outside the saved section's 22 values.
+    QString EngineeringCode = QStringLiteral("QJX");
+};
+
+struct AppState {
+    // Parameter values and flags, index = data type - 128.
+    DataTypeTableArray DataTypeTable{};
+    // Front-panel buttons 0..9 (10 unused).
+    ButtonDefsArray ButtonDefs{};
+    // Output resolutions; entry 0 holds none.
+    ResolutionArrayType ResolutionArray = ResolutionArrayType(1);
+    QString ResolutionSortColumn = QStringLiteral("INumber");
+    PresetArrayType PresetArray{};
+    // Macro recorder and player.
+    int32_t MacroState = MacroIdle;
+    int16_t MacroCount = 0;
+    std::vector<MacroRecord> MacroBuffer;
+    // Test cards 0..14.
+    std::array<TestcardSegments, TestcardCount> TestcardBuffers{};
+
+    LinkSettings CurrentLink;
+    std::vector<MultiUnitRecord> MultiUnitArray = std::vector<MultiUnitRecord>(1);
+    ProgramSettings Settings;
+
+    // The folder that holds the database, "default.q5s", "error.log", "release.txt", "vidstd1.txt"
+    // (ends with a separator).
+    QString ProgramFolder;
+
+    bool ScalerOnline = false;
+    int32_t ScalerDisabled = 0; // 0 online, 1 offline or wrong firmware version
+    bool ProtocolBusy = false;
+    bool DemoMode = false;
+    bool EngineeringMode = false;
+    bool MenusEnabled = true;
+    bool AbortRequested = false;
+    bool ImageAbort = false;
+
+    DataTypeRecord& dt(int dataType) { return DataTypeTable.at(static_cast<size_t>(dataType - DT_FIRST)); }
+    const DataTypeRecord& dt(int dataType) const {
+        return DataTypeTable.at(static_cast<size_t>(dataType - DT_FIRST));
+    }
+    // The current input: channel 0 of DT_MAIN_INPUT.
+    int currentInput() const { return dt(DT_MAIN_INPUT).Value[0]; }
+};

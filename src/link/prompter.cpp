@@ -1,0 +1,200 @@
+#include "prompter.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+PromptAnswer Prompter::message(const QString& title, const QString& text, PromptIcon icon,
+                               PromptButtons buttons) {
+    PromptRequest r;
+    r.title = title;
+    r.text = text;
+    r.icon = icon;
+    r.buttons = buttons;
+    return message(r);
+}
+
+namespace {
+
+QMessageBox::StandardButtons toQt(PromptButtons b) {
+    switch (b) {
+    case PromptButtons::Ok:
+        return QMessageBox::Ok;
+    case PromptButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case PromptButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case PromptButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    case PromptButtons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon toQt(PromptIcon i) {
+    switch (i) {
+    case PromptIcon::None:
+        return QMessageBox::NoIcon;
+    case PromptIcon::Information:
+        return QMessageBox::Information;
+    case PromptIcon::Warning:
+        return QMessageBox::Warning;
+    case PromptIcon::Critical:
+        return QMessageBox::Critical;
+    case PromptIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+PromptAnswer fromQt(int b, PromptButtons buttons) {
+    switch (b) {
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    case QMessageBox::Retry:
+        return PromptAnswer::Retry;
+    case QMessageBox::Abort:
+        return PromptAnswer::Abort;
+    case QMessageBox::Ignore:
+        return PromptAnswer::Ignore;
+    default:
+        break;
+    }
+    if (buttons == PromptButtons::Ok)
+        return PromptAnswer::Ok;
+    if (buttons == PromptButtons::YesNo)
+        return PromptAnswer::No;
+    return PromptAnswer::Cancel;
+}
+
+QString kindName(PromptKind k) {
+    switch (k) {
+    case PromptKind::Message:
+        return QStringLiteral("message");
+    case PromptKind::Input:
+        return QStringLiteral("input");
+    case PromptKind::OpenFile:
+        return QStringLiteral("open file");
+    case PromptKind::SaveFile:
+        return QStringLiteral("save file");
+    case PromptKind::Folder:
+        return QStringLiteral("folder");
+    case PromptKind::OpenUrl:
+        return QStringLiteral("open url");
+    }
+    return {};
+}
+
+} // namespace
+
+PromptAnswer QtPrompter::message(const PromptRequest& r) {
+    QMessageBox box(toQt(r.icon), r.title, r.text, toQt(r.buttons), m_parent);
+    if (r.topmost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (r.position)
+        box.move(*r.position);
+    box.raise();
+    box.activateWindow();
+    return fromQt(box.exec(), r.buttons);
+}
+
+std::optional<QString> QtPrompter::input(const QString& title, const QString& label,
+                                         const QString& defaultText) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(m_parent, title, label, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtPrompter::openFile(const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(m_parent, title, folder, filter);
+}
+
+QString QtPrompter::saveFile(const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getSaveFileName(m_parent, title, folder, filter);
+}
+
+QString QtPrompter::chooseFolder(const QString& title, const QString& folder) {
+    return QFileDialog::getExistingDirectory(m_parent, title, folder);
+}
+
+bool QtPrompter::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+std::optional<ScriptedPrompter::Answer> ScriptedPrompter::take(PromptKind kind,
+                                                               const QString& what) {
+    if (!m_queue.empty() && m_queue.front().kind == kind) {
+        Answer a = m_queue.front();
+        m_queue.pop_front();
+        return a;
+    }
+    if (kind == PromptKind::Message && m_default)
+        return Answer{kind, *m_default, QString(), false};
+    m_unexpected << QStringLiteral("unexpected %1 prompt: %2").arg(kindName(kind), what);
+    return std::nullopt;
+}
+
+PromptAnswer ScriptedPrompter::message(const PromptRequest& r) {
+    m_asked.push_back(r);
+    auto a = take(PromptKind::Message, r.title + QStringLiteral(" | ") + r.text);
+    if (a)
+        return a->button;
+    if (r.buttons == PromptButtons::Ok)
+        return PromptAnswer::Ok;
+    if (r.buttons == PromptButtons::YesNo)
+        return PromptAnswer::No;
+    return PromptAnswer::Cancel;
+}
+
+std::optional<QString> ScriptedPrompter::input(const QString& title, const QString& label,
+                                               const QString& defaultText) {
+    PromptRequest r;
+    r.kind = PromptKind::Input;
+    r.title = title;
+    r.text = label;
+    r.defaultText = defaultText;
+    m_asked.push_back(r);
+    auto a = take(PromptKind::Input, title + QStringLiteral(" | ") + label);
+    if (!a || !a->hasText)
+        return std::nullopt;
+    return a->text;
+}
+
+QString ScriptedPrompter::openFile(const QString& title, const QString& folder,
+                                   const QString& filter) {
+    m_asked.push_back({PromptKind::OpenFile, title, folder, PromptIcon::None, PromptButtons::Ok,
+                       filter, std::nullopt, false});
+    auto a = take(PromptKind::OpenFile, title);
+    return a ? a->text : QString();
+}
+
+QString ScriptedPrompter::saveFile(const QString& title, const QString& folder,
+                                   const QString& filter) {
+    m_asked.push_back({PromptKind::SaveFile, title, folder, PromptIcon::None, PromptButtons::Ok,
+                       filter, std::nullopt, false});
+    auto a = take(PromptKind::SaveFile, title);
+    return a ? a->text : QString();
+}
+
+QString ScriptedPrompter::chooseFolder(const QString& title, const QString& folder) {
+    m_asked.push_back({PromptKind::Folder, title, folder, PromptIcon::None, PromptButtons::Ok, {},
+                       std::nullopt, false});
+    auto a = take(PromptKind::Folder, title);
+    return a ? a->text : QString();
+}
+
+bool ScriptedPrompter::openUrl(const QUrl& url) {
+    m_asked.push_back({PromptKind::OpenUrl, {}, url.toString(), PromptIcon::None,
+                       PromptButtons::Ok, {}, std::nullopt, false});
+    auto a = take(PromptKind::OpenUrl, url.toString());
+    return a ? a->urlOpened : false;
+}

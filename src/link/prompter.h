@@ -1,0 +1,132 @@
+#pragma once
+// Every dialog that waits for the operator goes through a Prompter: message boxes, input boxes,
+// file and folder choosers, and handing a document or address to the desktop. The program installs
+// QtPrompter; tests install ScriptedPrompter, which answers from a queue and records every prompt.
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <deque>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+enum class PromptIcon { None, Information, Warning, Critical, Question };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class PromptAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+enum class PromptKind { Message, Input, OpenFile, SaveFile, Folder, OpenUrl };
+
+struct PromptRequest {
+    PromptKind kind = PromptKind::Message;
+    QString title;
+    QString text; // message text, input label, or dialog start folder
+    PromptIcon icon = PromptIcon::None;
+    PromptButtons buttons = PromptButtons::Ok;
+    QString defaultText; // input default, or file filter for file dialogs
+    std::optional<QPoint> position; // a box placed at a screen position (MsgBoxEx)
+    bool topmost = false;
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // A message box; returns the button pressed (closing the box counts as Cancel, or No for
+    // Yes/No boxes, or Ok for a box with only an OK button).
+    virtual PromptAnswer message(const PromptRequest& request) = 0;
+    // An input box: std::nullopt when cancelled.
+    virtual std::optional<QString> input(const QString& title, const QString& label,
+                                         const QString& defaultText) = 0;
+    // File dialogs: an empty text when cancelled.
+    virtual QString openFile(const QString& title, const QString& folder,
+                             const QString& filter) = 0;
+    virtual QString saveFile(const QString& title, const QString& folder,
+                             const QString& filter) = 0;
+    virtual QString chooseFolder(const QString& title, const QString& folder) = 0;
+    // Hands an address to the desktop ("open"); false when nothing could open it.
+    virtual bool openUrl(const QUrl& url) = 0;
+
+    // Convenience for the common message box.
+    PromptAnswer message(const QString& title, const QString& text,
+                         PromptIcon icon = PromptIcon::None,
+                         PromptButtons buttons = PromptButtons::Ok);
+};
+
+class QtPrompter : public Prompter {
+public:
+    explicit QtPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget* parent) { m_parent = parent; }
+    using Prompter::message;
+    PromptAnswer message(const PromptRequest& request) override;
+    std::optional<QString> input(const QString& title, const QString& label,
+                                 const QString& defaultText) override;
+    QString openFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString chooseFolder(const QString& title, const QString& folder) override;
+    bool openUrl(const QUrl& url) override;
+
+private:
+    QWidget* m_parent;
+};
+
+// Answers prompts from a queue, in order, and records every prompt it was shown. A prompt with
+// no queued answer is a test failure: it is recorded in unexpected() and answered with the
+// "cancel" answer of its kind, so the code under test cannot hang.
+class ScriptedPrompter : public Prompter {
+public:
+    struct Answer {
+        PromptKind kind;
+        PromptAnswer button = PromptAnswer::Ok;
+        QString text;           // input text, file or folder path
+        bool hasText = false;   // false = the dialog was cancelled
+        bool urlOpened = true;
+    };
+
+    void answer(PromptAnswer button) { m_queue.push_back({PromptKind::Message, button, QString(), false}); }
+    // nullopt = the operator cancelled the input box.
+    void answerInput(const std::optional<QString>& text) {
+        m_queue.push_back({PromptKind::Input, PromptAnswer::Ok, text.value_or(QString()),
+                           text.has_value()});
+    }
+    // An empty path = the operator cancelled the dialog.
+    void answerOpenFile(const QString& path) {
+        m_queue.push_back({PromptKind::OpenFile, PromptAnswer::Ok, path, true});
+    }
+    void answerSaveFile(const QString& path) {
+        m_queue.push_back({PromptKind::SaveFile, PromptAnswer::Ok, path, true});
+    }
+    void answerFolder(const QString& path) {
+        m_queue.push_back({PromptKind::Folder, PromptAnswer::Ok, path, true});
+    }
+    void answerOpenUrl(bool opened) {
+        m_queue.push_back({PromptKind::OpenUrl, PromptAnswer::Ok, QString(), false, opened});
+    }
+    // Answer every message box that has no queued answer with this button instead of failing.
+    void setDefaultAnswer(std::optional<PromptAnswer> button) { m_default = button; }
+
+    using Prompter::message;
+    PromptAnswer message(const PromptRequest& request) override;
+    std::optional<QString> input(const QString& title, const QString& label,
+                                 const QString& defaultText) override;
+    QString openFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString chooseFolder(const QString& title, const QString& folder) override;
+    bool openUrl(const QUrl& url) override;
+
+    const std::vector<PromptRequest>& asked() const { return m_asked; }
+    const QStringList& unexpected() const { return m_unexpected; }
+    bool allAnswered() const { return m_queue.empty(); }
+    void clear() {
+        m_asked.clear();
+        m_unexpected.clear();
+        m_queue.clear();
+    }
+
+private:
+    std::optional<Answer> take(PromptKind kind, const QString& what);
+    std::deque<Answer> m_queue;
+    std::vector<PromptRequest> m_asked;
+    QStringList m_unexpected;
+    std::optional<PromptAnswer> m_default;
+};

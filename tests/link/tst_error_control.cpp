@@ -1,0 +1,144 @@
+#include "error_control.h"
+#include "prompter.h"
+#include "terminator.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestErrorControl : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fifthRepeatEndsProgram();
+    void onlyFirstNumberCounts();
+    void timeoutsResetTheCount();
+    void answersDecideContinue_data();
+    void answersDecideContinue();
+    void logLineIsOneLine();
+    void stepRunnerLeavesOnNo();
+};
+
+void TestErrorControl::fifthRepeatEndsProgram() {
+    QTemporaryDir dir;
+    ScriptedPrompter p;
+    RecordingTerminator t;
+    ErrorControl ec(p, t);
+    ec.starterrorhandler(dir.filePath("error.log"), 2);
+    for (int i = 0; i < 4; ++i) {
+        p.answer(PromptAnswer::Yes);
+        QVERIFY(ec.Adderror("m", "s", 13, true));
+    }
+    p.answer(PromptAnswer::Ok);
+    QVERIFY(!ec.Adderror("m", "fifth", 13, true));
+    QVERIFY(t.requested());
+    QCOMPARE(p.asked().back().text, QString("Fatal application error. Please product vendor"));
+    QCOMPARE(p.asked().back().title, QString("Application problem"));
+    QFile f(dir.filePath("error.log"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QCOMPARE(lines.size(), 6); // four reports, the fatal entry, and the final newline
+    QCOMPARE(lines[4], QByteArray("fifth"));
+    QVERIFY(lines[0].endsWith(" FILE:m SUB:s Error:13 Desc: Type mismatch"));
+    QVERIFY(p.unexpected().isEmpty());
+}
+
+void TestErrorControl::onlyFirstNumberCounts() {
+    ScriptedPrompter p;
+    p.setDefaultAnswer(PromptAnswer::Yes);
+    RecordingTerminator t;
+    ErrorControl ec(p, t);
+    ec.Adderror("m", "s", 13);
+    ec.Adderror("m", "s", 5);
+    ec.Adderror("m", "s", 13);
+    QCOMPARE(ec.errorcount(), 2);
+    QCOMPARE(ec.rememberedError(), 13);
+}
+
+void TestErrorControl::timeoutsResetTheCount() {
+    ScriptedPrompter p;
+    p.setDefaultAnswer(PromptAnswer::Yes);
+    RecordingTerminator t;
+    ErrorControl ec(p, t);
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(!ec.Adderror("m", "s", 9006));
+    QVERIFY(!t.requested());
+    QCOMPARE(ec.errorcount(), 1);
+    ErrorControl ec2(p, t);
+    ec2.Adderror("m", "s", 13);
+    ec2.Adderror("m", "s", 13);
+    ec2.Adderror("m", "s", 9006);
+    QCOMPARE(ec2.errorcount(), 1);
+    QCOMPARE(ec2.rememberedError(), 13);
+}
+
+void TestErrorControl::answersDecideContinue_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("8018 yes") << 8018 << int(PromptAnswer::Yes) << true
+                              << "Serial Communications Port Could not be opened\r\nPlease verify that the correct port is used"
+                              << false;
+    QTest::newRow("8018 no") << 8018 << int(PromptAnswer::No) << false
+                             << "Serial Communications Port Could not be opened\r\nPlease verify that the correct port is used"
+                             << false;
+    QTest::newRow("9007 ok") << 9007 << int(PromptAnswer::Ok) << false
+                             << "Error 9007\r\nTried to read a scaler setting, scaler did not respond\r\n"
+                             << false;
+    QTest::newRow("9002 own text") << 9002 << int(PromptAnswer::Ok) << false
+                                   << "Error 9002\r\nIncorrect responce during programming" << false;
+    QTest::newRow("general no") << 13 << int(PromptAnswer::No) << false
+                                << "An Error Occured in the application\r\nAttempt to continue?" << false;
+    QTest::newRow("32811 ends") << 32811 << int(PromptAnswer::Ok) << false
+                                << "Problem with application DLL's please reinstall product" << true;
+}
+
+void TestErrorControl::answersDecideContinue() {
+    QFETCH(int, number);
+    QFETCH(int, answer);
+    QFETCH(bool, result);
+    QFETCH(QString, text);
+    QFETCH(bool, ends);
+    ScriptedPrompter p;
+    p.answer(PromptAnswer(answer));
+    RecordingTerminator t;
+    ErrorControl ec(p, t);
+    QCOMPARE(ec.Adderror("m", "s", number), result);
+    QCOMPARE(p.asked().at(0).text, text);
+    QCOMPARE(t.requested(), ends);
+}
+
+void TestErrorControl::logLineIsOneLine() {
+    QTemporaryDir dir;
+    ScriptedPrompter p;
+    p.setDefaultAnswer(PromptAnswer::Ok);
+    RecordingTerminator t;
+    ErrorControl ec(p, t);
+    ec.starterrorhandler(dir.filePath("error.log"), 2);
+    ec.Adderror("mod", "User_ProtocolTXRX : Failed to read : F\r\n : 46", 9007, true, "x");
+    QFile f(dir.filePath("error.log"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    QCOMPARE(all.count('\n'), 1);
+    QVERIFY(all.contains("SUB:User_ProtocolTXRX : Failed to read : F\\r\\n : 46 Error:9007 Desc: x"));
+}
+
+void TestErrorControl::stepRunnerLeavesOnNo() {
+    ScriptedPrompter p;
+    p.answer(PromptAnswer::Yes);
+    p.answer(PromptAnswer::No);
+    RecordingTerminator t;
+    ErrorControl ec(p, t);
+    StepRunner step(ec, "m", "proc");
+    int ran = 0;
+    QVERIFY(step([&] { throw ScalerError(13); }));
+    QVERIFY(step([&] { ++ran; }));
+    QVERIFY(!step([&] { checkedCast<int16_t>(40000); }));
+    QVERIFY(!step([&] { ++ran; }));
+    QCOMPARE(ran, 1);
+    QVERIFY(step.left());
+}
+
+QTEST_GUILESS_MAIN(TestErrorControl)
+#include "tst_error_control.moc"
