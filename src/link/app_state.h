@@ -39,6 +39,8 @@ struct AppState {
     int32_t MacroState = MacroIdle;
     int16_t MacroCount = 0;
     std::vector<MacroRecord> MacroBuffer;
+    // Set once a recording has filled MacroCount and the overflow was reported.
+    bool MacroFullReported = false;
     // Test cards 0..14.
     std::array<TestcardSegments, TestcardCount> TestcardBuffers{};
 
