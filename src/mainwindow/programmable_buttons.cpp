@@ -1,0 +1,193 @@
+#include "programmable_buttons.h"
+
+#include "app_context.h"
+#include "db_values.h"
+#include "parameter_db.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+
+const QString kModule = QStringLiteral("Tamberlin - mod_Scaler_ControlMain (Code)");
+
+ButtonDef& buttonAt(AppState& state, int index) {
+    if (index < 0 || index >= static_cast<int>(state.ButtonDefs.size()))
+        throw ScalerError(Err::Subscript, QStringLiteral("Subscript out of range"));
+    return state.ButtonDefs[static_cast<size_t>(index)];
+}
+
+// The stored channel-0 value of a data type, as a 16-bit field value.
+int16_t storedValue16(const AppState& state, int dataType) {
+    if (dataType < DT_FIRST || dataType > DT_LAST)
+        throw ScalerError(Err::Subscript, QStringLiteral("Subscript out of range"));
+    return checkedCast<int16_t>(state.dt(dataType).Value[0]);
+}
+
+} // namespace
+
+void Main_SetupButton(int16_t index, const QString& functionName, const QString& aliasText,
+                      QSqlDatabase& conn, AppContext& ctx, ButtonStripTarget& strip) {
+    StepRunner step(ctx.errors, kModule, QStringLiteral("Main_SetupButton"));
+    using namespace DbValue;
+
+    // 2. The function's row, by name; only the first row is used.
+    std::optional<QSqlRecord> row;
+    qint64 rowid = 0;
+    if (!step([&] {
+            QSqlQuery q(conn);
+            q.setForwardOnly(true);
+            if (!q.prepare(QStringLiteral("SELECT rowid, * FROM CustomFunctions WHERE Name = ?")))
+                ParameterDb::raise(q);
+            q.addBindValue(functionName);
+            if (!q.exec())
+                ParameterDb::raise(q);
+            if (q.next()) {
+                rowid = q.value(0).toLongLong();
+                row = q.record();
+            } else if (q.lastError().isValid()) {
+                ParameterDb::raise(q);
+            }
+        }))
+        return;
+
+    // 3. No row: the record stays as it was.
+    if (row) {
+        const QSqlRecord& r = *row;
+        const QString alias = trimBlanks(aliasText);
+        // 4. Alias.
+        if (!step([&] { buttonAt(ctx.state, index).setAlias(alias); }))
+            return;
+        // 5. The row remembers the button that took it, stored at once.
+        if (!step([&] {
+                QSqlQuery u(conn);
+                if (!u.prepare(QStringLiteral(
+                        "UPDATE CustomFunctions SET ButtonNumber = ? WHERE rowid = ?")))
+                    ParameterDb::raise(u);
+                u.addBindValue(static_cast<int>(index));
+                u.addBindValue(rowid);
+                if (!u.exec())
+                    ParameterDb::raise(u);
+            }))
+            return;
+        // 6. The button shows its alias.
+        if (!step([&] { buttonAt(ctx.state, index).setCaption(alias); }))
+            return;
+        // 7. - 10.
+        if (!step([&] {
+                buttonAt(ctx.state, index).MessageType =
+                    toInt<int16_t>(r.value(QStringLiteral("MessageType")));
+            }))
+            return;
+        if (!step([&] {
+                buttonAt(ctx.state, index).Repeatable =
+                    toBool16(r.value(QStringLiteral("Repeatable")));
+            }))
+            return;
+        if (!step([&] {
+                const QVariant v = r.value(QStringLiteral("RepeatInterval"));
+                if (!v.isNull() && toDouble(v) > 0)
+                    buttonAt(ctx.state, index).RepeatInterval = toInt<int16_t>(v);
+            }))
+            return;
+        if (!step([&] {
+                buttonAt(ctx.state, index).Mode = toInt<int16_t>(r.value(QStringLiteral("Mode")));
+            }))
+            return;
+
+        // 11. / 12. The value: a select button's input, any other the stored value.
+        if (!step([&] {
+                ButtonDef& b = buttonAt(ctx.state, index);
+                if (b.Mode != 0) {
+                    b.Value = storedValue16(ctx.state, b.MessageType);
+                    return;
+                }
+                const QVariant link = r.value(QStringLiteral("ProgramLink"));
+                const QString linkText = link.isNull() ? QString() : link.toString();
+                if (linkText.isEmpty()) {
+                    b.Value = 0;
+                    return;
+                }
+                QSqlQuery q(conn);
+                q.setForwardOnly(true);
+                if (!q.prepare(QStringLiteral("SELECT Channel FROM ProgramSource WHERE Source = ? "
+                                              "AND ") +
+                               (ctx.state.Settings.ShowSDI ? QStringLiteral("AvailSDI")
+                                                           : QStringLiteral("AvailNOTSDI")) +
+                               QStringLiteral(" = true")))
+                    ParameterDb::raise(q);
+                q.addBindValue(linkText);
+                if (!q.exec())
+                    ParameterDb::raise(q);
+                if (q.next())
+                    b.Value = toInt<int16_t>(q.value(0));
+                else if (q.lastError().isValid())
+                    ParameterDb::raise(q);
+                else
+                    b.Value = 0;
+            }))
+            return;
+
+        // 13. Limits of increment, decrement, toggle and command buttons.
+        if (!step([&] {
+                ButtonDef& b = buttonAt(ctx.state, index);
+                if (b.Mode > 0 && b.Mode <= 4) {
+                    const int16_t mn = toInt<int16_t>(r.value(QStringLiteral("min")));
+                    const int16_t mx = toInt<int16_t>(r.value(QStringLiteral("max")));
+                    b.min = mn;
+                    b.max = mx;
+                }
+            }))
+            return;
+        // 14. Command.
+        if (!step([&] {
+                const QVariant c = r.value(QStringLiteral("command"));
+                buttonAt(ctx.state, index).command = c.isNull() ? int16_t(0) : toInt<int16_t>(c);
+            }))
+            return;
+        // 15. To the strip.
+        if (!step([&] { strip.PassButtonState(index, buttonAt(ctx.state, index).toText()); }))
+            return;
+    }
+    // 16. Renew the captions.
+    step([&] { strip.InitiliseButtons(); });
+}
+
+void Main_ButtonRefresh(int16_t i_messagetype, int32_t value, AppContext& ctx,
+                        ButtonStripTarget& strip) {
+    StepRunner step(ctx.errors, kModule, QStringLiteral("Main_ButtonRefresh"));
+    if (i_messagetype != 0) {
+        if (!step([&] { strip.ValueSet(i_messagetype, value); }))
+            return;
+        step([&] { strip.PassButtonState(0, ctx.state.ButtonDefs[0].toText()); });
+        return;
+    }
+    for (int i = 0; i <= 9; ++i) {
+        ButtonDef& b = ctx.state.ButtonDefs[static_cast<size_t>(i)];
+        if (!step([&] {
+                if (b.Mode > 0)
+                    b.Value = storedValue16(ctx.state, b.MessageType);
+            }))
+            return;
+        if (!step([&] { strip.PassButtonState(i, b.toText()); }))
+            return;
+    }
+}
+
+void Main_ShowButtonRow(QComboBox* functionList, QLineEdit* aliasBox, const ButtonDef& def) {
+    // The stored alias is copied before the function is selected: the list's change handler may
+    // replace the stored alias with the function's proposed one.
+    QString alias = QString::fromUtf16(def.Alias.data(), static_cast<qsizetype>(def.Alias.size()));
+    const qsizetype nul = alias.indexOf(QChar(0));
+    if (nul >= 0)
+        alias.truncate(nul);
+    const int16_t functionIndex = def.FunctionIndex;
+    if (functionList && functionIndex >= -1 && functionIndex < functionList->count())
+        functionList->setCurrentIndex(functionIndex);
+    if (aliasBox)
+        aliasBox->setText(alias);
+}

@@ -1,2 +1,0 @@
-// Placeholder until the simulator lands.
-namespace q5sim { int placeholder() { return 0; } }
