@@ -1,0 +1,278 @@
+#include "resolution_transfer.h"
+
+#include "app_context.h"
+#include "block_frames.h"
+#include "progress_setters.h"
+
+#include <cmath>
+
+namespace ResolutionTransfer {
+
+namespace {
+
+const char* const kLetters = "RYCIU";
+
+void appendLe16(QByteArray& out, int v) {
+    out.append(static_cast<char>(v & 0xFF));
+    out.append(static_cast<char>((v >> 8) & 0xFF));
+}
+
+std::optional<long long> roundedHFreq(double hfreq) {
+    if (!std::isfinite(hfreq))
+        return std::nullopt;
+    const double r = std::nearbyint(hfreq);
+    if (r < 0 || r > 16777215.0)
+        return std::nullopt;
+    return static_cast<long long>(r);
+}
+
+} // namespace
+
+int flagsByte(const QString& flags) {
+    int b = 0;
+    for (int bit = 0; bit < 5; ++bit)
+        if (flags.contains(QLatin1Char(kLetters[bit])))
+            b |= 1 << bit;
+    return b;
+}
+
+QString flagsText(int flags) {
+    QString out;
+    for (int bit = 0; bit < 5; ++bit)
+        if (flags & (1 << bit))
+            out += QLatin1Char(kLetters[bit]);
+    return out;
+}
+
+std::optional<int> polarityCode(const QString& sync) {
+    static const QString codes[] = {QStringLiteral("PP"), QStringLiteral("NP"),
+                                    QStringLiteral("PN"), QStringLiteral("NN")};
+    for (int i = 0; i < 4; ++i)
+        if (sync == codes[i])
+            return i;
+    return std::nullopt;
+}
+
+QString unencodableReason(const ResolutionRecord& e) {
+    for (QChar c : e.Name.left(24))
+        if (c.unicode() > 255)
+            return QStringLiteral("its name holds a character that is not one byte");
+    if (!roundedHFreq(e.HFreq))
+        return QStringLiteral("HFreq %1 is outside 0 to 16777215 Hz").arg(e.HFreq);
+    if (!polarityCode(e.Sync))
+        return QStringLiteral("Sync \"%1\" is not PP, NP, PN or NN").arg(e.Sync);
+    const std::pair<const char*, int16_t> fields[] = {
+        {"VTotal", e.VTotal}, {"HTotal", e.HTotal},   {"HSync", e.HSync}, {"VSync", e.VSync},
+        {"HWidth", e.HWidth}, {"VHeight", e.VHeight}, {"HPos", e.HPos},   {"VPos", e.VPos}};
+    for (const auto& [name, value] : fields)
+        if (value < 0)
+            return QStringLiteral("%1 is negative (%2)").arg(QLatin1String(name)).arg(value);
+    return {};
+}
+
+QByteArray page0(const ResolutionRecord& e) {
+    QByteArray out;
+    const QString name = (e.Name + QString(24, QLatin1Char(' '))).left(24);
+    for (QChar c : name)
+        out.append(static_cast<char>(c.unicode() & 0xFF));
+    out.append(static_cast<char>(flagsByte(e.Flags)));
+    const long long hz = roundedHFreq(e.HFreq).value_or(0);
+    out.append(static_cast<char>(hz & 0xFF));
+    out.append(static_cast<char>((hz >> 8) & 0xFF));
+    out.append(static_cast<char>((hz >> 16) & 0xFF));
+    appendLe16(out, e.VTotal);
+    out.append(static_cast<char>(polarityCode(e.Sync).value_or(0)));
+    out.append('\0');
+    return out;
+}
+
+QByteArray page1(const ResolutionRecord& e) {
+    QByteArray out;
+    out.append('\0');
+    out.append(static_cast<char>(e.Flags.contains(QLatin1Char('C')) ? 5 : 0));
+    for (int16_t v : {e.HTotal, e.HSync, e.VSync, e.HWidth, e.VHeight, e.HPos, e.VPos})
+        appendLe16(out, v);
+    out.append(QByteArray(16, '\0'));
+    return out;
+}
+
+} // namespace ResolutionTransfer
+
+namespace {
+
+const QString kTitle = QStringLiteral("Video Mode Generator");
+const QString kAppTitle = QStringLiteral("Q5 Control Panel");
+constexpr int kStartTimeoutMs = 1000;
+constexpr int kPageAckTimeoutMs = 200;
+constexpr int kCountTimeoutMs = 100;
+constexpr int kPageReadTimeoutMs = 5000;
+// Shortest answers that hold the positions read (counted from 1): page 0 up to 39, page 1 up to 24.
+constexpr int kPage0Needed = 39;
+constexpr int kPage1Needed = 24;
+
+int code(const QByteArray& answer, int position) {
+    return static_cast<quint8>(answer.at(position - 1));
+}
+
+int word(const QByteArray& answer, int position) {
+    return code(answer, position) + 256 * code(answer, position + 1);
+}
+
+} // namespace
+
+bool Resolution_Program(AppContext& ctx, QWidget* form) {
+    using namespace ResolutionTransfer;
+    AppState& st = ctx.state;
+    ResolutionArrayType& table = st.ResolutionArray;
+    ProgressSetters progress{&ctx.errors, nullptr};
+    if (table.empty())
+        table.resize(1);
+    const int upper = static_cast<int>(table.size()) - 1;
+
+    progress.Image_SetProgressText(QStringLiteral("Programming Unit ..."), form);
+    progress.Image_SetProgressMax(upper + 1, form);
+    progress.Image_SetProgress(0, form);
+    if (st.AbortRequested)
+        return false;
+
+    // Nothing reaches the scaler unless every entry fits its bytes.
+    QString refusal;
+    if (upper > MaxEntries) {
+        refusal = QStringLiteral("The table has %1 entries; the scaler holds at most %2.")
+                      .arg(upper)
+                      .arg(MaxEntries);
+    } else {
+        for (int i = 1; i <= upper && refusal.isEmpty(); ++i) {
+            const QString why = unencodableReason(table[static_cast<size_t>(i)]);
+            if (!why.isEmpty())
+                refusal = QStringLiteral("Entry %1 (%2) cannot be sent to the scaler: %3.")
+                              .arg(i)
+                              .arg(table[static_cast<size_t>(i)].Name.trimmed(), why);
+        }
+    }
+    if (!refusal.isEmpty()) {
+        ctx.prompter.message(kTitle, refusal, PromptIcon::None, PromptButtons::Ok);
+        return false;
+    }
+
+    QByteArray reply;
+    if (!ctx.link.SendAndWaitFor(SFrame::StartFrameHex(), SFrame::AckFrame(), reply,
+                                 kStartTimeoutMs, true)) {
+        ctx.prompter.message(kTitle, QStringLiteral("Can't Communicate with scaler"),
+                             PromptIcon::None, PromptButtons::Ok);
+        return false;
+    }
+
+    auto sendPage = [&](int item, int page, const QByteArray& data) {
+        QByteArray ack;
+        const QByteArray frame = SFrame::BlockWrite(SFrame::AreaResolution, item, page, data);
+        if (ctx.link.SendAndWaitFor(frame, SFrame::AckFrame(), ack, kPageAckTimeoutMs, false))
+            return true;
+        ctx.prompter.message(kTitle, QStringLiteral("No Ack Received !"), PromptIcon::None,
+                             PromptButtons::Ok);
+        return false;
+    };
+
+    for (int i = 1; i <= upper; ++i) {
+        if (st.AbortRequested)
+            return false;
+        progress.Image_SetProgress(i, form);
+        ResolutionRecord& entry = table[static_cast<size_t>(i)];
+        entry.Mode = entry.Flags.contains(QLatin1Char('C')) ? 5 : 0;
+        if (!sendPage(i - 1, 0, page0(entry)))
+            return false;
+        const QByteArray second = page1(entry);
+        if (st.AbortRequested)
+            return false;
+        if (!sendPage(i - 1, 1, second))
+            return false;
+    }
+    progress.Image_SetProgress(upper + 1, form);
+    return true;
+}
+
+bool Resolution_Read(AppContext& ctx, QWidget* form) {
+    using namespace ResolutionTransfer;
+    AppState& st = ctx.state;
+    ProgressSetters progress{&ctx.errors, nullptr};
+
+    ctx.link.FlushInput();
+    QByteArray reply;
+    if (!ctx.link.SendAndWaitFor(SFrame::ResolutionCountRead(), QByteArrayLiteral("\r"), reply,
+                                 kCountTimeoutMs, true))
+        return false;
+    if (reply.startsWith("F0000"))
+        return false;
+    const std::optional<int> count = SFrame::parseCount(reply);
+    if (!count)
+        return false; // a malformed answer is no answer
+    const int n = *count;
+
+    ResolutionArrayType& table = st.ResolutionArray;
+    table.assign(static_cast<size_t>(n) + 1, ResolutionRecord{});
+    progress.Image_SetProgressText(QStringLiteral("Reading Resolution Data ..."), form);
+    progress.Image_SetProgressMax(n, form);
+    progress.Image_SetProgress(0, form);
+    if (st.AbortRequested)
+        return false;
+
+    bool overflowLogged = false;
+    // 16-bit fields hold 0..32767; a larger value from the scaler is stored as 0 and logged once.
+    auto field = [&](int value, int entry, const char* name) -> int16_t {
+        if (value <= 32767)
+            return static_cast<int16_t>(value);
+        if (!overflowLogged) {
+            overflowLogged = true;
+            ctx.errors.Adddebug(QStringLiteral("Resolution_Read: entry %1 %2 = %3 does not fit; "
+                                               "stored as 0")
+                                    .arg(entry)
+                                    .arg(QLatin1String(name))
+                                    .arg(value));
+        }
+        return 0;
+    };
+
+    for (int i = 1; i <= n; ++i) {
+        progress.Image_SetProgress(i, form);
+        ResolutionRecord& e = table[static_cast<size_t>(i)];
+        QByteArray answer;
+        ctx.link.SendAndReadFrame(SFrame::BlockRead(SFrame::AreaResolution, i - 1, 0), answer,
+                                  kPageReadTimeoutMs, false);
+        if (answer.size() >= kPage0Needed) {
+            QString name = QString::fromLatin1(answer.mid(8, 24));
+            while (name.startsWith(QLatin1Char(' ')))
+                name.remove(0, 1);
+            while (name.endsWith(QLatin1Char(' ')))
+                name.chop(1);
+            e.Name = name;
+            e.Flags = flagsText(code(answer, 33));
+            e.HFreq = code(answer, 34) + 256.0 * code(answer, 35) + 65536.0 * code(answer, 36);
+            e.VTotal = field(word(answer, 37), i, "VTotal");
+            const int sync = code(answer, 39);
+            static const char* const names[] = {"PP", "NP", "PN", "NN"};
+            e.Sync = sync < 4 ? QString::fromLatin1(names[sync]) : QString();
+        } else {
+            ctx.prompter.message(
+                kAppTitle,
+                QStringLiteral(
+                    "Problem reading resolution information from scaler, please try again"),
+                PromptIcon::Warning, PromptButtons::Ok);
+            st.AbortRequested = true;
+        }
+        if (st.AbortRequested)
+            return false;
+        answer.clear();
+        ctx.link.SendAndReadFrame(SFrame::BlockRead(SFrame::AreaResolution, i - 1, 1), answer,
+                                  kPageReadTimeoutMs, false);
+        if (answer.size() >= kPage1Needed) {
+            e.HTotal = field(word(answer, 11), i, "HTotal");
+            e.HSync = field(word(answer, 13), i, "HSync");
+            e.VSync = field(word(answer, 15), i, "VSync");
+            e.HWidth = field(word(answer, 17), i, "HWidth");
+            e.VHeight = field(word(answer, 19), i, "VHeight");
+            e.HPos = field(word(answer, 21), i, "HPos");
+            e.VPos = field(word(answer, 23), i, "VPos");
+        }
+    }
+    return true;
+}
