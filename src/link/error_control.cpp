@@ -87,15 +87,22 @@ void ErrorControl::appendLog(const QString& entry) {
     f.write("\n");
 }
 
-void ErrorControl::Adddebug(const QString& s_debug) { appendLog(s_debug); }
+void ErrorControl::Adddebug(const QString& s_debug) {
+    appendLog(s_debug);
+}
 
 bool ErrorControl::Adderror(const QString& filename, const QString& subname, int errorcode,
                             bool /*followresume*/, const QString& description) {
+    // Once the end of the program has been asked for, nothing more is shown or logged.
+    if (m_terminator.requested())
+        return false;
+
     // 1. Repeat counting: only the first number this instance met is counted.
     if (m_errorcount == 0) {
         m_errorlist[0] = errorcode;
         m_errorcount = 1;
-    } else if (errorcode == m_errorlist[m_errorcount - 1]) {
+    } else if (errorcode == m_errorlist[m_errorcount - 1] &&
+               m_errorcount < static_cast<int32_t>(m_errorlist.size())) {
         m_errorlist[m_errorcount] = errorcode;
         ++m_errorcount;
     }
@@ -124,7 +131,8 @@ bool ErrorControl::Adderror(const QString& filename, const QString& subname, int
                          QStringLiteral(" Please install MDAC2.8 ")
                   << QStringLiteral("Which can be found on the microsoft web site");
         else
-            lines << QStringLiteral("Problem with application DLL's please re-install the programmer");
+            lines << QStringLiteral(
+                "Problem with application DLL's please re-install the programmer");
         icon = PromptIcon::Critical;
         after = After::EndAfterLog;
         break;
@@ -153,12 +161,14 @@ bool ErrorControl::Adderror(const QString& filename, const QString& subname, int
         lines << numberLine << QStringLiteral("Firmware file not found");
         break;
     case 9006:
-        lines << numberLine << QStringLiteral("Tried to program a scaler setting, scaler did not respond")
+        lines << numberLine
+              << QStringLiteral("Tried to program a scaler setting, scaler did not respond")
               << QStringLiteral("The setting may not have been programmed correctly");
         after = After::ResetCount;
         break;
     case 9007:
-        lines << numberLine << QStringLiteral("Tried to read a scaler setting, scaler did not respond")
+        lines << numberLine
+              << QStringLiteral("Tried to read a scaler setting, scaler did not respond")
               << QString();
         after = After::ResetCount;
         break;
@@ -167,7 +177,8 @@ bool ErrorControl::Adderror(const QString& filename, const QString& subname, int
         after = After::EndWithoutLog;
         break;
     case -2147221051:
-        lines << QStringLiteral("This feature requires Internet explorer version 5 or above to be installed");
+        lines << QStringLiteral(
+            "This feature requires Internet explorer version 5 or above to be installed");
         after = After::EndWithoutLog;
         break;
     default:

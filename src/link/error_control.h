@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -17,12 +18,12 @@ class Terminator;
 
 // Error numbers raised by the program itself or mapped from C++/Qt failures.
 namespace Err {
-constexpr int InvalidCall = 5;       // invalid procedure call or argument
-constexpr int Overflow = 6;          // a value does not fit its field
+constexpr int InvalidCall = 5; // invalid procedure call or argument
+constexpr int Overflow = 6;    // a value does not fit its field
 constexpr int OutOfMemory = 7;
-constexpr int Subscript = 9;         // index out of range
+constexpr int Subscript = 9; // index out of range
 constexpr int DivisionByZero = 11;
-constexpr int TypeMismatch = 13;     // text that does not convert to a number
+constexpr int TypeMismatch = 13; // text that does not convert to a number
 constexpr int BadFileName = 52;
 constexpr int FileNotFound = 53;
 constexpr int InputPastEnd = 62;
@@ -122,14 +123,19 @@ private:
     bool m_left = false;
 };
 
-// Checked narrowing: a value that does not fit raises error 6 (Overflow) instead of wrapping.
+// Checked narrowing: a value that does not fit raises error 6 (Overflow) instead of wrapping. A
+// floating-point value is first rounded to the nearest whole number, halves to the even one.
 template <class To, class From> To checkedCast(From v) {
+    static_assert(std::is_integral_v<To>);
     bool fits;
-    if constexpr (std::is_integral_v<From>)
+    if constexpr (std::is_integral_v<From>) {
         fits = std::in_range<To>(v);
-    else
-        fits = v >= static_cast<From>(std::numeric_limits<To>::min()) &&
-               v <= static_cast<From>(std::numeric_limits<To>::max());
+    } else {
+        v = std::nearbyint(v);
+        // max + 1 is a power of two, so it is exact in floating point (max itself may not be).
+        const From upper = static_cast<From>(std::numeric_limits<To>::max() / 2 + 1) * 2;
+        fits = v >= static_cast<From>(std::numeric_limits<To>::min()) && v < upper;
+    }
     if (!fits)
         throw ScalerError(Err::Overflow, QStringLiteral("Overflow"));
     return static_cast<To>(v);

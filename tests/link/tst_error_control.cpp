@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 class TestErrorControl : public QObject {
     Q_OBJECT
@@ -16,6 +18,9 @@ private Q_SLOTS:
     void answersDecideContinue();
     void logLineIsOneLine();
     void stepRunnerLeavesOnNo();
+    void nothingAfterTheEnd();
+    void checkedCast16_data();
+    void checkedCast16();
 };
 
 void TestErrorControl::fifthRepeatEndsProgram() {
@@ -78,20 +83,26 @@ void TestErrorControl::answersDecideContinue_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ends");
     QTest::newRow("8018 yes") << 8018 << int(PromptAnswer::Yes) << true
-                              << "Serial Communications Port Could not be opened\r\nPlease verify that the correct port is used"
+                              << "Serial Communications Port Could not be opened\r\nPlease verify "
+                                 "that the correct port is used"
                               << false;
     QTest::newRow("8018 no") << 8018 << int(PromptAnswer::No) << false
-                             << "Serial Communications Port Could not be opened\r\nPlease verify that the correct port is used"
+                             << "Serial Communications Port Could not be opened\r\nPlease verify "
+                                "that the correct port is used"
                              << false;
-    QTest::newRow("9007 ok") << 9007 << int(PromptAnswer::Ok) << false
-                             << "Error 9007\r\nTried to read a scaler setting, scaler did not respond\r\n"
-                             << false;
-    QTest::newRow("9002 own text") << 9002 << int(PromptAnswer::Ok) << false
-                                   << "Error 9002\r\nIncorrect responce during programming" << false;
+    QTest::newRow("9007 ok")
+        << 9007 << int(PromptAnswer::Ok) << false
+        << "Error 9007\r\nTried to read a scaler setting, scaler did not respond\r\n"
+        << false;
+    QTest::newRow("9002 own text")
+        << 9002 << int(PromptAnswer::Ok) << false
+        << "Error 9002\r\nIncorrect responce during programming" << false;
     QTest::newRow("general no") << 13 << int(PromptAnswer::No) << false
-                                << "An Error Occured in the application\r\nAttempt to continue?" << false;
+                                << "An Error Occured in the application\r\nAttempt to continue?"
+                                << false;
     QTest::newRow("32811 ends") << 32811 << int(PromptAnswer::Ok) << false
-                                << "Problem with application DLL's please reinstall product" << true;
+                                << "Problem with application DLL's please reinstall product"
+                                << true;
 }
 
 void TestErrorControl::answersDecideContinue() {
@@ -121,7 +132,8 @@ void TestErrorControl::logLineIsOneLine() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray all = f.readAll();
     QCOMPARE(all.count('\n'), 1);
-    QVERIFY(all.contains("SUB:User_ProtocolTXRX : Failed to read : F\\r\\n : 46 Error:9007 Desc: x"));
+    QVERIFY(
+        all.contains("SUB:User_ProtocolTXRX : Failed to read : F\\r\\n : 46 Error:9007 Desc: x"));
 }
 
 void TestErrorControl::stepRunnerLeavesOnNo() {
@@ -138,6 +150,65 @@ void TestErrorControl::stepRunnerLeavesOnNo() {
     QVERIFY(!step([&] { ++ran; }));
     QCOMPARE(ran, 1);
     QVERIFY(step.left());
+}
+
+void TestErrorControl::nothingAfterTheEnd() {
+    QTemporaryDir dir;
+    ScriptedPrompter p;
+    p.setDefaultAnswer(PromptAnswer::Yes);
+    RecordingTerminator t;
+    ErrorControl ec(p, t);
+    ec.starterrorhandler(dir.filePath("error.log"), 2);
+    for (int i = 0; i < 5; ++i)
+        ec.Adderror("m", "s", 13);
+    QVERIFY(t.requested());
+    const size_t shown = p.asked().size();
+    // Reports that still arrive before the program has left change nothing.
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!ec.Adderror("m", "late", 13));
+    QCOMPARE(p.asked().size(), shown);
+    QCOMPARE(ec.errorcount(), 5);
+    QFile f(dir.filePath("error.log"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(!f.readAll().contains("late"));
+}
+
+void TestErrorControl::checkedCast16_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("whole"); // pass the value as a 32-bit integer
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<int>("result");
+    QTest::newRow("max") << 32767.0 << true << true << 32767;
+    QTest::newRow("max + 1") << 32768.0 << true << false << 0;
+    QTest::newRow("min") << -32768.0 << true << true << -32768;
+    QTest::newRow("min - 1") << -32769.0 << true << false << 0;
+    QTest::newRow("24-bit") << 16777215.0 << true << false << 0;
+    QTest::newRow("half to even down") << 2.5 << false << true << 2;
+    QTest::newRow("half to even up") << 1.5 << false << true << 2;
+    QTest::newRow("negative half") << -0.5 << false << true << 0;
+    QTest::newRow("rounds into range") << 32767.4 << false << true << 32767;
+    QTest::newRow("rounds out of range") << 32767.5 << false << false << 0;
+    QTest::newRow("below range") << -32768.6 << false << false << 0;
+    QTest::newRow("not a number") << std::nan("") << false << false << 0;
+}
+
+void TestErrorControl::checkedCast16() {
+    QFETCH(double, value);
+    QFETCH(bool, whole);
+    QFETCH(bool, fits);
+    QFETCH(int, result);
+    try {
+        const int16_t v =
+            whole ? checkedCast<int16_t>(static_cast<int32_t>(value)) : checkedCast<int16_t>(value);
+        QVERIFY(fits);
+        QCOMPARE(int(v), result);
+    } catch (const ScalerError& e) {
+        QVERIFY(!fits);
+        QCOMPARE(e.number, 6);
+    }
+    // The widest target still refuses the first value beyond it.
+    QVERIFY_THROWS_EXCEPTION(ScalerError, checkedCast<int64_t>(9223372036854775808.0));
+    QCOMPARE(checkedCast<int32_t>(int64_t(-2147483648LL)), std::numeric_limits<int32_t>::min());
 }
 
 QTEST_GUILESS_MAIN(TestErrorControl)
