@@ -1,0 +1,343 @@
+#include "small_services.h"
+
+#include "prompter.h"
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QUrl>
+#include <QWidget>
+#include <cmath>
+
+// --- The screen pointer ---------------------------------------------------------------------
+
+int32_t currentScreenPointer() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    if (!c)
+        return ScreenPointer::Default;
+    return c->shape() == Qt::WaitCursor ? ScreenPointer::Hourglass : 1;
+}
+
+void setScreenPointer(int32_t pointer) {
+    if (pointer == ScreenPointer::Default) {
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+    const QCursor cursor(pointer == ScreenPointer::Hourglass ? Qt::WaitCursor : Qt::ArrowCursor);
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(cursor);
+    else
+        QGuiApplication::setOverrideCursor(cursor);
+}
+
+void SetCursorById(QWidget* target, int id) {
+    if (!target)
+        return;
+    Qt::CursorShape shape;
+    switch (id) {
+    case 32512:
+        shape = Qt::ArrowCursor;
+        break;
+    case 32513:
+        shape = Qt::IBeamCursor;
+        break;
+    case 32514:
+        shape = Qt::WaitCursor;
+        break;
+    case 32515:
+        shape = Qt::CrossCursor;
+        break;
+    case 32648:
+        shape = Qt::ForbiddenCursor;
+        break;
+    case 32649:
+        shape = Qt::PointingHandCursor;
+        break;
+    default:
+        return;
+    }
+    target->setCursor(shape);
+}
+
+// --- The placed message box -----------------------------------------------------------------
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+
+double twipsPerPixel(bool horizontal) {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (!s)
+        return 15.0;
+    const double dpi = horizontal ? s->logicalDotsPerInchX() : s->logicalDotsPerInchY();
+    return dpi > 0 ? kTwipsPerInch / dpi : 15.0;
+}
+
+int toPixels(int32_t twips, double perPixel) {
+    // Nearest integer, halves to the even neighbour.
+    return static_cast<int>(std::nearbyint(static_cast<double>(twips) / perPixel));
+}
+
+} // namespace
+
+double twipsPerPixelX() {
+    return twipsPerPixel(true);
+}
+double twipsPerPixelY() {
+    return twipsPerPixel(false);
+}
+
+int16_t MsgBoxEx(Prompter& prompter, const QString& prompt, int32_t buttons, const QString& title,
+                 int32_t x, int32_t y) {
+    PromptRequest r;
+    r.title = title.isEmpty() ? QStringLiteral("Message") : title;
+    r.text = prompt;
+    r.position = QPoint(toPixels(x, twipsPerPixelX()), toPixels(y, twipsPerPixelY()));
+    r.topmost = true;
+    switch (buttons & 7) {
+    case MsgBoxStyle::OkCancel:
+        r.buttons = PromptButtons::OkCancel;
+        break;
+    case MsgBoxStyle::AbortRetryIgnore:
+        r.buttons = PromptButtons::AbortRetryIgnore;
+        break;
+    case MsgBoxStyle::YesNoCancel:
+        r.buttons = PromptButtons::YesNoCancel;
+        break;
+    case MsgBoxStyle::YesNo:
+        r.buttons = PromptButtons::YesNo;
+        break;
+    case MsgBoxStyle::RetryCancel:
+        r.buttons = PromptButtons::RetryCancel;
+        break;
+    default:
+        r.buttons = PromptButtons::Ok;
+        break;
+    }
+    switch (buttons & 0x70) {
+    case MsgBoxStyle::Critical:
+        r.icon = PromptIcon::Critical;
+        break;
+    case MsgBoxStyle::Question:
+        r.icon = PromptIcon::Question;
+        break;
+    case MsgBoxStyle::Exclamation:
+        r.icon = PromptIcon::Warning;
+        break;
+    case MsgBoxStyle::Information:
+        r.icon = PromptIcon::Information;
+        break;
+    default:
+        r.icon = PromptIcon::None;
+        break;
+    }
+    switch (prompter.message(r)) {
+    case PromptAnswer::Ok:
+        return MsgBoxResult::Ok;
+    case PromptAnswer::Cancel:
+        return MsgBoxResult::Cancel;
+    case PromptAnswer::Abort:
+        return MsgBoxResult::Abort;
+    case PromptAnswer::Retry:
+        return MsgBoxResult::Retry;
+    case PromptAnswer::Ignore:
+        return MsgBoxResult::Ignore;
+    case PromptAnswer::Yes:
+        return MsgBoxResult::Yes;
+    case PromptAnswer::No:
+        return MsgBoxResult::No;
+    }
+    return MsgBoxResult::Cancel;
+}
+
+QPoint msgBoxPlacement(QPoint wanted, QSize box, QSize screen) {
+    int left = wanted.x();
+    int top = wanted.y();
+    if (screen.width() - box.width() - 1 < left)
+        left = screen.width() - box.width() - 1;
+    if (screen.height() - box.height() - 1 < top)
+        top = screen.height() - box.height() - 1;
+    if (left < 1)
+        left = 1;
+    if (top < 1)
+        top = 1;
+    return {left, top};
+}
+
+// --- Windows --------------------------------------------------------------------------------
+
+namespace {
+
+bool isFrame(const QWidget* w) {
+    return qobject_cast<const QGroupBox*>(w) || w->metaObject() == &QFrame::staticMetaObject;
+}
+
+// The kinds of control that follow their frame's state.
+bool followsFrame(const QWidget* w) {
+    return qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QLabel*>(w) || qobject_cast<const QComboBox*>(w) ||
+           w->inherits("ArrowControl") || w->inherits("zetSlider");
+}
+
+// The frame (or window) a control sits in: its nearest enclosing frame, `frame` counting as one.
+const QWidget* containerOf(const QWidget* w, const QWidget* frame, const QWidget* form) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (p == frame || p == form || isFrame(p))
+            return p;
+    }
+    return nullptr;
+}
+
+void enableFrame(QWidget* frame, bool enabled, QWidget* form) {
+    const QList<QWidget*> controls = form->findChildren<QWidget*>();
+    for (QWidget* w : controls) {
+        if (w == frame) {
+            w->setEnabled(enabled);
+        } else if (containerOf(w, frame, form) == frame) {
+            if (isFrame(w))
+                enableFrame(w, enabled, form);
+            else if (followsFrame(w))
+                w->setEnabled(enabled);
+        }
+    }
+}
+
+} // namespace
+
+void EnableFrameControls(QWidget* frame, bool enabled, QWidget* form) {
+    if (!frame || !form)
+        return;
+    enableFrame(frame, enabled, form);
+}
+
+void FormRegistry::add(QWidget* window, const QString& name) {
+    if (!window)
+        return;
+    forget(window);
+    m_forms.push_back({window, name.isEmpty() ? window->objectName() : name});
+    connect(window, &QObject::destroyed, this, [this](QObject* o) { forget(o); });
+}
+
+void FormRegistry::remove(QWidget* window) {
+    if (!window)
+        return;
+    disconnect(window, &QObject::destroyed, this, nullptr);
+    forget(window);
+}
+
+void FormRegistry::forget(QObject* window) {
+    for (auto it = m_forms.begin(); it != m_forms.end(); ++it) {
+        if (it->window == window) {
+            const QString name = it->name;
+            m_forms.erase(it);
+            Q_EMIT formUnloaded(name);
+            return;
+        }
+    }
+}
+
+bool FormRegistry::IsFormLoaded(const QString& formName) const {
+    for (const Entry& e : m_forms)
+        if (e.name.compare(formName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void FormRegistry::waitWhileLoaded(const QString& formName) {
+    while (IsFormLoaded(formName)) {
+        QEventLoop loop;
+        connect(this, &FormRegistry::formUnloaded, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+// --- The shell opener -----------------------------------------------------------------------
+
+void ExecuteLink(Prompter& prompter, const QString& target) {
+    setScreenPointer(ScreenPointer::Hourglass);
+    // Only web addresses are handed to the desktop: a document path or another scheme could start
+    // a local program.
+    const QUrl url(target, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = url.isValid() && !url.host().isEmpty() &&
+                     (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    if (!web || !prompter.openUrl(url)) {
+        setScreenPointer(ScreenPointer::Default);
+        // The desktop gives no error number: 0 stands for it.
+        PromptRequest r;
+        r.title = QStringLiteral("ExecuteLink");
+        r.text = QStringLiteral("error Opening Link to ") + target + QStringLiteral("\r\n\r\n") +
+                 QString::number(0);
+        r.icon = PromptIcon::None;
+        r.buttons = PromptButtons::Ok;
+        prompter.message(r);
+    }
+    setScreenPointer(ScreenPointer::Default);
+}
+
+// --- Text routines --------------------------------------------------------------------------
+
+QString AddBackslash(const QString& path) {
+    const QChar sep = QDir::separator();
+    if (path.isEmpty() || path.back() != sep)
+        return path + sep;
+    return path;
+}
+
+QString TextAfterLast(const QString& text, QChar ch) {
+    const qsizetype i = text.lastIndexOf(ch);
+    return i < 0 ? text : text.mid(i + 1);
+}
+
+QString FileExtension(const QString& text) {
+    return TextAfterLast(text, QLatin1Char('.'));
+}
+
+QString main_JustFileName(const QString& text, QChar find) {
+    const qsizetype i = text.indexOf(find);
+    return i < 0 ? text : text.left(i);
+}
+
+bool RemoveDoubledChar(QString& text, QChar ch) {
+    bool changed = false;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) == ch && text.at(i + 1) == ch) {
+            text.remove(i, 1);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool RemoveChar(QString& text, QChar ch) {
+    const qsizetype before = text.size();
+    text.remove(ch);
+    return text.size() != before;
+}
+
+bool ReplaceChar(QString& text, QChar ch, const QString& replacement) {
+    if (replacement.contains(ch))
+        return false;
+    bool changed = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == ch) {
+            text.replace(i, 1, replacement);
+            changed = true;
+        }
+    }
+    return changed;
+}
