@@ -1,9 +1,13 @@
 #include "prompter.h"
 
+#include "small_services.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 
 PromptAnswer Prompter::message(const QString& title, const QString& text, PromptIcon icon,
                                PromptButtons buttons) {
@@ -99,8 +103,16 @@ PromptAnswer QtPrompter::message(const PromptRequest& r) {
     QMessageBox box(toQt(r.icon), r.title, r.text, toQt(r.buttons), m_parent);
     if (r.topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (r.position)
-        box.move(*r.position);
+    if (r.position) {
+        // Placed once the box is up and has its final size, kept inside the screen.
+        const QPoint wanted = *r.position;
+        QTimer::singleShot(0, &box, [&box, wanted] {
+            const QScreen* screen = box.screen();
+            if (screen)
+                box.move(msgBoxPlacement(wanted, box.frameGeometry().size(),
+                                         screen->geometry().size()));
+        });
+    }
     box.raise();
     box.activateWindow();
     return fromQt(box.exec(), r.buttons);
