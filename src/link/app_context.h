@@ -10,7 +10,17 @@
 #include "terminator.h"
 
 struct AppContext {
-    AppContext(Prompter& p, Terminator& t) : prompter(p), terminator(t), errors(p, t) {}
+    AppContext(Prompter& p, Terminator& t) : prompter(p), terminator(t), errors(p, t) {
+        // The link opens the active unit with CurrentLink and any other unit with its own
+        // settings; a unit number the program does not have opens nothing.
+        link.setConfigProvider([this](int channel) -> std::optional<LinkSettings> {
+            if (channel == state.CurrentLink.CommsActiveChannel)
+                return state.CurrentLink;
+            if (channel >= 0 && std::size_t(channel) < state.MultiUnitArray.size())
+                return state.MultiUnitArray[std::size_t(channel)].Link;
+            return std::nullopt;
+        });
+    }
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 

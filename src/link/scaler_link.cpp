@@ -1,28 +1,475 @@
-// Placeholder until the transports land: the link never opens.
 #include "scaler_link.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QHash>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 3000;
+
+// IPv4 in dotted decimal (each part 0..255, leading zeros read as decimal, as the link settings
+// store it: "192.168.001.001"), or an IPv6 literal. Names and short or octal forms are refused.
+std::optional<QHostAddress> parseAddress(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.contains(QLatin1Char(':'))) {
+        QHostAddress a;
+        if (a.setAddress(t) && a.protocol() == QAbstractSocket::IPv6Protocol)
+            return a;
+        return std::nullopt;
+    }
+    static const QRegularExpression re(
+        QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
+    const auto m = re.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    quint32 ip = 0;
+    for (int i = 1; i <= 4; ++i) {
+        const int part = m.captured(i).toInt();
+        if (part > 255)
+            return std::nullopt;
+        ip = (ip << 8) | quint32(part);
+    }
+    return QHostAddress(ip);
+}
+
+std::optional<quint16> parsePort(const QString& text) {
+    const QString t = text.trimmed();
+    static const QRegularExpression re(QStringLiteral("^[0-9]{1,5}$"));
+    if (!re.match(t).hasMatch())
+        return std::nullopt;
+    const int p = t.toInt();
+    if (p < 1 || p > 65535)
+        return std::nullopt;
+    return quint16(p);
+}
+
+struct SerialParams {
+    qint32 baud = 57600;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+};
+
+// "57600,n,8,1": baud rate, parity (n, e, o, m, s), data bits (5..8), stop bits (1, 1.5, 2).
+std::optional<SerialParams> parseSerialParams(const QString& text) {
+    const QStringList parts = text.trimmed().split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    SerialParams p;
+    bool ok = false;
+    p.baud = parts[0].trimmed().toInt(&ok);
+    if (!ok || p.baud <= 0)
+        return std::nullopt;
+    static const QHash<QString, QSerialPort::Parity> parities{
+        {QStringLiteral("n"), QSerialPort::NoParity},
+        {QStringLiteral("e"), QSerialPort::EvenParity},
+        {QStringLiteral("o"), QSerialPort::OddParity},
+        {QStringLiteral("m"), QSerialPort::MarkParity},
+        {QStringLiteral("s"), QSerialPort::SpaceParity}};
+    const auto parity = parities.constFind(parts[1].trimmed().toLower());
+    if (parity == parities.constEnd())
+        return std::nullopt;
+    p.parity = *parity;
+    const int bits = parts[2].trimmed().toInt(&ok);
+    if (!ok || bits < 5 || bits > 8)
+        return std::nullopt;
+    p.dataBits = static_cast<QSerialPort::DataBits>(bits);
+    static const QHash<QString, QSerialPort::StopBits> stops{
+        {QStringLiteral("1"), QSerialPort::OneStop},
+        {QStringLiteral("1.5"), QSerialPort::OneAndHalfStop},
+        {QStringLiteral("2"), QSerialPort::TwoStop}};
+    const auto stop = stops.constFind(parts[3].trimmed());
+    if (stop == stops.constEnd())
+        return std::nullopt;
+    p.stopBits = *stop;
+    return p;
+}
+
+QString serialOpenError(QSerialPort& port, const QString& path) {
+    switch (port.error()) {
+    case QSerialPort::PermissionError:
+        return QStringLiteral("Permission denied opening %1: add your user to the dialout group "
+                              "(sudo usermod -aG dialout $USER) and log in again")
+            .arg(path);
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("The serial device %1 does not exist").arg(path);
+    case QSerialPort::OpenError:
+        return QStringLiteral("The serial device %1 is already open").arg(path);
+    default:
+        return QStringLiteral("Cannot open the serial device %1: %2").arg(path, port.errorString());
+    }
+}
+
+} // namespace
 
 struct ScalerLink::Impl {
     ConfigProvider config;
-    PortMapper mapper;
+    PortMapper mapper = &ScalerLink::defaultPortMapping;
     QString error;
+    int parameter = 0;
+
+    QIODevice* dev = nullptr; // a QSerialPort or a QTcpSocket, owned by the link
+    QTcpSocket* tcp = nullptr;
+    QSerialPort* serial = nullptr;
+    QByteArray in; // received and not yet handed to a caller
+
+    // The wait in progress: its loop ends when `done` holds or the link is lost.
+    QEventLoop* loop = nullptr;
+    std::function<bool()> done;
+
+    // Runs a local event loop until `cond` holds, the link is lost or `ms` have passed.
+    bool waitUntil(const std::function<bool()>& cond, int ms, bool open) {
+        if (cond())
+            return true;
+        if (!open || ms <= 0)
+            return false;
+        QEventLoop local;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, &local, &QEventLoop::quit);
+        QEventLoop* outerLoop = loop;
+        std::function<bool()> outerDone = std::move(done);
+        loop = &local;
+        done = cond;
+        timer.start(ms);
+        local.exec();
+        loop = outerLoop;
+        done = std::move(outerDone);
+        return cond();
+    }
 };
 
 ScalerLink::ScalerLink(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
-ScalerLink::~ScalerLink() = default;
-void ScalerLink::setConfigProvider(ConfigProvider p) { d->config = std::move(p); }
-void ScalerLink::setPortMapper(PortMapper m) { d->mapper = std::move(m); }
-bool ScalerLink::OpenLink(int) { return false; }
-void ScalerLink::FlushInput() {}
-void ScalerLink::CloseLink() {}
-bool ScalerLink::IsOpen() const { return false; }
-bool ScalerLink::SendAndReadCount(const QByteArray&, QByteArray&, int, int, bool) { return false; }
-bool ScalerLink::SendBlockAndReadCount(const QByteArray&, QByteArray&, int, int, bool) { return false; }
-bool ScalerLink::SendAndWaitFor(const QByteArray&, const QByteArray&, QByteArray&, int, bool) { return false; }
-bool ScalerLink::SendAndReadFrame(const QByteArray&, QByteArray&, int, bool) { return false; }
-void ScalerLink::SendText(const QByteArray&, bool) {}
-void ScalerLink::SetLinkParameter(int) {}
-QByteArray ScalerLink::HexToText(const QByteArray& hex) { return QByteArray::fromHex(hex); }
-QByteArray ScalerLink::TextToHex(const QByteArray& text) { return text.toHex().toUpper(); }
-QByteArray ScalerLink::HexToBinary(const QByteArray&) { return {}; }
-QString ScalerLink::lastError() const { return d->error; }
-QString ScalerLink::defaultPortMapping(const QString&) { return {}; }
+
+ScalerLink::~ScalerLink() {
+    delete d->dev;
+}
+
+void ScalerLink::setConfigProvider(ConfigProvider p) {
+    d->config = std::move(p);
+}
+
+void ScalerLink::setPortMapper(PortMapper m) {
+    d->mapper = m ? std::move(m) : PortMapper(&ScalerLink::defaultPortMapping);
+}
+
+QString ScalerLink::lastError() const {
+    return d->error;
+}
+
+QString ScalerLink::defaultPortMapping(const QString& storedName) {
+    const QString name = storedName.trimmed();
+    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]{0,2}):?$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto m = com.match(name);
+    if (m.hasMatch())
+        return QStringLiteral("/dev/ttyS%1").arg(m.captured(1).toInt() - 1);
+    static const QRegularExpression path(QStringLiteral("^/dev/[A-Za-z0-9_./-]+$"));
+    if (path.match(name).hasMatch() && QDir::cleanPath(name) == name &&
+        !name.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return name;
+    return {};
+}
+
+bool ScalerLink::OpenLink(int channel) {
+    CloseLink();
+    d->error.clear();
+    d->in.clear();
+    std::optional<LinkSettings> cfg;
+    if (d->config)
+        cfg = d->config(channel);
+    if (!cfg) {
+        d->error = QStringLiteral("There are no link settings for unit %1").arg(channel);
+        return false;
+    }
+
+    if (cfg->CommsType == 0) {
+        const auto addr = parseAddress(cfg->CommsEthAddress);
+        if (!addr) {
+            d->error = QStringLiteral("The Ethernet address \"%1\" is not a valid IP address")
+                           .arg(cfg->CommsEthAddress);
+            return false;
+        }
+        const auto port = parsePort(cfg->CommsEthPort);
+        if (!port) {
+            d->error = QStringLiteral("The Ethernet port \"%1\" is not a port number (1 to 65535)")
+                           .arg(cfg->CommsEthPort);
+            return false;
+        }
+        auto* sock = new QTcpSocket;
+        sock->connectToHost(*addr, *port);
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(sock, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+        connect(sock, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+        timer.start(kConnectTimeoutMs);
+        if (sock->state() != QAbstractSocket::ConnectedState &&
+            sock->state() != QAbstractSocket::UnconnectedState)
+            loop.exec();
+        if (sock->state() != QAbstractSocket::ConnectedState) {
+            const QString why = sock->error() == QAbstractSocket::UnknownSocketError
+                                    ? QStringLiteral("no answer in time")
+                                    : sock->errorString();
+            d->error = QStringLiteral("Cannot connect to %1 port %2: %3")
+                           .arg(addr->toString())
+                           .arg(*port)
+                           .arg(why);
+            sock->abort();
+            delete sock;
+            return false;
+        }
+        sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        d->tcp = sock;
+        d->dev = sock;
+        connect(sock, &QTcpSocket::disconnected, this, [this] {
+            if (d->loop)
+                d->loop->quit();
+        });
+    } else if (cfg->CommsType == 1) {
+        const QString path = d->mapper(cfg->CommsSerPort);
+        if (path.isEmpty()) {
+            d->error = QStringLiteral("The serial port \"%1\" is not a known port: use COMn: or a "
+                                      "device path such as /dev/ttyUSB0")
+                           .arg(cfg->CommsSerPort);
+            return false;
+        }
+        const auto params = parseSerialParams(cfg->CommsSerParam);
+        if (!params) {
+            d->error = QStringLiteral("The serial parameters \"%1\" are not valid (for example "
+                                      "57600,n,8,1)")
+                           .arg(cfg->CommsSerParam);
+            return false;
+        }
+        auto* port = new QSerialPort;
+        port->setPortName(path);
+        port->setBaudRate(params->baud);
+        port->setParity(params->parity);
+        port->setDataBits(params->dataBits);
+        port->setStopBits(params->stopBits);
+        port->setFlowControl(QSerialPort::NoFlowControl);
+        if (!port->open(QIODevice::ReadWrite)) {
+            d->error = serialOpenError(*port, path);
+            delete port;
+            return false;
+        }
+        d->serial = port;
+        d->dev = port;
+        connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+            if (e == QSerialPort::ResourceError && d->serial) {
+                d->error =
+                    QStringLiteral("The serial device was lost: %1").arg(d->serial->errorString());
+                d->serial->close();
+                if (d->loop)
+                    d->loop->quit();
+            }
+        });
+    } else {
+        d->error = QStringLiteral("Unknown link type %1").arg(cfg->CommsType);
+        return false;
+    }
+
+    connect(d->dev, &QIODevice::readyRead, this, [this] {
+        if (!d->dev)
+            return;
+        const QByteArray chunk = d->dev->readAll();
+        if (chunk.isEmpty())
+            return;
+        d->in += chunk;
+        Q_EMIT received(chunk);
+        if (d->loop && d->done && d->done())
+            d->loop->quit();
+    });
+    return true;
+}
+
+void ScalerLink::CloseLink() {
+    if (!d->dev)
+        return;
+    QIODevice* dev = d->dev;
+    d->dev = nullptr;
+    d->tcp = nullptr;
+    d->serial = nullptr;
+    dev->disconnect(this);
+    dev->close();
+    dev->deleteLater();
+    d->in.clear();
+    if (d->loop)
+        d->loop->quit();
+}
+
+bool ScalerLink::IsOpen() const {
+    if (d->tcp)
+        return d->tcp->state() == QAbstractSocket::ConnectedState;
+    if (d->serial)
+        return d->serial->isOpen();
+    return false;
+}
+
+void ScalerLink::FlushInput() {
+    if (d->serial && d->serial->isOpen()) {
+        d->serial->clear(QSerialPort::Input);
+        d->serial->readAll();
+    } else if (d->tcp && d->tcp->state() == QAbstractSocket::ConnectedState) {
+        // Pull in what the system already holds for us (no waiting), then drop it.
+        d->tcp->waitForReadyRead(0);
+        d->tcp->readAll();
+    }
+    d->in.clear();
+}
+
+namespace {
+
+// Puts `text` on the line (as bytes, or as the bytes its hex pairs spell). Input that arrived
+// before is stale and dropped first. An empty text sends and drops nothing.
+bool sendBytes(ScalerLink& link, QIODevice* dev, const QByteArray& text, bool hex,
+               QByteArray& sentOut) {
+    sentOut = hex ? ScalerLink::HexToText(text) : text;
+    if (sentOut.isEmpty())
+        return true;
+    if (!dev || !link.IsOpen())
+        return false;
+    link.FlushInput();
+    if (dev->write(sentOut) != sentOut.size())
+        return false;
+    if (auto* sock = qobject_cast<QAbstractSocket*>(dev))
+        sock->flush();
+    else if (auto* port = qobject_cast<QSerialPort*>(dev))
+        port->flush();
+    return true;
+}
+
+} // namespace
+
+bool ScalerLink::SendAndReadCount(const QByteArray& text, QByteArray& reply, int count, int ms,
+                                  bool hex) {
+    QByteArray bytes;
+    reply.clear();
+    if (!sendBytes(*this, d->dev, text, hex, bytes))
+        return false;
+    Q_EMIT sent(bytes);
+    const int want = qMax(0, count);
+    const bool ok = d->waitUntil([this, want] { return d->in.size() >= want; }, ms, IsOpen());
+    reply = d->in.left(want);
+    d->in.remove(0, reply.size());
+    return ok;
+}
+
+bool ScalerLink::SendBlockAndReadCount(const QByteArray& block, QByteArray& reply, int count,
+                                       int ms, bool hex) {
+    return SendAndReadCount(block, reply, count, ms, hex);
+}
+
+bool ScalerLink::SendAndWaitFor(const QByteArray& text, const QByteArray& endText,
+                                QByteArray& reply, int ms, bool hex) {
+    QByteArray bytes;
+    reply.clear();
+    if (!sendBytes(*this, d->dev, text, hex, bytes))
+        return false;
+    if (!bytes.isEmpty())
+        Q_EMIT sent(bytes);
+    if (endText.isEmpty()) {
+        // Collect whatever comes for the whole time-out.
+        d->waitUntil([] { return false; }, ms, IsOpen());
+        reply = d->in;
+        d->in.clear();
+        return true;
+    }
+    const bool ok =
+        d->waitUntil([this, &endText] { return d->in.contains(endText); }, ms, IsOpen());
+    if (ok) {
+        const qsizetype end = d->in.indexOf(endText) + endText.size();
+        reply = d->in.left(end);
+        d->in.remove(0, end);
+    } else {
+        reply = d->in;
+        d->in.clear();
+    }
+    return ok;
+}
+
+bool ScalerLink::SendAndReadFrame(const QByteArray& text, QByteArray& reply, int ms, bool hex) {
+    QByteArray bytes;
+    reply.clear();
+    if (!sendBytes(*this, d->dev, text, hex, bytes))
+        return false;
+    if (!bytes.isEmpty())
+        Q_EMIT sent(bytes);
+    auto complete = [this]() -> qsizetype {
+        const qsizetype start = d->in.indexOf('S');
+        if (start < 0) {
+            d->in.clear();
+            return 0;
+        }
+        if (start > 0)
+            d->in.remove(0, start);
+        if (d->in.size() < 2)
+            return 0;
+        const qsizetype total = qsizetype(quint8(d->in.at(1))) + 2;
+        return d->in.size() >= total ? total : 0;
+    };
+    if (!d->waitUntil([&complete] { return complete() > 0; }, ms, IsOpen()))
+        return false;
+    const qsizetype n = complete();
+    reply = d->in.left(n);
+    d->in.remove(0, n);
+    return true;
+}
+
+void ScalerLink::SendText(const QByteArray& text, bool hex) {
+    QByteArray bytes;
+    if (sendBytes(*this, d->dev, text, hex, bytes) && !bytes.isEmpty())
+        Q_EMIT sent(bytes);
+}
+
+void ScalerLink::SetLinkParameter(int value) {
+    d->parameter = value;
+}
+
+int ScalerLink::linkParameter() const {
+    return d->parameter;
+}
+
+QByteArray ScalerLink::HexToText(const QByteArray& hex) {
+    QByteArray out;
+    out.reserve(hex.size() / 2 + 1);
+    for (qsizetype i = 0; i < hex.size(); i += 2) {
+        int v = 0;
+        for (qsizetype j = i; j < qMin(i + 2, hex.size()); ++j) {
+            const int digit = hexDigitValue(hex.at(j));
+            if (digit < 0)
+                break;
+            v = v * 16 + digit;
+        }
+        out.append(char(v));
+    }
+    return out;
+}
+
+QByteArray ScalerLink::TextToHex(const QByteArray& text) {
+    return text.toHex().toUpper();
+}
+
+QByteArray ScalerLink::HexToBinary(const QByteArray& hex) {
+    quint64 v = 0;
+    int digits = 0;
+    for (char c : hex) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0 || digits == 16)
+            break;
+        v = v * 16 + quint64(digit);
+        ++digits;
+    }
+    QByteArray bits = QByteArray::number(v, 2);
+    if (bits.size() < 8)
+        bits.prepend(QByteArray(8 - bits.size(), '0'));
+    return bits;
+}

@@ -6,7 +6,8 @@
 //
 // Every wait runs a local event loop until the reply is complete or the deadline passes, so the
 // window stays alive and a transfer runs at the wire's own speed. Input that arrived before a send
-// (a late answer to an earlier command) is dropped before the next command goes out.
+// (a late answer to an earlier command) is dropped before the next command goes out. A call with
+// an empty text sends nothing and drops nothing: it only listens.
 
 #include "records.h"
 
@@ -15,14 +16,25 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
-class QIODevice;
+// The value of one hex digit (either case), or -1 when the character is not one.
+constexpr int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 class ScalerLink : public QObject {
     Q_OBJECT
 public:
-    // Gives the link settings of a channel (unit number) when the link opens.
-    using ConfigProvider = std::function<LinkSettings(int channel)>;
+    // Gives the link settings of a channel (unit number) when the link opens; nullopt when the
+    // program has no unit of that number.
+    using ConfigProvider = std::function<std::optional<LinkSettings>(int channel)>;
     // Maps a stored serial port name ("COM1:") to a device path; empty = not a known port.
     using PortMapper = std::function<QString(const QString& storedName)>;
 
@@ -41,24 +53,34 @@ public:
 
     // reply = the first `count` bytes received; true when they came within `ms`.
     bool SendAndReadCount(const QByteArray& text, QByteArray& reply, int count, int ms, bool hex);
+    // Sends the block and puts up to `count` received bytes into reply; true when `count` came.
     bool SendBlockAndReadCount(const QByteArray& block, QByteArray& reply, int count, int ms,
                                bool hex);
     // reply = everything received up to and including `endText`; true when it came within `ms`.
     // An empty end text collects for the whole time-out (and returns true).
     bool SendAndWaitFor(const QByteArray& text, const QByteArray& endText, QByteArray& reply,
                         int ms, bool hex);
-    // reply = one complete answering block frame ('S', count, ...), once its count is satisfied.
+    // reply = one complete answering block frame ('S', count, count bytes), once its count is
+    // satisfied; bytes before the 'S' are skipped. False and an empty reply when none came in time.
     bool SendAndReadFrame(const QByteArray& text, QByteArray& reply, int ms, bool hex);
     void SendText(const QByteArray& text, bool hex);
+    // Kept for the callers that set it (1 while the version is asked, 5 afterwards); the
+    // transports here have nothing to tune with it.
     void SetLinkParameter(int value);
+    int linkParameter() const;
 
+    // Each pair becomes the byte with that code (a pair is read as hex up to its first non-hex
+    // character; a lone last digit counts on its own).
     static QByteArray HexToText(const QByteArray& hex);
+    // Each byte becomes two upper-case hex digits ("F" gives "46").
     static QByteArray TextToHex(const QByteArray& text);
+    // The hex value as binary digits, most significant first, at least eight ("5" -> "00000101").
     static QByteArray HexToBinary(const QByteArray& hex);
 
     QString lastError() const;
 
-    // The default port mapping: "COMn:" -> /dev/ttyS(n-1); a device path ("/dev/...") as it stands.
+    // The default port mapping: "COMn:" -> /dev/ttyS(n-1); a device path ("/dev/...") as it stands;
+    // any other text -> empty (refused).
     static QString defaultPortMapping(const QString& storedName);
 
 Q_SIGNALS:

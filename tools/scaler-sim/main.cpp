@@ -1,1 +1,108 @@
-int main() { return 0; }
+// The scaler simulator as a program: listens on 127.0.0.1 and/or a pseudo-terminal and answers
+// like a scaler until it is stopped.
+#include "scaler_sim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("scaler-sim"));
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Scaler simulator for tests and the demo."));
+    cli.addHelpOption();
+    const QCommandLineOption tcp(QStringLiteral("tcp"),
+                                 QStringLiteral("Listen on this TCP port (0 = any free port)."),
+                                 QStringLiteral("port"));
+    const QCommandLineOption host(QStringLiteral("host"),
+                                  QStringLiteral("Address to listen on (only 127.0.0.1)."),
+                                  QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption pty(QStringLiteral("pty"),
+                                 QStringLiteral("Open a pseudo-terminal and print its path."));
+    const QCommandLineOption baud(QStringLiteral("baud"),
+                                  QStringLiteral("Pace the line at this many bits per second."),
+                                  QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Firmware version to report (data type 210)."),
+                                     QStringLiteral("n"));
+    const QCommandLineOption type(QStringLiteral("type"),
+                                  QStringLiteral("Scaler type code to report (data type 196)."),
+                                  QStringLiteral("n"));
+    const QCommandLineOption fault(
+        QStringLiteral("fault"),
+        QStringLiteral("Misbehave: silent, late:MS, corrupt, junk or drop; append @N to affect "
+                       "only the next N answers."),
+        QStringLiteral("fault"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Print every command received."));
+    cli.addOptions({tcp, host, pty, baud, version, type, fault, verbose});
+    cli.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (cli.value(host) != QLatin1String("127.0.0.1")) {
+        err << "scaler-sim: only 127.0.0.1 is served\n";
+        return 2;
+    }
+    if (!cli.isSet(tcp) && !cli.isSet(pty)) {
+        err << "scaler-sim: give --tcp PORT and/or --pty\n";
+        return 2;
+    }
+
+    q5sim::ScalerSim sim;
+    sim.setBaud(cli.value(baud).toInt());
+    if (cli.isSet(version))
+        sim.setFirmwareVersion(cli.value(version).toInt());
+    if (cli.isSet(type))
+        sim.setScalerType(cli.value(type).toInt());
+    if (cli.isSet(fault)) {
+        QString f = cli.value(fault);
+        int count = -1;
+        if (const int at = f.indexOf(QLatin1Char('@')); at >= 0) {
+            count = f.mid(at + 1).toInt();
+            f = f.left(at);
+        }
+        if (f == QLatin1String("silent")) {
+            sim.setFault(q5sim::Fault::Silent, count);
+        } else if (f.startsWith(QLatin1String("late:"))) {
+            sim.setLateMs(f.mid(5).toInt());
+            sim.setFault(q5sim::Fault::Late, count);
+        } else if (f == QLatin1String("corrupt")) {
+            sim.setFault(q5sim::Fault::CorruptChecksum, count);
+        } else if (f == QLatin1String("junk")) {
+            sim.setFault(q5sim::Fault::Junk, count);
+        } else if (f == QLatin1String("drop")) {
+            sim.setFault(q5sim::Fault::DropLink, count);
+        } else {
+            err << "scaler-sim: unknown fault " << f << "\n";
+            return 2;
+        }
+    }
+    if (cli.isSet(verbose))
+        QObject::connect(&sim, &q5sim::ScalerSim::commandReceived, [&out](const QByteArray& c) {
+            out << "RX " << c.toHex(' ').toUpper() << "\n";
+            out.flush();
+        });
+
+    if (cli.isSet(tcp)) {
+        bool ok = false;
+        const int port = cli.value(tcp).toInt(&ok);
+        if (!ok || port < 0 || port > 65535 || !sim.listenTcp(quint16(port))) {
+            err << "scaler-sim: cannot listen on 127.0.0.1 port " << cli.value(tcp) << ": "
+                << sim.lastError() << "\n";
+            return 1;
+        }
+        out << "TCP 127.0.0.1 " << sim.tcpPort() << "\n";
+    }
+    if (cli.isSet(pty)) {
+        if (!sim.openPty()) {
+            err << "scaler-sim: cannot open a pseudo-terminal: " << sim.lastError() << "\n";
+            return 1;
+        }
+        out << "PTY " << sim.ptyPath() << "\n";
+    }
+    out.flush();
+    return app.exec();
+}

@@ -1,0 +1,172 @@
+#include "parameter_protocol.h"
+
+#include "app_context.h"
+
+namespace {
+
+const QString kModule = QStringLiteral("mod_scler_user_commands");
+const QString kProcedure = QStringLiteral("User_ProtocolTXRX : ");
+constexpr int kAnswerWaitMs = 100;
+constexpr int16_t kMacroCountMax = 32767;
+
+// Reads hex digits from the left up to the first character that is not one (none gives 0).
+uint32_t leadingHex(const QByteArray& s) {
+    uint32_t v = 0;
+    for (char c : s) {
+        const int d = hexDigitValue(c);
+        if (d < 0)
+            break;
+        v = v * 16 + uint32_t(d);
+    }
+    return v;
+}
+
+QByteArray upperHex(uint32_t v) {
+    return QByteArray::number(v, 16).toUpper();
+}
+
+// The last two characters of "0" followed by the upper-case hex form.
+QByteArray field2(uint32_t v) {
+    return ("0" + upperHex(v)).right(2);
+}
+
+// Holds ProtocolBusy for the rest of an exchange and clears it on every way out.
+class BusyGuard {
+public:
+    explicit BusyGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~BusyGuard() { m_flag = false; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t value,
+                          int32_t dataType, QByteArray& reply, bool quiet) {
+    AppState& st = ctx.state;
+
+    // A data type or channel outside the table would be stored out of bounds or put a wrong data
+    // type on the line: refuse it before anything happens.
+    if (dataType < DT_FIRST || dataType > DT_LAST ||
+        !((channel >= 0 && channel < ChannelCount) || channel == 255)) {
+        ctx.errors.Adderror(kModule, kProcedure, Err::InvalidCall, true);
+        return TXRX_FAILED;
+    }
+
+    // 1. Link closed or scaler offline: nothing happens.
+    if (!ctx.link.IsOpen() || !st.ScalerOnline)
+        return TXRX_DONE;
+
+    // 2. A recording macro keeps every write, also one refused as busy below. The count is a
+    // 16-bit number: once full, further writes are not recorded and the first of them is reported.
+    if (cmd == CMD_WRITE && st.MacroState == MacroRecording) {
+        if (st.MacroCount < kMacroCountMax) {
+            st.MacroFullReported = false;
+            ++st.MacroCount;
+            st.MacroBuffer.resize(std::size_t(st.MacroCount) + 1);
+            st.MacroBuffer[std::size_t(st.MacroCount)] =
+                MacroRecord{cmd, int16_t(channel), value, dataType};
+        } else if (!st.MacroFullReported) {
+            st.MacroFullReported = true;
+            if (!ctx.errors.Adderror(kModule, kProcedure, Err::Overflow, true))
+                return TXRX_FAILED;
+        }
+    }
+
+    // 3. No nesting.
+    if (st.ProtocolBusy)
+        return TXRX_BUSY;
+
+    // 4.
+    BusyGuard busy(st.ProtocolBusy);
+
+    // 5. The table follows every write, whatever happens next.
+    if (cmd == CMD_WRITE && channel != 255)
+        st.dt(dataType).Value[std::size_t(channel)] = value;
+
+    // 6. The frame as hex text.
+    QByteArray frame = "F" + field2(uint32_t(cmd)) + field2(uint32_t(channel) & 0xFFFFu) +
+                       upperHex(uint32_t(dataType)).left(2);
+    if (cmd == CMD_WRITE)
+        frame += ("00000" + upperHex(uint32_t(value))).right(6);
+    QByteArray hex = ScalerLink::TextToHex(frame);
+    hex += User_CreateChecksum(hex);
+    hex += "0D";
+
+    // 7. Demo mode sends nothing.
+    if (st.DemoMode)
+        return TXRX_FAILED;
+
+    int32_t result = TXRX_FAILED;
+    if (cmd == CMD_READ) {
+        // 8.
+        if (ctx.link.SendAndWaitFor(hex, QByteArray("\r"), reply, kAnswerWaitMs, true)) {
+            result = TXRX_DONE;
+        } else if (!quiet) {
+            ctx.errors.Adderror(kModule,
+                                kProcedure + QStringLiteral("Failed to read : ") +
+                                    QString::fromLatin1(reply) + QStringLiteral(" : ") +
+                                    QString::fromLatin1(hex),
+                                Err::ReadNotAnswered, true);
+        }
+    } else {
+        // 9. Read-only data types are kept in the table only.
+        if (st.dt(dataType).ReadOnly != 0) {
+            result = TXRX_DONE;
+        } else if (ctx.link.SendAndWaitFor(hex, QByteArray("F4040"), reply, kAnswerWaitMs, true)) {
+            result = TXRX_DONE;
+        } else if (!quiet) {
+            ctx.errors.Adderror(kModule,
+                                kProcedure + QStringLiteral("Failed to write : ") +
+                                    QString::fromLatin1(reply) + QStringLiteral(" : ") +
+                                    QString::fromLatin1(hex),
+                                Err::WriteNotAcknowledged, true);
+        }
+    }
+    // 10. The guard clears ProtocolBusy.
+    return result;
+}
+
+QByteArray User_CreateChecksum(const QByteArray& hexText) {
+    uint16_t sum = 0;
+    for (qsizetype pos = 2; pos < hexText.size(); pos += 4) {
+        const QByteArray chars = ScalerLink::HexToText(hexText.mid(pos, 4));
+        sum = uint16_t(sum + leadingHex(chars));
+    }
+    return ScalerLink::TextToHex(upperHex(sum).right(2));
+}
+
+bool User_CheckChecksum(const QByteArray& reply) {
+    const qsizetype len = reply.size();
+    if (len == 0 || reply.startsWith("F0000") || len <= 6)
+        return false;
+    const QByteArray received = reply.mid(len - 3, 2);
+    int sum = 0;
+    for (qsizetype pos = 1; pos + 1 <= len - 4; pos += 2) {
+        // Characters that are not hex digits count as 0.
+        int pair = 0;
+        for (qsizetype j = pos; j < pos + 2; ++j)
+            pair = pair * 16 + qMax(0, hexDigitValue(reply.at(j)));
+        sum += pair;
+        if (sum > 32767) // beyond the 16-bit sum: a long run of garbage, never an answer
+            return false;
+    }
+    return upperHex(uint32_t(sum)).right(2) == received;
+}
+
+std::optional<int32_t> answerValue(const QByteArray& reply) {
+    const qsizetype count = qMin<qsizetype>(reply.size() - 10, 8);
+    uint64_t v = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const int d = hexDigitValue(reply.at(7 + i));
+        if (d < 0)
+            break;
+        v = v * 16 + uint64_t(d);
+    }
+    if (v > uint64_t(INT32_MAX))
+        return std::nullopt;
+    return int32_t(v);
+}

@@ -1,0 +1,392 @@
+// The parameter protocol against the simulator: the bytes on the wire, the answers, and every way
+// an exchange can be skipped, refused or fail.
+#include "parameter_protocol.h"
+#include "sim_link_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Transport)
+
+class TestParameterProtocol : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void wireBytes_data();
+    void wireBytes();
+    void skippedWhenClosedOrOffline_data();
+    void skippedWhenClosedOrOffline();
+    void busyWriteIsRecordedButNotSent();
+    void demoModeSendsNothing();
+    void readOnlyWriteKeptInTable();
+    void refusalIsDoneButNotUsable();
+    void silentScaler_data();
+    void silentScaler();
+    void lateAnswerNeverSettlesTheNextCommand();
+    void damagedAnswersRejected_data();
+    void damagedAnswersRejected();
+    void refusedAtEntry_data();
+    void refusedAtEntry();
+    void fullMacroStopsRecordingAndReportsOnce();
+    void checkChecksum_data();
+    void checkChecksum();
+    void createChecksum();
+    void answerValue_data();
+    void answerValue();
+};
+
+void TestParameterProtocol::wireBytes_data() {
+    QTest::addColumn<Transport>("transport");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QByteArray>("reply");
+
+    for (Transport t : {Transport::Tcp, Transport::Pty}) {
+        const char* name = t == Transport::Tcp ? "tcp" : "pty";
+        QTest::addRow("%s read 210 ch 0", name)
+            << t << 128 << 0 << 0 << 210 << QByteArray::fromHex("46 38 30 30 30 44 32 35 32 0D")
+            << QByteArray("F8000D20000A2F4\r");
+        QTest::addRow("%s write 1 to 134 ch 0", name) << t << 0 << 0 << 1 << 134
+                                                      << QByteArray("F000086000001"
+                                                                    "87"
+                                                                    "\r")
+                                                      << QByteArray("F4040");
+        QTest::addRow("%s write -1 to 128 ch 3", name) << t << 0 << 3 << -1 << 128
+                                                       << QByteArray("F000380FFFFFF"
+                                                                     "80"
+                                                                     "\r")
+                                                       << QByteArray("F4040");
+        QTest::addRow("%s write 5 to 170 ch 255", name)
+            << t << 0 << 255 << 5 << 170 << QByteArray("F00FFAA000005AE\r") << QByteArray("F4040");
+        QTest::addRow("%s read 256 ch 0", name)
+            << t << 128 << 0 << 0 << 256 << QByteArray("F80001090\r")
+            << QByteArray("F800010000000"
+                          "90"
+                          "\r");
+    }
+    QTest::newRow("tcp write 2^24+1 keeps the low 24 bits")
+        << Transport::Tcp << 0 << 0 << (1 << 24) + 1 << 134
+        << QByteArray("F000086000001"
+                      "87"
+                      "\r")
+        << QByteArray("F4040");
+    QTest::newRow("tcp write -256") << Transport::Tcp << 0 << 0 << -256 << 134
+                                    << QByteArray("F000086FFFF0084\r") << QByteArray("F4040");
+    QTest::newRow("tcp read 187 ch 4")
+        << Transport::Tcp << 128 << 4 << 0 << 187 << QByteArray("F8004BB3F\r")
+        << QByteArray("F8004BB000000"
+                      "3F"
+                      "\r");
+}
+
+void TestParameterProtocol::wireBytes() {
+    QFETCH(Transport, transport);
+    QFETCH(int, cmd);
+    QFETCH(int, channel);
+    QFETCH(int, value);
+    QFETCH(int, dataType);
+    QFETCH(QByteArray, wire);
+    QFETCH(QByteArray, reply);
+
+    SimLink f;
+    QVERIFY2(f.open(transport), qPrintable(f.ctx.link.lastError()));
+    f.ctx.state.dt(dataType).Value.fill(-7);
+    QByteArray got;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, cmd, channel, value, dataType, got, false), TXRX_DONE);
+    QCOMPARE(f.wire, QList<QByteArray>{wire});
+    QCOMPARE(f.sim.commands(), QList<QByteArray>{wire});
+    QCOMPARE(got, reply);
+    QVERIFY(!f.ctx.state.ProtocolBusy);
+    if (cmd == 0) {
+        QCOMPARE(f.sim.value(dataType, channel == 255 ? 0 : channel), value & 0xFFFFFF);
+        // Channel 255 leaves the table alone; any other channel holds the value written.
+        QCOMPARE(f.ctx.state.dt(dataType).Value[channel == 255 ? 0 : channel],
+                 channel == 255 ? -7 : value);
+    }
+    QVERIFY(f.prompter.asked().empty());
+}
+
+void TestParameterProtocol::skippedWhenClosedOrOffline_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("online");
+    QTest::newRow("link closed") << false << true;
+    QTest::newRow("scaler offline") << true << false;
+}
+
+void TestParameterProtocol::skippedWhenClosedOrOffline() {
+    QFETCH(bool, open);
+    QFETCH(bool, online);
+    SimLink f;
+    if (open)
+        QVERIFY(f.open(Transport::Tcp));
+    f.ctx.state.ScalerOnline = online;
+    f.ctx.state.MacroState = MacroRecording;
+    QByteArray reply("untouched");
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 9, 134, reply, false), TXRX_DONE);
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("untouched"));
+    QCOMPARE(f.ctx.state.MacroCount, int16_t(0));
+    QCOMPARE(f.ctx.state.dt(134).Value[0], 0);
+    QVERIFY(f.wire.isEmpty());
+    QVERIFY(!f.ctx.state.ProtocolBusy);
+}
+
+void TestParameterProtocol::busyWriteIsRecordedButNotSent() {
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    AppState& s = f.ctx.state;
+    s.MacroState = MacroRecording;
+    s.ProtocolBusy = true; // an exchange further up the call chain
+    QByteArray reply;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 2, 7, 134, reply, false), TXRX_BUSY);
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 134, reply, false), TXRX_BUSY);
+    QCOMPARE(s.MacroCount, int16_t(1)); // the read is not recorded
+    QCOMPARE(s.MacroBuffer.size(), std::size_t(2));
+    QCOMPARE(s.MacroBuffer[1], (MacroRecord{CMD_WRITE, 2, 7, 134}));
+    QCOMPARE(s.dt(134).Value[2], 0);
+    QVERIFY(s.ProtocolBusy); // the outer exchange still owns it
+    QVERIFY(f.wire.isEmpty());
+}
+
+void TestParameterProtocol::demoModeSendsNothing() {
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    f.ctx.state.DemoMode = true;
+    f.ctx.state.MacroState = MacroRecording;
+    QByteArray reply("before");
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 1, 33, 140, reply, false), TXRX_FAILED);
+    QCOMPARE(f.ctx.state.dt(140).Value[1], 33);
+    QCOMPARE(f.ctx.state.MacroCount, int16_t(1));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, false), TXRX_FAILED);
+    QCOMPARE(reply, QByteArray("before"));
+    QVERIFY(f.wire.isEmpty());
+    QVERIFY(!f.ctx.state.ProtocolBusy);
+    QVERIFY(f.prompter.asked().empty());
+}
+
+void TestParameterProtocol::readOnlyWriteKeptInTable() {
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    f.ctx.state.dt(205).ReadOnly = VB_TRUE;
+    f.ctx.state.MacroState = MacroRecording;
+    QByteArray reply;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 12, 205, reply, false), TXRX_DONE);
+    QCOMPARE(f.ctx.state.dt(205).Value[0], 12);
+    QCOMPARE(f.ctx.state.MacroCount, int16_t(1));
+    QVERIFY(f.wire.isEmpty());
+    QCOMPARE(f.sim.value(205, 0), 0);
+}
+
+void TestParameterProtocol::refusalIsDoneButNotUsable() {
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    f.sim.setRefused(210, true);
+    QByteArray reply;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, false), TXRX_DONE);
+    QVERIFY(reply.startsWith("F0000"));
+    QVERIFY(reply.endsWith('\r'));
+    QVERIFY(!User_CheckChecksum(reply));
+    // A refused write never carries "F4040": it times out like a silent scaler.
+    f.sim.setRefused(134, true);
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 1, 134, reply, true), TXRX_FAILED);
+}
+
+void TestParameterProtocol::silentScaler_data() {
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<bool>("quiet");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("sub");
+    QTest::newRow("read") << 128 << false << 9007
+                          << "User_ProtocolTXRX : Failed to read :  : 4638303030443235320D";
+    QTest::newRow("write") << 0 << false << 9006
+                           << "User_ProtocolTXRX : Failed to write :  : "
+                              "4630303030443230303030303144330D";
+    QTest::newRow("quiet read") << 128 << true << 0 << QString();
+    QTest::newRow("quiet write") << 0 << true << 0 << QString();
+}
+
+void TestParameterProtocol::silentScaler() {
+    QFETCH(int, cmd);
+    QFETCH(bool, quiet);
+    QFETCH(int, error);
+    QFETCH(QString, sub);
+    QTemporaryDir dir;
+    SimLink f;
+    f.ctx.errors.starterrorhandler(dir.filePath("error.log"), 2);
+    QVERIFY(f.open(Transport::Tcp));
+    f.sim.setFault(q5sim::Fault::Silent);
+    if (!quiet)
+        f.prompter.answer(PromptAnswer::Ok);
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(User_ProtocolTXRX(f.ctx, cmd, 0, 1, 210, reply, quiet), TXRX_FAILED);
+    const qint64 ms = clock.elapsed();
+    QVERIFY2(ms >= 99 && ms < 400, qPrintable(QString::number(ms)));
+    QVERIFY(!f.ctx.state.ProtocolBusy);
+    QVERIFY(f.prompter.unexpected().isEmpty());
+    QFile log(dir.filePath("error.log"));
+    if (quiet) {
+        QVERIFY(f.prompter.asked().empty());
+        QVERIFY(!log.exists() || log.size() == 0);
+        return;
+    }
+    QCOMPARE(f.prompter.asked().size(), std::size_t(1));
+    QVERIFY(f.prompter.asked()[0].text.startsWith(QStringLiteral("Error %1").arg(error)));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString line = QString::fromLatin1(log.readAll());
+    QVERIFY2(line.contains(QStringLiteral(" FILE:mod_scler_user_commands SUB:") + sub +
+                           QStringLiteral(" Error:%1 ").arg(error)),
+             qPrintable(line));
+}
+
+void TestParameterProtocol::lateAnswerNeverSettlesTheNextCommand() {
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    f.sim.setValue(196, 0, 0x11);
+    f.sim.setValue(134, 0, 0x22);
+    f.sim.setLateMs(150);
+    f.sim.setFault(q5sim::Fault::Late, 1);
+    QSignalSpy arrived(&f.ctx.link, &ScalerLink::received);
+    QByteArray reply;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, true), TXRX_FAILED);
+    // The next command is answered before the late answer comes.
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 196, reply, true), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F8000C4000011") + "55\r");
+    // The late answer arrives while nothing waits; it must not settle the next read.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::any_of(arrived.begin(), arrived.end(),
+                    [](const QList<QVariant>& a) { return a[0].toByteArray().contains("D2"); }),
+        2000);
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 134, reply, true), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F80008600002228\r"));
+    QVERIFY(User_CheckChecksum(reply));
+}
+
+void TestParameterProtocol::damagedAnswersRejected_data() {
+    QTest::addColumn<int>("fault");
+    QTest::newRow("junk before the answer") << int(q5sim::Fault::Junk);
+    QTest::newRow("corrupted checksum") << int(q5sim::Fault::CorruptChecksum);
+}
+
+void TestParameterProtocol::damagedAnswersRejected() {
+    QFETCH(int, fault);
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    f.sim.setFault(q5sim::Fault(fault), 1);
+    QByteArray reply;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, true), TXRX_DONE);
+    QVERIFY(reply.endsWith('\r'));
+    QVERIFY(!User_CheckChecksum(reply));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, true), TXRX_DONE);
+    QVERIFY(User_CheckChecksum(reply));
+}
+
+void TestParameterProtocol::refusedAtEntry_data() {
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("dataType");
+    QTest::newRow("write data type 127") << 0 << 0 << 127;
+    QTest::newRow("read data type 257") << 128 << 0 << 257;
+    QTest::newRow("write channel 11") << 0 << 11 << 134;
+    QTest::newRow("write channel -1") << 0 << -1 << 134;
+    QTest::newRow("read channel 254") << 128 << 254 << 134;
+}
+
+void TestParameterProtocol::refusedAtEntry() {
+    QFETCH(int, cmd);
+    QFETCH(int, channel);
+    QFETCH(int, dataType);
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    f.ctx.state.MacroState = MacroRecording;
+    f.prompter.answer(PromptAnswer::Yes); // even "continue" sends nothing
+    QByteArray reply("kept");
+    QCOMPARE(User_ProtocolTXRX(f.ctx, cmd, channel, 5, dataType, reply, true), TXRX_FAILED);
+    QCOMPARE(f.prompter.asked().size(), std::size_t(1));
+    QVERIFY(f.wire.isEmpty());
+    QCOMPARE(reply, QByteArray("kept"));
+    QCOMPARE(f.ctx.state.MacroCount, int16_t(0));
+    QVERIFY(!f.ctx.state.ProtocolBusy);
+}
+
+void TestParameterProtocol::fullMacroStopsRecordingAndReportsOnce() {
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    AppState& s = f.ctx.state;
+    s.MacroState = MacroRecording;
+    s.MacroCount = 32767;
+    s.MacroBuffer.resize(32768);
+    f.prompter.answer(PromptAnswer::Yes);
+    QByteArray reply;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 1, 134, reply, false), TXRX_DONE);
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 2, 134, reply, false), TXRX_DONE);
+    QCOMPARE(f.prompter.asked().size(), std::size_t(1));
+    QCOMPARE(s.MacroCount, int16_t(32767));
+    QCOMPARE(s.MacroBuffer.size(), std::size_t(32768));
+    QCOMPARE(f.wire.size(), 2);
+    // Leaving the report with "No" leaves the write unsent.
+    s.MacroFullReported = false;
+    f.prompter.answer(PromptAnswer::No);
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 3, 134, reply, false), TXRX_FAILED);
+    QCOMPARE(f.wire.size(), 2);
+    QVERIFY(!s.ProtocolBusy);
+}
+
+void TestParameterProtocol::checkChecksum_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("version 162") << QByteArray("F8000D20000A2F4\r") << true;
+    QTest::newRow("version 161") << QByteArray("F8000D20000A1F3\r") << true;
+    QTest::newRow("value 469") << QByteArray("F8000880001D5DE\r") << true;
+    QTest::newRow("lower-case checksum") << QByteArray("F8000D20000A2f4\r") << false;
+    QTest::newRow("wrong checksum") << QByteArray("F8000D20000A2F5\r") << false;
+    QTest::newRow("refusal") << QByteArray("F0000D2000000D2\r") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("six characters") << QByteArray("F80\r00") << false;
+    QTest::newRow("junk first") << QByteArray("~#?!%F8000D20000A2F4\r") << false;
+    QTest::newRow("sum below 16") << QByteArray("F01000001\r") << false;
+    QTest::newRow("long garbage") << QByteArray(300, 'F') + "\r" << false;
+}
+
+void TestParameterProtocol::checkChecksum() {
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, usable);
+    QCOMPARE(User_CheckChecksum(reply), usable);
+}
+
+void TestParameterProtocol::createChecksum() {
+    QCOMPARE(User_CreateChecksum("46303030303836303030303031"), QByteArray("3837"));
+    QCOMPARE(User_CreateChecksum("46383030304432"), QByteArray("3532"));
+    QCOMPARE(User_CreateChecksum("46303030333830464646464646"), QByteArray("3830"));
+}
+
+void TestParameterProtocol::answerValue_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("16 characters") << QByteArray("F8000D20000A2F4\r") << 162 << true;
+    QTest::newRow("10 characters") << QByteArray("F8000D2AB\r") << 0 << true;
+    QTest::newRow("stops at a non-hex character") << QByteArray("F8000D200G0A2F4\r") << 0 << true;
+    QTest::newRow("eight digits at most")
+        << QByteArray("F8000D21234567890ABCDEF\r") << 0x12345678 << true;
+    QTest::newRow("beyond 32 bits signed") << QByteArray("F8000D2FFFFFFFF0000\r") << 0 << false;
+}
+
+void TestParameterProtocol::answerValue() {
+    QFETCH(QByteArray, reply);
+    QFETCH(int, value);
+    QFETCH(bool, usable);
+    const auto v = ::answerValue(reply);
+    QCOMPARE(v.has_value(), usable);
+    if (usable)
+        QCOMPARE(*v, value);
+}
+
+QTEST_GUILESS_MAIN(TestParameterProtocol)
+#include "tst_parameter_protocol.moc"

@@ -1,0 +1,157 @@
+#pragma once
+// A scaler for tests, benchmarks and the demo: it answers the parameter protocol like the real
+// unit, over loopback TCP and over a pseudo-terminal (the serial link), optionally at the speed
+// of a serial line, and misbehaves on request.
+//
+// Parameter frames ("F" ... CR) are handled here. Any other input is handed to an input handler
+// registered for its first byte (setHandler): block frames ('S', count, command, operands,
+// checksum) and the boot loader's characters are added that way, in their own files, without
+// touching this class. Without a handler, a complete 'S' frame is logged and left unanswered and
+// any other byte is dropped.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QSocketNotifier;
+class QTcpServer;
+class QTcpSocket;
+
+namespace q5sim {
+
+enum class Fault {
+    None,
+    Silent,          // no answer at all
+    Late,            // the answer comes lateMs later than it would
+    CorruptChecksum, // the answer's checksum digits are wrong
+    Junk,            // junk bytes go out before the answer
+    DropLink,        // the connection is dropped instead of answering
+};
+
+class ScalerSim : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int FirstDataType = 128;
+    static constexpr int LastDataType = 256;
+    static constexpr int Channels = 11;
+    static constexpr int DefaultFirmwareVersion = 162;
+    static constexpr int DefaultScalerType = 1;
+
+    // What an input handler makes of the start of the input: `consumed` bytes form one command
+    // (0 = not complete yet, wait for more), answered with `answer` (empty = no answer).
+    struct Handled {
+        qsizetype consumed = 0;
+        QByteArray answer;
+    };
+    using InputHandler = std::function<Handled(const QByteArray& input)>;
+
+    explicit ScalerSim(QObject* parent = nullptr);
+    ~ScalerSim() override;
+
+    // Listens on 127.0.0.1 (port 0 = any free port); one client at a time, a new one replaces
+    // the old. False when the port cannot be had.
+    bool listenTcp(quint16 port = 0);
+    quint16 tcpPort() const;
+    // Opens a pseudo-terminal; the link opens ptyPath() as its serial device.
+    bool openPty();
+    QString ptyPath() const;
+    QString lastError() const { return m_error; }
+
+    // Paces the answers (and the arrival of commands) like a serial line of `baud` bits per
+    // second, 10 bits per byte; 0 = as fast as the transport goes.
+    void setBaud(int baud);
+    int baud() const { return m_baud; }
+
+    // Values as they travel on the line: the low 24 bits.
+    int value(int dataType, int channel) const;
+    void setValue(int dataType, int channel, int value);
+    void setFirmwareVersion(int version) { setValue(210, 0, version); }
+    void setScalerType(int code) { setValue(196, 0, code); }
+    // A refused data type answers every command with "F0000...".
+    void setRefused(int dataType, bool refused);
+
+    // Applies `fault` to the next `count` answers (-1: until changed).
+    void setFault(Fault fault, int count = -1);
+    void setLateMs(int ms) { m_lateMs = ms; }
+    void setJunk(const QByteArray& junk) { m_junk = junk; }
+    Fault fault() const { return m_fault; }
+    // Drops the current TCP client, or closes the pseudo-terminal.
+    void dropLink();
+
+    // The extension point for input that is not a parameter frame (see the top of this file).
+    void setHandler(char firstByte, InputHandler handler);
+    // Handles input whose first byte has no handler of its own (e.g. a boot loader's characters).
+    void setFallbackHandler(InputHandler handler) { m_fallback = std::move(handler); }
+
+    // Every command received, in order, as it came on the wire.
+    const QList<QByteArray>& commands() const { return m_commands; }
+    void clearCommands() { m_commands.clear(); }
+
+    // The answer to one parameter frame (with its CR), before any fault.
+    QByteArray parameterAnswer(const QByteArray& frame);
+
+    // The 16-character answer form: "F", the six digits `head`, the value, checksum, CR.
+    static QByteArray answerLine(const QByteArray& head, int value);
+
+Q_SIGNALS:
+    void commandReceived(const QByteArray& command);
+    void bytesSent(const QByteArray& bytes);
+    void clientConnected();
+
+private:
+    struct Pending {
+        qint64 readyAt; // ns on m_clock
+        QByteArray bytes;
+    };
+
+    void onInput(const QByteArray& chunk);
+    void respond(QByteArray answer, qint64 readyAt);
+    void pump();
+    void arm(qint64 atNs);
+    void writeOut(const QByteArray& bytes);
+    void closePty();
+    qint64 byteNs() const;
+
+    std::array<std::array<int, Channels>, LastDataType - FirstDataType + 1> m_values{};
+    std::array<bool, LastDataType - FirstDataType + 1> m_refused{};
+    std::map<char, InputHandler> m_handlers;
+    InputHandler m_fallback;
+
+    Fault m_fault = Fault::None;
+    int m_faultCount = -1;
+    int m_lateMs = 150;
+    QByteArray m_junk = QByteArrayLiteral("~#?!%");
+
+    QList<QByteArray> m_commands;
+    QByteArray m_input;
+    QString m_error;
+    int m_baud = 0;
+
+    QElapsedTimer m_clock;
+    qint64 m_rxFreeAt = 0; // when the incoming line is free again
+    qint64 m_txFreeAt = 0; // when the outgoing line is free again
+    std::deque<Pending> m_queue;
+    bool m_sending = false; // the front of m_queue is on the line
+    qint64 m_lineStart = 0;
+    qsizetype m_sentBytes = 0;
+
+    int m_timerFd = -1;
+    std::unique_ptr<QSocketNotifier> m_timerNotifier;
+
+    QTcpServer* m_server = nullptr;
+    QTcpSocket* m_client = nullptr;
+
+    int m_master = -1;
+    int m_slaveKeeper = -1; // keeps the terminal up while no client has it open
+    QString m_ptyPath;
+    std::unique_ptr<QSocketNotifier> m_ptyNotifier;
+};
+
+} // namespace q5sim
