@@ -1,0 +1,231 @@
+// The link itself: how it opens (and refuses to), its waits over a real pseudo-terminal and
+// loopback TCP, the hex conversions, and what it does with stale input and a lost peer.
+#include "scaler_link.h"
+#include "sim_link_fixture.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Transport)
+
+class TestScalerLink : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void hexConversions();
+    void portMapping_data();
+    void portMapping();
+    void openRefused_data();
+    void openRefused();
+    void openUsesTheUnitsSettings();
+    void waits_data();
+    void waits();
+    void staleInputIsDroppedBeforeASend();
+    void lostPeerEndsTheWait();
+};
+
+void TestScalerLink::hexConversions() {
+    QCOMPARE(ScalerLink::TextToHex(QByteArray("F8\r\xff", 4)), QByteArray("46380DFF"));
+    QCOMPARE(ScalerLink::HexToText("46380DFF"), QByteArray("F8\r\xff", 4));
+    QCOMPARE(ScalerLink::HexToText("3F3"), QByteArray("?\x03"));
+    QCOMPARE(ScalerLink::HexToBinary("5"), QByteArray("00000101"));
+    QCOMPARE(ScalerLink::HexToBinary("A4"), QByteArray("10100100"));
+    QCOMPARE(ScalerLink::HexToBinary("1FF"), QByteArray("111111111"));
+    QCOMPARE(ScalerLink::HexToBinary(""), QByteArray("00000000"));
+}
+
+void TestScalerLink::portMapping_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("device");
+    QTest::newRow("COM1:") << "COM1:"
+                           << "/dev/ttyS0";
+    QTest::newRow("COM12:") << "COM12:"
+                            << "/dev/ttyS11";
+    QTest::newRow("typed pty") << "/dev/pts/5"
+                               << "/dev/pts/5";
+    QTest::newRow("typed USB adapter") << "/dev/ttyUSB0"
+                                       << "/dev/ttyUSB0";
+    QTest::newRow("COM0:") << "COM0:" << QString();
+    QTest::newRow("bare name") << "ttyS0" << QString();
+    QTest::newRow("outside /dev") << "/tmp/port" << QString();
+    QTest::newRow("climbs out of /dev") << "/dev/../etc/passwd" << QString();
+    QTest::newRow("shell text") << "COM1:;rm -rf ~" << QString();
+    QTest::newRow("empty") << "" << QString();
+}
+
+void TestScalerLink::portMapping() {
+    QFETCH(QString, stored);
+    QFETCH(QString, device);
+    QCOMPARE(ScalerLink::defaultPortMapping(stored), device);
+}
+
+void TestScalerLink::openRefused_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("where"); // address, or serial port
+    QTest::addColumn<QString>("what");  // port, or serial parameters
+    QTest::addColumn<QString>("error");
+    QTest::newRow("address with three parts") << 0 << "127.0.1"
+                                              << "10001"
+                                              << "not a valid IP";
+    QTest::newRow("address part over 255") << 0 << "127.0.0.300"
+                                           << "10001"
+                                           << "not a valid IP";
+    QTest::newRow("host name") << 0 << "localhost"
+                               << "10001"
+                               << "not a valid IP";
+    QTest::newRow("empty address") << 0 << ""
+                                   << "10001"
+                                   << "not a valid IP";
+    QTest::newRow("port 0") << 0 << "127.0.0.1"
+                            << "0"
+                            << "not a port number";
+    QTest::newRow("port 70000") << 0 << "127.0.0.1"
+                                << "70000"
+                                << "not a port number";
+    QTest::newRow("port text") << 0 << "127.0.0.1"
+                               << "10001x"
+                               << "not a port number";
+    QTest::newRow("unknown port name") << 1 << "LPT1:"
+                                       << "57600,n,8,1"
+                                       << "not a known port";
+    QTest::newRow("bad parity") << 1 << "/dev/ttyS0"
+                                << "57600,x,8,1"
+                                << "not valid";
+    QTest::newRow("no baud rate") << 1 << "/dev/ttyS0"
+                                  << ",n,8,1"
+                                  << "not valid";
+    QTest::newRow("missing device") << 1 << "/dev/ttyQ5none"
+                                    << "57600,n,8,1"
+                                    << "does not exist";
+    QTest::newRow("unknown link type") << 7 << ""
+                                       << ""
+                                       << "Unknown link type";
+}
+
+void TestScalerLink::openRefused() {
+    QFETCH(int, type);
+    QFETCH(QString, where);
+    QFETCH(QString, what);
+    QFETCH(QString, error);
+    SimLink f;
+    LinkSettings& l = f.ctx.state.CurrentLink;
+    l.CommsType = type;
+    if (type == 0) {
+        l.CommsEthAddress = where;
+        l.CommsEthPort = what;
+    } else {
+        l.CommsSerPort = where;
+        l.CommsSerParam = what;
+    }
+    QVERIFY(!f.ctx.link.OpenLink(0));
+    QVERIFY(!f.ctx.link.IsOpen());
+    QVERIFY2(f.ctx.link.lastError().contains(error), qPrintable(f.ctx.link.lastError()));
+}
+
+void TestScalerLink::openUsesTheUnitsSettings() {
+    SimLink f;
+    QVERIFY(f.sim.listenTcp(0));
+    // The active unit (0) opens with CurrentLink; unit 1 with its own settings.
+    f.ctx.state.CurrentLink.CommsType = 0;
+    f.ctx.state.CurrentLink.CommsEthAddress = QStringLiteral("127.0.0.1");
+    f.ctx.state.CurrentLink.CommsEthPort = QStringLiteral("1"); // nothing listens there
+    f.ctx.state.MultiUnitArray.resize(2);
+    LinkSettings& unit1 = f.ctx.state.MultiUnitArray[1].Link;
+    unit1.CommsType = 0;
+    unit1.CommsEthAddress = QStringLiteral("127.000.000.001");
+    unit1.CommsEthPort = QString::number(f.sim.tcpPort());
+
+    QVERIFY(!f.ctx.link.OpenLink(0));
+    QVERIFY2(f.ctx.link.lastError().contains("Cannot connect to 127.0.0.1 port 1"),
+             qPrintable(f.ctx.link.lastError()));
+    QVERIFY2(f.ctx.link.OpenLink(1), qPrintable(f.ctx.link.lastError()));
+    QVERIFY(f.ctx.link.IsOpen());
+    QVERIFY(!f.ctx.link.OpenLink(2));
+    QVERIFY(f.ctx.link.lastError().contains("no link settings for unit 2"));
+    QVERIFY(!f.ctx.link.IsOpen());
+    f.ctx.link.CloseLink(); // harmless when closed
+    QVERIFY(!f.ctx.link.IsOpen());
+}
+
+// Block frames and counted replies over both transports, with a simulator that answers an
+// 'S' frame with an acknowledgement frame after junk, and a 'C' with nine characters.
+void TestScalerLink::waits_data() {
+    QTest::addColumn<Transport>("transport");
+    QTest::newRow("tcp") << Transport::Tcp;
+    QTest::newRow("pty") << Transport::Pty;
+}
+
+void TestScalerLink::waits() {
+    QFETCH(Transport, transport);
+    SimLink f;
+    f.sim.setHandler('S', [](const QByteArray& in) {
+        if (in.size() < 2 || in.size() < quint8(in[1]) + 2)
+            return q5sim::ScalerSim::Handled{};
+        return q5sim::ScalerSim::Handled{quint8(in[1]) + 2, QByteArray("xy\x53\x02\x40\x95zz")};
+    });
+    f.sim.setHandler('C', [](const QByteArray&) {
+        return q5sim::ScalerSim::Handled{1, QByteArray("ABCDEFGHI")};
+    });
+    QVERIFY2(f.open(transport), qPrintable(f.ctx.link.lastError()));
+    ScalerLink& link = f.ctx.link;
+
+    QByteArray reply;
+    QVERIFY(link.SendAndReadFrame("530324043F", reply, 1000, true));
+    QCOMPARE(reply, QByteArray("\x53\x02\x40\x95"));
+    QCOMPARE(f.sim.commands().last(), QByteArray("\x53\x03\x24\x04\x3F"));
+
+    QVERIFY(link.SendAndReadCount("C", reply, 4, 1000, false));
+    QCOMPARE(reply, QByteArray("ABCD"));
+    QVERIFY(!link.SendAndReadCount("C", reply, 12, 50, false));
+    QCOMPARE(reply, QByteArray("ABCDEFGHI"));
+
+    QVERIFY(link.SendAndWaitFor(QByteArray("\x53\x06\x04\x01\x55\xAA\x55\xB2", 8),
+                                QByteArray("\x53\x02\x40\x95"), reply, 400, false));
+    QCOMPARE(reply, QByteArray("xy\x53\x02\x40\x95"));
+
+    // An empty end text collects for the whole time-out; an empty text only listens.
+    link.SendText("C", false);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(link.SendAndWaitFor(QByteArray(), QByteArray(), reply, 120, false));
+    QVERIFY(clock.elapsed() >= 119);
+    QCOMPARE(reply, QByteArray("ABCDEFGHI"));
+
+    // Nothing comes: false within the time-out, and an empty frame.
+    f.sim.setFault(q5sim::Fault::Silent);
+    clock.restart();
+    QVERIFY(!link.SendAndReadFrame("530324043F", reply, 100, true));
+    QVERIFY(reply.isEmpty());
+    QVERIFY(clock.elapsed() >= 99 && clock.elapsed() < 400);
+}
+
+void TestScalerLink::staleInputIsDroppedBeforeASend() {
+    SimLink f;
+    f.sim.setHandler('X', [](const QByteArray&) {
+        return q5sim::ScalerSim::Handled{1, QByteArray("ONE\rTWO\r")};
+    });
+    f.sim.setHandler('Y', [](const QByteArray&) {
+        return q5sim::ScalerSim::Handled{1, QByteArray("Y-ANSWER\r")};
+    });
+    QVERIFY(f.open(Transport::Pty));
+    QByteArray reply;
+    QVERIFY(f.ctx.link.SendAndWaitFor("X", "\r", reply, 500, false));
+    QCOMPARE(reply, QByteArray("ONE\r"));
+    QVERIFY(f.ctx.link.SendAndWaitFor("Y", "\r", reply, 500, false));
+    QCOMPARE(reply, QByteArray("Y-ANSWER\r"));
+}
+
+void TestScalerLink::lostPeerEndsTheWait() {
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    f.sim.setFault(q5sim::Fault::DropLink);
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!f.ctx.link.SendAndWaitFor("4638303030443235320D", "\r", reply, 5000, true));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!f.ctx.link.IsOpen());
+}
+
+QTEST_GUILESS_MAIN(TestScalerLink)
+#include "tst_scaler_link.moc"
