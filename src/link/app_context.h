@@ -1,12 +1,13 @@
 #pragma once
 // Everything a part of the program needs from the application: the shared state, the prompt seam,
-// the error reporter, the link and the terminator. The application builds one; a test builds its
-// own with a ScriptedPrompter and a RecordingTerminator.
+// the error reporter, the link, the terminator and the registry of open windows. The application
+// builds one; a test builds its own with a ScriptedPrompter and a RecordingTerminator.
 
 #include "app_state.h"
 #include "error_control.h"
 #include "prompter.h"
 #include "scaler_link.h"
+#include "small_services.h"
 #include "terminator.h"
 
 struct AppContext {
@@ -29,4 +30,6 @@ struct AppContext {
     Terminator& terminator;
     ErrorControl errors;
     ScalerLink link;
+    // The windows currently loaded (IsFormLoaded); every window registers itself here.
+    FormRegistry forms;
 };
