@@ -1,0 +1,271 @@
+#include "resolution_file.h"
+
+#include "app_state.h"
+#include "error_control.h"
+#include "prompter.h"
+#include "timing_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <array>
+
+using timing::shortestNumber;
+
+namespace {
+
+const QString kTitles = QStringLiteral(
+    "Name                      Flags   HWidth  VHeight HFreq   Vfreq   HTotal  VTotal  HSync   "
+    "VSync   HPos    VPos    Misc");
+const QString kFilter = QStringLiteral("Q5 Resolution Files (*.txt)");
+const QString kCorrupted = QStringLiteral("Resolution Data File Corrupted.");
+
+// A data line must reach the two letters of the Misc column; blanks after them may be missing.
+constexpr int kMinDataLine = 116;
+
+// The eleven number columns: title, first character (0-based).
+struct NumberColumn {
+    const char* title;
+    int start;
+};
+constexpr std::array<NumberColumn, 11> kNumberColumns = {{{"HWidth", 34},
+                                                          {"VHeight", 42},
+                                                          {"HFreq", 50},
+                                                          {"Vfreq", 58},
+                                                          {"HTotal", 66},
+                                                          {"VTotal", 74},
+                                                          {"HSync", 82},
+                                                          {"VSync", 90},
+                                                          {"HPos", 98},
+                                                          {"VPos", 106},
+                                                          {"Misc", 114}}};
+constexpr int kHFreqColumn = 2;
+
+// The lines of a text file: CR LF, LF or CR ends a line; text after the last end is a line too.
+QList<QByteArray> splitLines(const QByteArray& data) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(data.mid(start, i - start));
+        if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < data.size())
+        lines.append(data.mid(start));
+    return lines;
+}
+
+QString withoutBlanks(QStringView text) {
+    QString t;
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            t += c;
+    return t;
+}
+
+// One data line as read, before its whole numbers are fitted into their fields.
+struct ParsedLine {
+    QString name;
+    QString flags;
+    std::array<double, 10> numbers{}; // the columns HWidth..VPos
+    QString sync;
+};
+
+} // namespace
+
+QByteArray resolutionFileBytes(const ResolutionArrayType& table) {
+    QString text;
+    const QString crlf = QStringLiteral("\r\n");
+    text += kResolutionFileHeader + crlf;
+    text += QString(24, QLatin1Char(' ')) + QLatin1Char('1') + crlf;
+    text += QStringLiteral("2003 - 8 - 1") + crlf;
+    text += crlf;
+    text += kTitles + crlf;
+    text += crlf;
+    for (size_t i = 1; i < table.size(); ++i) {
+        const ResolutionRecord& r = table[i];
+        text += timing::dataLine(
+                    {r.Name, r.Flags, QString::number(r.HWidth), QString::number(r.VHeight),
+                     shortestNumber(r.HFreq), QString::number(r.VFreq), QString::number(r.HTotal),
+                     QString::number(r.VTotal), QString::number(r.HSync), QString::number(r.VSync),
+                     QString::number(r.HPos), QString::number(r.VPos), r.Sync}) +
+                crlf;
+    }
+    return text.toLatin1();
+}
+
+ResolutionDataFile::ResolutionDataFile(AppState& state, Prompter& prompter)
+    : m_state(state), m_prompter(prompter) {}
+
+void ResolutionDataFile::refuse(const QString& text) {
+    m_prompter.message(m_title, text, PromptIcon::None, PromptButtons::Ok);
+}
+
+QString ResolutionDataFile::dialogFolder() const {
+    const QString& path = m_state.Settings.ResolutionFilePath;
+    const qsizetype dot = path.indexOf(QLatin1String(".txt"), 0, Qt::CaseInsensitive);
+    if (dot >= 0) {
+        const QString before = path.left(dot);
+        const qsizetype sep =
+            std::max(before.lastIndexOf(QLatin1Char('/')), before.lastIndexOf(QLatin1Char('\\')));
+        if (sep >= 0)
+            return path.left(sep + 1);
+    }
+    return m_state.ProgramFolder;
+}
+
+bool ResolutionDataFile::Resolution_Open() {
+    const QString chosen =
+        m_prompter.openFile(QStringLiteral("Open Resolution data file"), dialogFolder(), kFilter);
+    if (chosen.isEmpty())
+        return false;
+    m_state.Settings.ResolutionFilePath = chosen.trimmed();
+    if (m_state.Settings.ResolutionFilePath.isEmpty())
+        return false;
+    return Resolution_LoadFile();
+}
+
+bool ResolutionDataFile::Resolution_LoadFile() {
+    const QString path = m_state.Settings.ResolutionFilePath;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int number = file.exists() ? Err::PermissionDenied : Err::FileNotFound;
+        throw ScalerError(number, path + QStringLiteral(": ") + file.errorString());
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ScalerError(Err::InputPastEnd, path + QStringLiteral(": ") + file.errorString());
+    file.close();
+    const QList<QByteArray> raw = splitLines(data);
+    const auto line = [&](qsizetype i) {
+        return i < raw.size() ? QString::fromLatin1(raw[i]) : QString();
+    };
+
+    // Header: every refusal leaves the table in memory as it was.
+    QString first = line(0);
+    while (first.endsWith(QLatin1Char(' ')))
+        first.chop(1);
+    if (raw.isEmpty() || first != kResolutionFileHeader) {
+        refuse(QStringLiteral("Invalid Resolution Data File."));
+        return false;
+    }
+    if (timing::leadingNumber(line(1)) != 1) {
+        refuse(QStringLiteral("Unsupported resolution data file format."));
+        return false;
+    }
+    if (raw.size() < 6 || !line(4).startsWith(QLatin1String("Name"))) {
+        refuse(kCorrupted);
+        return false;
+    }
+
+    // Data lines: the whole file is checked before the table is touched.
+    std::vector<ParsedLine> parsed;
+    parsed.reserve(static_cast<size_t>(raw.size() - 6));
+    for (qsizetype i = 6; i < raw.size(); ++i) {
+        const QString text = line(i);
+        const qsizetype lineNumber = i + 1;
+        ParsedLine p;
+        if (!text.isEmpty()) {
+            if (text.size() < kMinDataLine) {
+                refuse(kCorrupted + QStringLiteral("\r\nLine %1 is %2 characters long; a data "
+                                                   "line has %3.")
+                                        .arg(lineNumber)
+                                        .arg(text.size())
+                                        .arg(timing::kDataLineLength));
+                return false;
+            }
+            p.name = text.mid(0, timing::kNameWidth);
+            p.flags = text.mid(timing::kNameWidth, timing::kColumnWidth);
+            for (size_t c = 0; c < p.numbers.size(); ++c) {
+                const QString column = text.mid(kNumberColumns[c].start, timing::kColumnWidth);
+                const QString digits = withoutBlanks(column);
+                if (digits.isEmpty())
+                    continue; // a column without digits reads as 0
+                const auto value = timing::plainNumber(digits);
+                if (!value) {
+                    refuse(kCorrupted +
+                           QStringLiteral("\r\nLine %1: the %2 column holds \"%3\", which is not "
+                                          "a number.")
+                               .arg(lineNumber)
+                               .arg(QLatin1String(kNumberColumns[c].title), column.trimmed()));
+                    return false;
+                }
+                p.numbers[c] = *value;
+            }
+            p.sync = text.mid(kNumberColumns.back().start, 2);
+        }
+        parsed.push_back(std::move(p));
+    }
+
+    // The file's entries replace the table. A whole number that does not fit its 16-bit field
+    // stops the load at its line; the entries before it stay.
+    ResolutionArrayType& table = m_state.ResolutionArray;
+    table.assign(1, ResolutionRecord{});
+    for (size_t k = 0; k < parsed.size(); ++k) {
+        const ParsedLine& p = parsed[k];
+        const auto whole = [&](size_t c) {
+            try {
+                return checkedCast<int16_t>(timing::roundEven(p.numbers[c]));
+            } catch (const ScalerError&) {
+                throw ScalerError(Err::Overflow, QStringLiteral("Overflow: line %1, column %2")
+                                                     .arg(static_cast<qsizetype>(k) + 7)
+                                                     .arg(QLatin1String(kNumberColumns[c].title)));
+            }
+        };
+        ResolutionRecord r;
+        r.Name = p.name;
+        r.Flags = p.flags;
+        r.HWidth = whole(0);
+        r.VHeight = whole(1);
+        r.HFreq = p.numbers[kHFreqColumn];
+        r.VFreq = whole(3);
+        r.HTotal = whole(4);
+        r.VTotal = whole(5);
+        r.HSync = whole(6);
+        r.VSync = whole(7);
+        r.HPos = whole(8);
+        r.VPos = whole(9);
+        r.Sync = p.sync;
+        table.push_back(r);
+    }
+    return true;
+}
+
+bool ResolutionDataFile::Resolution_SaveAs() {
+    QString chosen =
+        m_prompter.saveFile(QStringLiteral("Save Q5 Resolution data"), dialogFolder(), kFilter);
+    if (chosen.isEmpty())
+        return false;
+    if (QFileInfo(chosen).suffix().isEmpty())
+        chosen += QStringLiteral(".txt");
+    m_state.Settings.ResolutionFilePath = chosen;
+    if (m_saveSettings)
+        m_saveSettings();
+    return Resolution_WriteFile(chosen);
+}
+
+bool ResolutionDataFile::Resolution_WriteFile(const QString& fileName) {
+    const QByteArray bytes = resolutionFileBytes(m_state.ResolutionArray);
+    QSaveFile file(fileName);
+    QString problem;
+    if (!file.open(QIODevice::WriteOnly))
+        problem = file.errorString();
+    else if (file.write(bytes) != bytes.size())
+        problem = file.errorString();
+    if (problem.isEmpty() && !file.commit())
+        problem = file.errorString();
+    if (problem.isEmpty())
+        return true;
+    file.cancelWriting();
+    m_prompter.message(m_title,
+                       QStringLiteral("The resolution data file could not be saved:\r\n") +
+                           fileName + QStringLiteral("\r\n") + problem +
+                           QStringLiteral("\r\nAny file of that name was left unchanged."),
+                       PromptIcon::Warning, PromptButtons::Ok);
+    return false;
+}
