@@ -1,0 +1,129 @@
+#include "controls_common.h"
+
+#include "error_control.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
+namespace Controls {
+
+QColor vbColor(uint32_t value) {
+    if (value & 0x80000000u) {
+        switch (value & 0xffu) {
+        case 0x05:
+            return windowColor();
+        case 0x0b:
+            return inactiveBorder();
+        case 0x0f:
+            return buttonFace();
+        case 0x12:
+            return buttonText();
+        default:
+            return QApplication::palette().color(QPalette::Window);
+        }
+    }
+    return QColor(static_cast<int>(value & 0xff), static_cast<int>((value >> 8) & 0xff),
+                  static_cast<int>((value >> 16) & 0xff));
+}
+
+QColor buttonFace() {
+    return QApplication::palette().color(QPalette::Button);
+}
+QColor buttonText() {
+    return QApplication::palette().color(QPalette::ButtonText);
+}
+QColor windowColor() {
+    return QApplication::palette().color(QPalette::Base);
+}
+QColor inactiveBorder() {
+    return QApplication::palette().color(QPalette::Mid);
+}
+
+int vbButton(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int vbShift(Qt::KeyboardModifiers modifiers) {
+    int s = 0;
+    if (modifiers & Qt::ShiftModifier)
+        s |= 1;
+    if (modifiers & Qt::ControlModifier)
+        s |= 2;
+    if (modifiers & Qt::AltModifier)
+        s |= 4;
+    return s;
+}
+
+int vkFromQtKey(int key) {
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 112 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_CapsLock:
+        return 20;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
+    }
+}
+
+QFont containerFont(const QWidget* control) {
+    if (control && control->parentWidget())
+        return control->parentWidget()->font();
+    return QApplication::font();
+}
+
+void invalidPropertyValue() {
+    throw ScalerError(Err::InvalidProperty, QStringLiteral("Invalid property value"));
+}
+
+} // namespace Controls

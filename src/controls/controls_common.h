@@ -1,0 +1,45 @@
+#pragma once
+// Helpers shared by the program's own controls: colour values in the stored 0x00BBGGRR form and
+// the system colours, mouse and keyboard state as the controls report it, the design unit (twips)
+// and the property refusal error.
+
+#include <QColor>
+#include <QFont>
+#include <Qt>
+#include <cmath>
+#include <cstdint>
+
+class QWidget;
+
+namespace Controls {
+
+// A stored colour value: 0x00BBGGRR, or a system colour 0x800000nn.
+QColor vbColor(uint32_t value);
+
+// The system colours the controls use as defaults.
+QColor buttonFace();     // 0x8000000F
+QColor buttonText();     // 0x80000012
+QColor windowColor();    // 0x80000005
+QColor inactiveBorder(); // 0x8000000B
+
+// The mouse button as reported by the controls' events: 1 left, 2 right, 4 middle.
+int vbButton(Qt::MouseButton button);
+// The shift state: 1 Shift, 2 Ctrl, 4 Alt.
+int vbShift(Qt::KeyboardModifiers modifiers);
+// The virtual-key code of a Qt key (letters give their capitals, Shift 16, Ctrl 17, Alt 18);
+// 0 for keys without one.
+int vkFromQtKey(int key);
+
+// Design positions are given in twips, 15 to the pixel.
+constexpr int TwipsPerPixel = 15;
+inline int px(int twips) {
+    return static_cast<int>(std::lround(twips / double(TwipsPerPixel)));
+}
+
+// The container's font of a control (its parent's, or the application's when it has none).
+QFont containerFont(const QWidget* control);
+
+// Raises error 380 (invalid property value) to the code that set the property.
+[[noreturn]] void invalidPropertyValue();
+
+} // namespace Controls
