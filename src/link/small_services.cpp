@@ -228,7 +228,7 @@ void FormRegistry::add(QWidget* window, const QString& name) {
     if (!window)
         return;
     forget(window);
-    m_forms.push_back({window, name.isEmpty() ? window->objectName() : name});
+    m_forms.push_back({window, name});
     connect(window, &QObject::destroyed, this, [this](QObject* o) { forget(o); });
 }
 
@@ -242,7 +242,7 @@ void FormRegistry::remove(QWidget* window) {
 void FormRegistry::forget(QObject* window) {
     for (auto it = m_forms.begin(); it != m_forms.end(); ++it) {
         if (it->window == window) {
-            const QString name = it->name;
+            const QString name = it->name.isEmpty() ? window->objectName() : it->name;
             m_forms.erase(it);
             Q_EMIT formUnloaded(name);
             return;
@@ -251,9 +251,11 @@ void FormRegistry::forget(QObject* window) {
 }
 
 bool FormRegistry::IsFormLoaded(const QString& formName) const {
-    for (const Entry& e : m_forms)
-        if (e.name.compare(formName, Qt::CaseInsensitive) == 0)
+    for (const Entry& e : m_forms) {
+        const QString name = e.name.isEmpty() ? e.window->objectName() : e.name;
+        if (name.compare(formName, Qt::CaseInsensitive) == 0)
             return true;
+    }
     return false;
 }
 

@@ -100,7 +100,8 @@ class FormRegistry : public QObject {
 public:
     explicit FormRegistry(QObject* parent = nullptr) : QObject(parent) {}
 
-    // Registers `window` under `name` (its objectName when empty).
+    // Registers `window` under `name`; without a name it goes by its objectName, which may be
+    // set after registering.
     void add(QWidget* window, const QString& name = QString());
     void remove(QWidget* window);
     // True while a window of that name (compared without regard to case) is loaded.

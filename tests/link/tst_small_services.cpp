@@ -335,8 +335,8 @@ void TestSmallServices::enableFrameControlsFollowsNestedFrames() {
 void TestSmallServices::formRegistry() {
     FormRegistry forms;
     auto* prefs = new QWidget;
+    forms.add(prefs); // a window registers in its constructor, before it is named
     prefs->setObjectName("frm_preferences");
-    forms.add(prefs);
     auto* other = new QWidget;
     forms.add(other, "frm_About");
     QVERIFY(forms.IsFormLoaded("FRM_PREFERENCES"));
