@@ -137,7 +137,7 @@ void TestConfigStore::changedValuesRoundTrip() {
                    "1",          false, false,  false,           true,         true,
                    true,         true};
     st.CurrentLink = {2,      0,          "9600,e,7,2", "/dev/ttyUSB0",
-                      "4001", "10.0.0.9", "255.0.0.0",  "Studio, left"};
+                      "4001", "10.0.0.9", "255.0.0.0",  " \"Studio\"; left=1 "};
     st.MultiUnitArray.resize(4);
     storeRaw("Engineering", {{"AccessCode", "K7"}});
     Reg_SaveSettings(st);
