@@ -1,0 +1,287 @@
+// Main_SetControls: every bound control of the main window shows the value DataTypeTable holds
+// for its data type, by the rule of its kind. Values written here raise the controls' own change
+// events, as an operator's change does; callers that must send nothing clear ScalerOnline around
+// the call.
+
+#include "frm_main.h"
+
+#include "app_context.h"
+#include "list_loader.h"
+#include "main_widgets.h"
+#include "programmable_buttons.h"
+
+#include "ArrowControl.h"
+#include "ButtonStrip.h"
+#include "ctl_ActiveLabel.h"
+#include "zetSlider.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlDatabase>
+
+namespace {
+
+const QString kModule = QStringLiteral("mod_scler_Controlmain");
+
+const DataTypeRecord& record(const AppState& s, int dataType) {
+    if (dataType < DT_FIRST || dataType > DT_LAST)
+        throw ScalerError(Err::Subscript, QStringLiteral("Subscript out of range"));
+    return s.dt(dataType);
+}
+
+int32_t valueOn(const AppState& s, int dataType, int channel) {
+    const DataTypeRecord& r = record(s, dataType);
+    if (channel < 0 || channel >= ChannelCount)
+        throw ScalerError(Err::Subscript, QStringLiteral("Subscript out of range"));
+    return r.Value[static_cast<size_t>(channel)];
+}
+
+bool rgbInput(int input) {
+    return input >= 0 && input <= 2;
+}
+bool videoInput(int input) {
+    return input >= 3 && input <= 8;
+}
+
+// Puts a list on `index` when the list has such an item; -1 clears the selection. An index below
+// -1 is a value the list cannot show: it keeps its state, as it does for an index at or beyond the
+// item count.
+bool setListIndex(QComboBox* cbo, int64_t index) {
+    if (index < -1 || index >= cbo->count())
+        return false;
+    cbo->setCurrentIndex(static_cast<int>(index));
+    return true;
+}
+
+// The four options of each group, in value order.
+QStringList optionGroup(const QString& name) {
+    if (name.startsWith(QLatin1String("opt_autosense")))
+        return {QStringLiteral("opt_autosenselow"), QStringLiteral("opt_autosensemed"),
+                QStringLiteral("opt_autosensehigh"), QStringLiteral("opt_autosenseVhigh")};
+    if (name.startsWith(QLatin1String("opt_ccr")))
+        return {QStringLiteral("opt_ccroff"), QStringLiteral("opt_ccrlow"),
+                QStringLiteral("opt_ccrmed"), QStringLiteral("opt_ccrhigh")};
+    if (name.startsWith(QLatin1String("opt_fr")))
+        return {QStringLiteral("opt_froff"), QStringLiteral("opt_frlow"),
+                QStringLiteral("opt_frmed"), QStringLiteral("opt_frhigh")};
+    if (name.startsWith(QLatin1String("opt_smooth")))
+        return {QStringLiteral("opt_smoothoff"), QStringLiteral("opt_smoothmed"),
+                QStringLiteral("opt_smoothhigh"), QStringLiteral("opt_smoothAuto")};
+    if (name.startsWith(QLatin1String("opt_deglitch")))
+        return {QStringLiteral("opt_deglitchoff"), QStringLiteral("opt_deglitchon")};
+    return {};
+}
+
+} // namespace
+
+void frm_Main::Main_SetControls() {
+    if (m_setControlsRunning)
+        return;
+    m_setControlsRunning = true;
+
+    // A failing step clears the flag before it is reported; on "stop" the run ends at once.
+    auto step = [this](auto&& f) -> bool {
+        try {
+            f();
+            return true;
+        } catch (const ScalerError& e) {
+            m_setControlsRunning = false;
+            return m_ctx.errors.Adderror(kModule, QStringLiteral("Main_SetControls"), e.number,
+                                         true, e.description);
+        } catch (const std::exception&) {
+            m_setControlsRunning = false;
+            return m_ctx.errors.Adderror(kModule, QStringLiteral("Main_SetControls"),
+                                         Err::InvalidCall, true);
+        }
+    };
+
+    int input = 0;
+    if (!step([&] { input = valueOn(m_ctx.state, DT_MAIN_INPUT, 0); }))
+        return;
+
+    const auto table = boundControlTable();
+    for (size_t row = 0; row < table.size(); ++row) {
+        if (!step([&] { bindControl(table[row], m_bound[row], input); }))
+            return;
+    }
+    if (!step([&] { m_strip->setPreviewFollow(valueOn(m_ctx.state, DT_PREVIEW_LOCK, 0) != 0); }))
+        return;
+    if (!step([&] { m_strip->setInstantMain(valueOn(m_ctx.state, DT_INPUT_SELECT, 0) != 0); }))
+        return;
+    if (!step([&] {
+            if (m_updatePip)
+                m_updatePip();
+        }))
+        return;
+    m_setControlsRunning = false;
+}
+
+void frm_Main::bindControl(const BoundControlDef& d, QWidget* w, int input) {
+    if (d.dataType < 128 || d.kind == BoundKind::NoRule)
+        return;
+    const AppState& s = m_ctx.state;
+    // While a macro records, the controls the run updates stay operable.
+    const bool recording = s.MacroState == MacroRecording;
+
+    switch (d.kind) {
+    case BoundKind::StatusLabel: {
+        const int32_t v = valueOn(s, d.dataType, 0);
+        if (v <= 1) {
+            if (recording)
+                w->setEnabled(true);
+            static_cast<ctl_ActiveLabel*>(w)->setValue(v != 0);
+        }
+        break;
+    }
+    case BoundKind::ArrowPad: {
+        auto* a = static_cast<ArrowControl*>(w);
+        const bool perInput = record(s, d.dataType).PerInput != 0;
+        const int ch = perInput ? input : 0;
+        const int32_t x = valueOn(s, d.dataType, ch);
+        const int32_t y = valueOn(s, d.dataType2, ch);
+        if (recording)
+            a->setEnabled(true);
+        a->setValueX(x);
+        a->setValueY(y);
+        break;
+    }
+    case BoundKind::Slider: {
+        auto* sl = static_cast<zetSlider*>(w);
+        const DataTypeRecord& r = record(s, d.dataType);
+        if (recording)
+            sl->setEnabled(true);
+        if (r.PerInput == 0) {
+            sl->setValue(valueOn(s, d.dataType, 0));
+        } else {
+            const bool rgb = r.RgbInputs != 0;
+            const bool video = r.VideoInputs != 0;
+            if ((rgb && rgbInput(input)) || (video && videoInput(input)) || (!rgb && !video))
+                sl->setValue(valueOn(s, d.dataType, input));
+        }
+        break;
+    }
+    case BoundKind::List:
+        bindList(d, static_cast<QComboBox*>(w), input);
+        break;
+    case BoundKind::CheckBox: {
+        auto* c = static_cast<QCheckBox*>(w);
+        const DataTypeRecord& r = record(s, d.dataType);
+        std::optional<int32_t> v;
+        if (r.PerInput == 0)
+            v = valueOn(s, d.dataType, 0);
+        else if ((r.RgbInputs != 0 && rgbInput(input)) || (r.VideoInputs != 0 && videoInput(input)))
+            v = valueOn(s, d.dataType, input);
+        if (recording)
+            c->setEnabled(true);
+        // A value a check box cannot show (outside 0..2) leaves it as it is.
+        if (v && *v >= 0 && *v <= 2)
+            c->setCheckState(*v == 1   ? Qt::Checked
+                             : *v == 2 ? Qt::PartiallyChecked
+                                       : Qt::Unchecked);
+        break;
+    }
+    case BoundKind::FlipPicture:
+        selectFlip(std::max(d.index, 0), valueOn(s, d.dataType, 0));
+        break;
+    case BoundKind::OptionGroup:
+        selectOption(d, valueOn(s, d.dataType, 0));
+        break;
+    case BoundKind::NoRule:
+        break;
+    }
+}
+
+void frm_Main::bindList(const BoundControlDef& d, QComboBox* cbo, int input) {
+    const AppState& s = m_ctx.state;
+    const QString name = QString::fromLatin1(d.name);
+    const bool recording = s.MacroState == MacroRecording;
+
+    if (name.startsWith(QLatin1String("cbo_buttonSetup"))) {
+        bindButtonFunctions();
+        return;
+    }
+    if (name == QLatin1String("cbo_logoselect")) {
+        // The test card number is one-based; 0 clears the selection.
+        setListIndex(cbo, int64_t(valueOn(s, d.dataType, 0)) - 1);
+        return;
+    }
+    if (d.dataType == DT_OUTPUT_RESOLUTION) {
+        // The entry number of ResolutionArray: one-based as well.
+        if (recording)
+            cbo->setEnabled(true);
+        setListIndex(cbo, int64_t(valueOn(s, d.dataType, 0)) - 1);
+    } else if (const auto which = sourceListFor(d.dataType)) {
+        const int32_t v = valueOn(s, d.dataType, 0);
+        QString source;
+        if (cbo->count() > 0 && sourceLookup(d.dataType, v, source)) {
+            for (int i = 0; i < cbo->count(); ++i) {
+                if (cbo->itemText(i) == source) {
+                    cbo->setCurrentIndex(i);
+                    break;
+                }
+            }
+        }
+    } else {
+        const DataTypeRecord& r = record(s, d.dataType);
+        const int32_t index = valueOn(s, d.dataType, r.PerInput != 0 ? input : 0);
+        if (recording)
+            cbo->setEnabled(true);
+        setListIndex(cbo, index);
+    }
+    if (d.dataType == DT_GENLOCK)
+        genlockRule(cbo);
+}
+
+void frm_Main::bindButtonFunctions() {
+    for (int k = 0; k < 10; ++k) {
+        auto* cbo = ctl<QComboBox>(controlObjectName("cbo_buttonSetup", k));
+        if (m_ctx.state.MacroState == MacroRecording)
+            cbo->setEnabled(true);
+        // The stored alias survives the function's selection (whose event proposes the
+        // function's default name).
+        Main_ShowButtonRow(cbo, ctl<QLineEdit>(controlObjectName("lbl_buttonalias", k)),
+                           m_ctx.state.ButtonDefs[static_cast<size_t>(k)]);
+    }
+}
+
+bool frm_Main::sourceLookup(int dataType, int channel, QString& source) {
+    const auto which = sourceListFor(dataType);
+    if (!which)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_dbName, false);
+    const std::optional<QString> found =
+        sourceByChannel(db, *which, channel, m_ctx.state.Settings.ShowSDI);
+    if (!found)
+        return false;
+    source = *found;
+    return true;
+}
+
+void frm_Main::selectFlip(int index, int v) {
+    if (v < 0 || v > 3)
+        return;
+    static const char* const kNames[] = {"pic_flipoff", "pic_fliph", "pic_flipv", "pic_fliphv"};
+    for (int j = 0; j < 4; ++j) {
+        if (auto* p = ctl<FlipPicture>(controlObjectName(kNames[j], index)))
+            p->setBorderStyle(j == v ? 1 : 0);
+    }
+}
+
+void frm_Main::selectOption(const BoundControlDef& d, int v) {
+    const QStringList group = optionGroup(QString::fromLatin1(d.name));
+    if (v < 0 || v >= group.size())
+        return;
+    const int i = std::max(d.index, 0);
+    if (auto* o =
+            ctl<QRadioButton>(group[v] + QLatin1Char('(') + QString::number(i) + QLatin1Char(')')))
+        o->setChecked(true);
+}
+
+void frm_Main::genlockRule(QComboBox* cbo) {
+    // A genlock method other than the first locks the output resolution and output type.
+    const bool enabled = !(cbo->currentIndex() > 0);
+    ctl<QComboBox>(QStringLiteral("cbo_set_opimage(0)"))->setEnabled(enabled);
+    ctl<QComboBox>(QStringLiteral("cbo_set_optype(0)"))->setEnabled(enabled);
+}

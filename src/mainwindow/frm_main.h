@@ -1,0 +1,210 @@
+#pragma once
+// The program's main window: the page selector with its eight page frames, the top option bar, the
+// link state indicator, the engineering access box, the menus and the two status timers. Every
+// control that stands for a scaler parameter is listed in bound_controls.h; Main_SetControls shows
+// DataTypeTable in them. The controls' change events go to page handlers registered by name
+// ("slide_zoom_Adjusted"); a control without a registered handler writes its data type.
+
+#include "bound_controls.h"
+#include "programmable_buttons.h"
+#include "property_bag.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct AppContext;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class ArrowControl;
+class ButtonStrip;
+class FlipPicture;
+class Larktab;
+class StateLamp;
+class TopOption;
+class cTransPictureBox;
+class ctl_ActiveLabel;
+class zetSlider;
+
+class frm_Main : public QMainWindow {
+    Q_OBJECT
+public:
+    // Design size of the client area in pixels, and the page frame size.
+    static constexpr int ClientWidth = 662;
+    static constexpr int ClientHeight = 486;
+    static constexpr int PageWidth = 562;
+    static constexpr int PageHeight = 354;
+    static constexpr int PageParked = 100000;
+
+    explicit frm_Main(AppContext& ctx, QWidget* parent = nullptr);
+    ~frm_Main() override;
+
+    AppContext& context() { return m_ctx; }
+
+    // The open parameter database (DbConnection), by its Qt connection name; empty = none.
+    void setDatabaseConnection(const QString& connectionName) { m_dbName = connectionName; }
+    QString databaseConnection() const { return m_dbName; }
+
+    // --- Page navigation and engineering access ---------------------------------------------
+    // Sets PageOriginLeft/PageOriginTop from the page selector's place (start-up).
+    void setPageOrigin();
+    int PageOriginLeft() const { return m_pageOriginLeft; }
+    int PageOriginTop() const { return m_pageOriginTop; }
+    void Main_SelectPage(double& leftTab, double& topTab);
+    void Main_ShowPageFrame(double leftTab, double topTab);
+    void Larktab1_MouseDown(int button, int shift, double x, double y);
+    void cTransPictureBox1_Click();
+    void cTransPictureBox1_KeyDown(int keyCode, int shift);
+    QString typedCode() const { return m_typedCode; }
+
+    // --- Control binding and list set-up -------------------------------------------------------
+    void Main_SetControls();
+    void Main_InitFrm_main();
+
+    // --- Link state ----------------------------------------------------------------------------
+    bool Main_OpenComms();
+    void Main_scaler_State(int mode, int kind);
+    void Main_DisableMenu(bool enabled, bool alsoPanel);
+    void mnu_tools_online_Click();
+    void mnu_help_demo_Click();
+
+    // --- Status timers -------------------------------------------------------------------------
+    void tmr_readvariablesettings_Timer();
+    void Tmr_checksdi_Timer();
+    QTimer* tmr_readvariablesettings() const { return m_tmrRead; }
+    QTimer* Tmr_checksdi() const { return m_tmrCheckSdi; }
+    // "Enable": starts a timer that is not running; a running one keeps its count.
+    static void enableTimer(QTimer* t);
+
+    // --- Handlers of other parts of the program --------------------------------------------
+    // A page handler by its event name, e.g. "slide_zoom_Adjusted", "cbo_set_program_Click",
+    // "arr_pan_change", "img_topoption_Click", "Form_KeyPress"; the argument is the member index
+    // (the key code for Form_KeyPress). Replaces the built-in write of a bound control.
+    using PageHandler = std::function<void(int)>;
+    void setPageHandler(const QString& eventName, PageHandler handler);
+    // Menu items handled elsewhere, by the item's name ("mnu_tools_serialport").
+    void setMenuHandler(const QString& itemName, std::function<void()> handler);
+    // The front-panel strip's request to write a value (value, data type, channel).
+    void setActionButtonHandler(std::function<void(int, int, int)> f) {
+        m_actionButton = std::move(f);
+    }
+    // Called at the end of every complete binding run (picture-in-picture preview).
+    void setUpdatePipHandler(std::function<void()> f) { m_updatePip = std::move(f); }
+    // Shut-down steps run when the window closes (close the link and the database).
+    void setShutdownHandler(std::function<void()> f) { m_shutdown = std::move(f); }
+    // Asked to end the program (File > Exit and the close box run the shut-down first).
+    void mnu_file_exit_Click();
+
+    // --- Controls by name ----------------------------------------------------------------------
+    QWidget* control(const QString& objectName) const { return m_named.value(objectName); }
+    template <class T> T* ctl(const QString& objectName) const {
+        return qobject_cast<T*>(m_named.value(objectName));
+    }
+    QWidget* boundWidget(size_t row) const { return m_bound.at(row); }
+    QFrame* pageFrame(int k) const { return m_pages.at(static_cast<size_t>(k)); }
+    Larktab* pageSelector() const { return m_larktab; }
+    ButtonStrip* buttonStrip() const { return m_strip; }
+    // The strip as the programmable buttons see it.
+    ButtonStripTarget& stripTarget() { return *m_stripTarget; }
+    cTransPictureBox* accessBox() const { return m_accessBox; }
+    QAction* menuItem(const QString& name) const { return m_menus.value(name); }
+    QLabel* stateCaption() const { return m_stateCaption; }
+    QColor stateColour() const;
+    bool reentryFlag() const { return m_setControlsRunning; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Layout (frm_main_layout.cpp)
+    void buildWindow();
+    void buildMenus();
+    void buildTopBar(QWidget* client);
+    QWidget* buildApplicationPage();
+    QWidget* buildInputPage();
+    QWidget* buildOutputPage();
+    QWidget* buildLockPage();
+    QWidget* buildButtonsPage();
+    QWidget* buildSystemPage();
+    QWidget* buildSettingsPage();
+    QWidget* buildEngineeringPage();
+    QGroupBox* frame(const QString& name, const QString& caption);
+    zetSlider* slider(const char* name, int index);
+    QComboBox* list(const char* name, int index);
+    QCheckBox* check(const char* name, int index, const QString& caption);
+    ArrowControl* arrow(const char* name, const QString& title, PropertyBag design = {});
+    QRadioButton* option(const char* name, int index, const QString& caption);
+    QLabel* label(const char* name, int index, const QString& text);
+    QLabel* caption(const QString& text);
+    QLabel* reading(const char* name, int index);
+    QWidget* flipRow(int index);
+    void registerControl(QWidget* w, const QString& objectName);
+    void connectBoundEvents();
+
+    // Binding (control_binding.cpp)
+    void bindControl(const BoundControlDef& d, QWidget* w, int input);
+    void bindList(const BoundControlDef& d, QComboBox* cbo, int input);
+    void bindButtonFunctions();
+    bool sourceLookup(int dataType, int channel, QString& source);
+    void selectFlip(int index, int v);
+    void selectOption(const BoundControlDef& d, int v);
+    void genlockRule(QComboBox* cbo);
+
+    // Events of bound controls: the registered handler, or the built-in write.
+    void raise(const QString& eventName, int index, const std::function<void()>& builtIn);
+    void writeDataType(const QString& eventName, int dataType, int channel, int value);
+    int channelFor(int dataType, int buttonIndex = -1) const;
+    void syncMembers(const char* name, int index, int value);
+
+    void drawState(const QColor& colour, const QString& caption);
+    void setTopOptionsColour(bool enabled);
+
+    AppContext& m_ctx;
+    QString m_dbName;
+
+    QHash<QString, QWidget*> m_named;
+    std::vector<QWidget*> m_bound; // parallel to boundControlTable()
+    QHash<QString, PageHandler> m_handlers;
+    QHash<QString, std::function<void()>> m_menuHandlers;
+    QHash<QString, QAction*> m_menus;
+    std::function<void()> m_updatePip;
+    std::function<void(int, int, int)> m_actionButton;
+    std::function<void()> m_shutdown;
+
+    Larktab* m_larktab = nullptr;
+    std::vector<QFrame*> m_pages;
+    ButtonStrip* m_strip = nullptr;
+    std::unique_ptr<ButtonStripTarget> m_stripTarget;
+    cTransPictureBox* m_accessBox = nullptr;
+    StateLamp* m_stateLamp = nullptr;
+    QLabel* m_stateCaption = nullptr;
+    std::vector<TopOption*> m_topOptions;
+    std::vector<QLabel*> m_topCaptions;
+    QButtonGroup* m_macroButtons = nullptr;
+    QTimer* m_tmrRead = nullptr;
+    QTimer* m_tmrCheckSdi = nullptr;
+    QTimer* m_tmrScreensave = nullptr;
+
+    int m_pageOriginLeft = 0;
+    int m_pageOriginTop = 0;
+    int m_lastLeftTab = 0;
+    QString m_typedCode;
+    bool m_setControlsRunning = false;
+    bool m_closing = false;
+};

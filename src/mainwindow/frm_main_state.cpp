@@ -1,0 +1,478 @@
+// The link state drawn on the main window (Main_OpenComms, Main_scaler_State, Main_DisableMenu,
+// the online and demo menu items) and the two status timers.
+
+#include "frm_main.h"
+
+#include "app_context.h"
+#include "config_store.h"
+#include "main_widgets.h"
+#include "parameter_protocol.h"
+#include "small_services.h"
+
+#include "ButtonStrip.h"
+#include "Larktab.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QFrame>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QTimer>
+
+namespace {
+const QString kControlMain = QStringLiteral("Tamberlin - mod_Scaler_ControlMain (Code)");
+const QString kFrmMainCode = QStringLiteral("Tamberlin - frm_Main (Code)");
+
+const QColor kGreen(0, 255, 0);
+const QColor kRed(255, 0, 0);
+const QColor kYellow(255, 255, 0);
+
+// The lowest firmware version this program works with.
+constexpr int MinimumVersion = 162;
+
+// The version field of a firmware-version answer: hex digits from the eighth character on, as
+// many as the answer's length less 10. nullopt when it is not a number the program can use.
+std::optional<int64_t> versionField(const QByteArray& reply) {
+    const QByteArray digits = reply.mid(7, reply.size() - 10);
+    if (digits.isEmpty())
+        return 0;
+    if (digits.size() > 8)
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong v = digits.toLongLong(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+} // namespace
+
+QColor frm_Main::stateColour() const {
+    return m_stateLamp->colour();
+}
+
+void frm_Main::drawState(const QColor& colour, const QString& caption) {
+    m_stateLamp->setColour(colour);
+    m_stateCaption->setText(caption);
+}
+
+bool frm_Main::Main_OpenComms() {
+    AppState& s = m_ctx.state;
+    StepRunner step(m_ctx.errors, kControlMain, QStringLiteral("Main_OpenComms"));
+    bool result = true;
+    // A procedure the operator stops reports failure, not success.
+    auto leave = [&] { return false; };
+
+    if (!step([&] { Reg_SaveSettings(s); }))
+        return leave();
+    if (!step([&] { m_ctx.link.CloseLink(); }))
+        return leave();
+    bool opened = false;
+    if (!step([&] { opened = m_ctx.link.OpenLink(s.CurrentLink.CommsActiveChannel); }))
+        return leave();
+    if (!opened) {
+        step([&] {
+            m_ctx.prompter.message(QStringLiteral(" Error "),
+                                   QStringLiteral("Can't Open default communications port please "
+                                                  "select Tools->Communications and set a new "
+                                                  "communications port"),
+                                   PromptIcon::Critical);
+        });
+        step([&] { Main_scaler_State(0, 3); });
+        s.ScalerOnline = false;
+        return false;
+    }
+    s.ScalerOnline = true;
+    if (!step([&] { m_ctx.link.SetLinkParameter(1); }))
+        return leave();
+
+    QByteArray reply;
+    int32_t rc = TXRX_FAILED;
+    if (!step([&] { rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, 210, reply, true); }))
+        return leave();
+    if (rc == TXRX_FAILED) {
+        step([&] { Main_scaler_State(0, 3); });
+        s.ScalerOnline = false;
+        return false;
+    }
+    std::optional<int64_t> version;
+    if (reply.size() > 9 && !reply.startsWith("F0000"))
+        version = versionField(reply);
+    if (version) {
+        if (auto* l = ctl<QLabel>(QStringLiteral("lbl_softwareversion")))
+            l->setText(QString::number(*version));
+        if (!step([&] { m_ctx.link.SetLinkParameter(5); }))
+            return leave();
+        if (!step([&] { Main_scaler_State(-1, 3); }))
+            return leave();
+        s.ScalerOnline = true;
+        return result;
+    }
+    step([&] { Main_scaler_State(0, 3); });
+    s.ScalerOnline = false;
+    return false;
+}
+
+void frm_Main::Main_scaler_State(int mode, int kind) {
+    AppState& s = m_ctx.state;
+    StepRunner step(m_ctx.errors, kControlMain, QStringLiteral("Main_scaler_State"));
+    auto menu = [this](const char* name) { return m_menus.value(QString::fromLatin1(name)); };
+    auto button = [this](const char* name) {
+        return ctl<QAbstractButton>(QString::fromLatin1(name));
+    };
+    const bool on = mode == -1 || mode == 1;
+
+    if (on && kind == 2) {
+        drawState(kGreen, QStringLiteral(" Playing Macro"));
+        button("cmd_macrorecord")->setEnabled(false);
+    } else if (on && kind == 1) {
+        drawState(kRed, QStringLiteral(" Recording Macro"));
+        button("cmd_macroplay")->setEnabled(false);
+        button("cmd_macro_pause")->setEnabled(false);
+    } else if (on && kind == 4) {
+        drawState(kYellow, QStringLiteral(" Macro Paused"));
+        button("cmd_macrorecord")->setEnabled(false);
+    } else if (on) {
+        bool go = step([&] { button("cmd_macro_stop")->setChecked(true); });
+        go = go && step([&] {
+                 for (const char* b : {"cmd_macrorecord", "cmd_macroplay", "cmd_macro_pause"})
+                     button(b)->setEnabled(true);
+             });
+        go = go && step([&] {
+                 s.ScalerDisabled = 0;
+                 drawState(kGreen, QStringLiteral(" Scaler ON-Line"));
+             });
+        go = go && step([&] {
+                 const int unit = s.CurrentLink.CommsActiveChannel;
+                 // A unit number outside the configured units counts as not enabled.
+                 if (unit >= 0 && static_cast<size_t>(unit) < s.MultiUnitArray.size() &&
+                     s.MultiUnitArray[static_cast<size_t>(unit)].Enabled != 0)
+                     m_stateCaption->setText(
+                         m_stateCaption->text() + QStringLiteral(" Channel : ") +
+                         s.MultiUnitArray[static_cast<size_t>(unit)].Link.CommsName);
+             });
+        go = go && step([&] {
+                 m_ctx.link.SetLinkParameter(5);
+                 s.ScalerOnline = true;
+             });
+        go = go && step([&] {
+                 menu("mnu_tools_program")->setEnabled(true);
+                 menu("mnu_tools_online")->setText(QStringLiteral("Take scaler offline"));
+                 for (const char* m :
+                      {"mnu_tools_presets", "mnu_tools_resolution", "mnu_tools_prefrences",
+                       "mnu_tools_testcard", "mnu_tools_online"})
+                     menu(m)->setEnabled(true);
+             });
+        go = go && step([&] { Main_DisableMenu(true, true); });
+        go = go && step([&] { enableTimer(m_tmrRead); });
+        if (!go)
+            return;
+    } else if (mode == 0 || mode == 3) {
+        const bool wrong = mode == 3;
+        bool go = step([&] {
+            s.ScalerDisabled = 1;
+            drawState(kRed, wrong ? QStringLiteral(" Scaler incorrect version")
+                                  : QStringLiteral(" Scaler OFF-Line"));
+        });
+        go = go && step([&] {
+                 if (!s.DemoMode) {
+                     PromptRequest r;
+                     r.title = QStringLiteral("Communications");
+                     r.text = wrong ? QStringLiteral("Scaler OFF-Line - incorrect version")
+                                    : QStringLiteral("Scaler OFF-Line");
+                     r.icon = PromptIcon::Information;
+                     r.topmost = true;
+                     m_ctx.prompter.message(r);
+                 }
+             });
+        go = go && step([&] { s.ScalerOnline = false; });
+        go = go && step([&] { Main_DisableMenu(false, true); });
+        go = go && step([&] {
+                 menu("mnu_tools_program")->setEnabled(true);
+                 if (wrong) {
+                     menu("mnu_tools_online")->setText(QStringLiteral("Wrong scaler Version"));
+                     menu("mnu_tools_online")->setEnabled(false);
+                 } else {
+                     menu("mnu_tools_online")->setText(QStringLiteral("Bring scaler online"));
+                 }
+                 for (const char* m : {"mnu_tools_presets", "mnu_tools_resolution",
+                                       "mnu_tools_prefrences", "mnu_tools_testcard"})
+                     menu(m)->setEnabled(false);
+                 for (const char* m : {"mnu_tools", "mnu_help", "mnu_file"})
+                     menu(m)->setEnabled(true);
+                 if (!wrong)
+                     menu("mnu_tools_online")->setEnabled(true);
+             });
+        go = go && step([&] { m_tmrRead->stop(); });
+        if (!go)
+            return;
+    }
+
+    // Demo overlay.
+    if (s.DemoMode) {
+        step([&] {
+            menu("mnu_tools_program")->setEnabled(true);
+            m_stateCaption->setText(QStringLiteral(" Scaler *** DEMO MODE ***"));
+            for (const char* m : {"mnu_tools_presets", "mnu_tools_resolution",
+                                  "mnu_tools_prefrences", "mnu_tools_testcard"})
+                menu(m)->setEnabled(true);
+        }) &&
+            step([&] { Main_DisableMenu(true, true); }) && step([&] { enableTimer(m_tmrRead); });
+    }
+}
+
+void frm_Main::setTopOptionsColour(bool enabled) {
+    for (QLabel* l : m_topCaptions) {
+        QPalette p = l->palette();
+        const QColor c = enabled ? QColor(Qt::black) : QColor(128, 128, 128);
+        p.setColor(QPalette::WindowText, c);
+        p.setColor(QPalette::Disabled, QPalette::WindowText, c);
+        l->setPalette(p);
+    }
+}
+
+void frm_Main::Main_DisableMenu(bool enabled, bool alsoPanel) {
+    AppState& s = m_ctx.state;
+    StepRunner step(m_ctx.errors, kControlMain, QStringLiteral("Main_DisableMenu"));
+    if (!step([&] {
+            for (const char* m : {"mnu_file", "mnu_tools", "mnu_help"})
+                m_menus.value(QString::fromLatin1(m))->setEnabled(enabled);
+        }))
+        return;
+    if (enabled && s.ScalerDisabled == 1)
+        return;
+    if (!step([&] { setTopOptionsColour(enabled); }))
+        return;
+    if (alsoPanel) {
+        if (!step([&] { m_strip->setEnabled(enabled); }))
+            return;
+        if (!step([&] { Main_ShowPageFrame(0, 0); }))
+            return;
+        if (!step([&] { m_larktab->img_top_refresh(0); }))
+            return;
+        if (!step([&] { EnableFrameControls(m_pages.at(0), enabled, this); }))
+            return;
+        if (!step([&] { m_larktab->setEnabled(enabled); }))
+            return;
+    }
+    s.MenusEnabled = enabled;
+}
+
+void frm_Main::mnu_tools_online_Click() {
+    StepRunner step(m_ctx.errors, QStringLiteral("frm_main"),
+                    QStringLiteral("mnu_tools_online_Click"));
+    if (m_ctx.state.ScalerDisabled == 1) {
+        bool ok = true;
+        if (!step([&] { ok = Main_OpenComms(); }))
+            return;
+        if (!ok)
+            step([&] {
+                m_ctx.prompter.message(QStringLiteral("Communications"),
+                                       QStringLiteral("Could not bring scaler online check "
+                                                      "connections and communications settings"),
+                                       PromptIcon::Warning);
+            });
+    } else {
+        step([&] { m_ctx.link.CloseLink(); }) && step([&] { Main_scaler_State(0, 3); });
+    }
+}
+
+void frm_Main::mnu_help_demo_Click() {
+    AppState& s = m_ctx.state;
+    QAction* item = m_menus.value(QStringLiteral("mnu_help_demo"));
+    if (s.DemoMode) {
+        s.DemoMode = false;
+        item->setChecked(false);
+        enableTimer(m_tmrRead);
+        m_ctx.link.CloseLink();
+        Main_scaler_State(0, 3);
+        return;
+    }
+    const PromptAnswer a = m_ctx.prompter.message(
+        QStringLiteral("Demo mode"),
+        QStringLiteral("Demo mode allows the control panel to be viewed without the scaler "
+                       "connected.\r\nAre you sure you want to do this ?"),
+        PromptIcon::Question, PromptButtons::YesNo);
+    if (a != PromptAnswer::Yes)
+        return;
+    s.DemoMode = true;
+    item->setChecked(true);
+    Main_scaler_State(-1, 3);
+    m_tmrRead->stop();
+}
+
+// --- Status timers
+// --------------------------------------------------------------------------------
+
+void frm_Main::tmr_readvariablesettings_Timer() {
+    AppState& s = m_ctx.state;
+    StepRunner step(m_ctx.errors, kFrmMainCode, QStringLiteral("tmr_readvariablesettings_Timer"));
+    auto label = [this](const char* name, int index) {
+        return ctl<QLabel>(controlObjectName(name, index));
+    };
+    // One read: false when it failed; `value` set when the answer is usable.
+    QByteArray reply;
+    struct Answer {
+        bool usable = false;
+        int32_t value = 0;
+    };
+    auto read = [&](int dataType, Answer& a) {
+        a = Answer{};
+        reply.clear();
+        const int32_t rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, dataType, reply, false);
+        if (rc == TXRX_FAILED)
+            return false;
+        if (User_CheckChecksum(reply)) {
+            reply = reply.left(16);
+            if (const std::optional<int32_t> v = answerValue(reply)) {
+                a.usable = true;
+                a.value = *v;
+            }
+        }
+        return true;
+    };
+    auto hexField = [&](int from, int count) {
+        bool ok = false;
+        const int v = reply.mid(from - 1, count).toInt(&ok, 16);
+        return ok ? v : 0;
+    };
+
+    int failures = 0;
+    bool go = true;
+    if (s.ScalerOnline) {
+        Answer v;
+        // Group 1: frequency, lines, film mode.
+        go = step([&] {
+            if (!read(136, v)) {
+                ++failures;
+                return;
+            }
+            if (v.usable) {
+                const QString f = QString::number(v.value).left(6);
+                label("lbl_num_freq", 0)->setText(f + QStringLiteral(" Hz"));
+                label("lbl_num_freq", 1)->setText(f);
+            }
+            if (read(137, v) && v.usable) {
+                label("lbl_num_lines", 0)
+                    ->setText(QString::number(v.value) + QStringLiteral(" Lines"));
+                label("lbl_num_lines", 1)->setText(QString::number(v.value));
+            }
+            if (read(227, v) && v.usable)
+                s.dt(227).Value[0] = v.value;
+        });
+        // Group 2: hours, temperature, fan.
+        go = go && step([&] {
+                 if (!read(215, v)) {
+                     ++failures;
+                     return;
+                 }
+                 if (v.usable)
+                     label("lbl_num_hours", 0)->setText(QString::number(v.value));
+                 if (read(205, v) && v.usable)
+                     label("lbl_temprature", 0)->setText(QString::number(hexField(12, 2)));
+                 if (read(206, v) && v.usable)
+                     label("lbl_fan", 0)->setText(QString::number(hexField(10, 4)));
+             });
+        // Group 3: firmware date.
+        go = go && step([&] {
+                 if (!read(213, v)) {
+                     ++failures;
+                     return;
+                 }
+                 QString date;
+                 if (v.usable)
+                     date = QString::number(v.value);
+                 if (read(212, v) && v.usable)
+                     date += QLatin1Char('-') + QString::number(v.value);
+                 if (read(211, v) && v.usable) {
+                     date += QLatin1Char('-') + QString::number(v.value);
+                     ctl<QLabel>(QStringLiteral("lbl_swdate"))->setText(date);
+                 }
+             });
+        go = go && step([&] { Main_SetControls(); });
+    }
+    go = go && step([&] {
+             if (failures > 2 && s.ScalerOnline)
+                 Main_scaler_State(0, 3);
+         });
+    if (go)
+        step([&] { m_tmrRead->setInterval(10000); });
+}
+
+void frm_Main::Tmr_checksdi_Timer() {
+    AppState& s = m_ctx.state;
+    StepRunner step(m_ctx.errors, kFrmMainCode, QStringLiteral("Tmr_checksdi_Timer"));
+    if (!s.ScalerOnline)
+        return;
+    QByteArray reply;
+    int32_t rc = TXRX_FAILED;
+    if (!step([&] { rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, DT_SCALER_TYPE, reply, false); }))
+        return;
+    if (rc == TXRX_FAILED || !User_CheckChecksum(reply))
+        return;
+    m_tmrCheckSdi->stop();
+    const std::optional<int32_t> type = answerValue(reply.left(16));
+    const int code = type.value_or(0);
+
+    std::optional<bool> newValue;
+    const bool sdiType = code == 2 || code == 14 || code == 7 || code == 5;
+    const bool nonSdiType = code == 1 || code == 6 || code == 13 || code == 3 || code == 9;
+    if (!s.Settings.ShowSDI && sdiType) {
+        if (m_ctx.prompter.message(
+                QStringLiteral("Incompatable scaler type"),
+                QStringLiteral("Your scaler is an SDI type in order for the control panel\r\n"
+                               "to work correctly - Tools->advanced->preferences:ShowSDI must be "
+                               "set\r\nWould you like this to be set now ?"),
+                PromptIcon::None, PromptButtons::OkCancel) == PromptAnswer::Ok)
+            newValue = true;
+    } else if (s.Settings.ShowSDI && nonSdiType) {
+        if (m_ctx.prompter.message(
+                QStringLiteral("Incompatable scaler type"),
+                QStringLiteral("Your scaler is not an SDI type in order for the control panel\r\n"
+                               "to work correctly - Tools->advanced->preferences:ShowSDI must be "
+                               "cleared\r\nWould you like this to be set now ?"),
+                PromptIcon::None, PromptButtons::OkCancel) == PromptAnswer::Ok)
+            newValue = false;
+    }
+    if (newValue) {
+        const PromptAnswer a = m_ctx.prompter.message(
+            QStringLiteral("Preferences"),
+            QStringLiteral("These changes will require a restart of the application.\r\n"
+                           "The application will automatically close but will have to be "
+                           "restarted manually\r\n\r\nAre you sure you wish to do this ?"),
+            PromptIcon::Warning, PromptButtons::YesNo);
+        if (a == PromptAnswer::Yes) {
+            s.Settings.ShowSDI = *newValue;
+            step([&] { Reg_SaveSettings(s); });
+            m_ctx.link.CloseLink();
+            if (!m_dbName.isEmpty()) {
+                QSqlDatabase::database(m_dbName, false).close();
+            }
+            m_tmrRead->stop();
+            m_ctx.terminator.terminate(0);
+            return;
+        }
+    }
+
+    reply.clear();
+    rc = TXRX_FAILED;
+    if (!step([&] { rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, 210, reply, false); }))
+        return;
+    if (rc == TXRX_FAILED) {
+        m_tmrCheckSdi->start();
+        return;
+    }
+    if (!User_CheckChecksum(reply))
+        return;
+    const int32_t version = answerValue(reply.left(16)).value_or(0);
+    ctl<QLabel>(QStringLiteral("lbl_softwareversion"))->setText(QString::number(version));
+    if (version < MinimumVersion && s.ScalerDisabled == 0) {
+        m_ctx.prompter.message(
+            QStringLiteral("Wrong scaler version"),
+            QStringLiteral("Your scaler must be updated to version ") +
+                QString::number(MinimumVersion) +
+                QStringLiteral(" in order to \r\nuse this application.\r\n\r\nScaler control will "
+                               "be disabled until the firmware \r\n has been updated."));
+        Main_scaler_State(3, 3);
+    }
+}

@@ -1,0 +1,290 @@
+#include "startup.h"
+
+#include "app_context.h"
+#include "config_store.h"
+#include "data_types.h"
+#include "frm_main.h"
+#include "parameter_db.h"
+#include "resolution_store.h"
+#include "small_services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kModule = QStringLiteral("mod_scler_Controlmain");
+const QString kProgramTitle = QStringLiteral("Q5 Control Panel");
+
+QLabel* splashLabel(QWidget* parent, const QString& name, const QString& text, double points,
+                    bool bold, Qt::Alignment align) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setAlignment(align);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(p);
+    return l;
+}
+} // namespace
+
+// --- The splash window ------------------------------------------------------------------------
+
+frm_Splash::frm_Splash(std::function<void()> appinit, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_appinit(std::move(appinit)),
+      m_timer(new QTimer(this)) {
+    setObjectName(QStringLiteral("frm_Splash"));
+    setFixedSize(480, 280);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(24, 24, 24, 16);
+    v->addWidget(splashLabel(this, QStringLiteral("lblProductName"), kProgramTitle, 20.25, true,
+                             Qt::AlignLeft));
+    v->addStretch();
+    v->addWidget(splashLabel(this, QStringLiteral("lblPlatform"), QStringLiteral("Win98\\WinXP"),
+                             15.75, true, Qt::AlignRight));
+    const QStringList parts = QStringLiteral(Q5_VERSION).split(QLatin1Char('.'));
+    QString version = QStringLiteral("Version ");
+    for (int i = 0; i < 3; ++i)
+        version += (i ? QStringLiteral(".") : QString()) +
+                   QString::number(parts.value(i, QStringLiteral("0")).toInt());
+    v->addWidget(
+        splashLabel(this, QStringLiteral("lblVersion"), version, 12, true, Qt::AlignRight));
+    QLabel* company = splashLabel(this, QStringLiteral("lblCompany"), QStringLiteral("Ombra"), 8.25,
+                                  false, Qt::AlignRight);
+    company->hide();
+    v->addWidget(company);
+    v->addWidget(splashLabel(this, QStringLiteral("lblNotice"),
+                             QStringLiteral("This program is protected by copyright law."), 8.25,
+                             false, Qt::AlignRight));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    m_timer->setObjectName(QStringLiteral("Tmr_splash_close"));
+    m_timer->setInterval(50);
+    connect(m_timer, &QTimer::timeout, this, [this] { this->appinit(); });
+    m_timer->start();
+}
+
+void frm_Splash::appinit() {
+    // A tick or key press during the start-up's own message boxes starts nothing again.
+    if (m_started)
+        return;
+    m_started = true;
+    m_timer->stop();
+    if (m_appinit)
+        m_appinit();
+    close();
+    deleteLater();
+}
+
+void frm_Splash::keyPressEvent(QKeyEvent* e) {
+    if (!e->text().isEmpty())
+        appinit();
+}
+
+void frm_Splash::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0, QColor(0, 40, 100));
+    g.setColorAt(1, QColor(0, 110, 170));
+    p.fillRect(rect(), g);
+}
+
+// --- Start-up and shut-down
+// -----------------------------------------------------------------------
+
+Startup::Startup(AppContext& ctx) : m_ctx(ctx) {}
+
+Startup::~Startup() {
+    if (m_main && !m_shutDown)
+        shutdown();
+    m_main.reset();
+    if (m_lock)
+        m_lock->unlock();
+}
+
+bool Startup::Main() {
+    AppState& s = m_ctx.state;
+    if (s.ProgramFolder.isEmpty())
+        s.ProgramFolder = ParameterDb::programFolder();
+    QString folder = m_lockFolder.isEmpty() ? s.ProgramFolder : m_lockFolder;
+    QDir().mkpath(folder);
+    m_lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("q5panel.lock")));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        m_ctx.prompter.message(QStringLiteral("Start Error"),
+                               QStringLiteral("The Q5 Control Panel is already running\r\n"
+                                              "Only one copy of the control panel can be run at a "
+                                              "time"),
+                               PromptIcon::Warning);
+        m_lock.reset();
+        return false;
+    }
+    m_splash = new frm_Splash([this] { appinit(); });
+    m_splash->show();
+    return true;
+}
+
+void Startup::appinit() {
+    StepRunner step(m_ctx.errors, QStringLiteral("frm_splash"), QStringLiteral("appinit"));
+    step([&] { main_init(); });
+}
+
+void Startup::main_init() {
+    AppState& s = m_ctx.state;
+    if (s.ProgramFolder.isEmpty())
+        s.ProgramFolder = ParameterDb::programFolder();
+
+    // 1. The hourglass, until step 24.
+    cls_WaitCursor wait;
+    wait.SetCursor(ScreenPointer::Hourglass);
+    // 2. The error log in the program folder (filled on first start from the installed copies).
+    ParameterDb::installProgramFolder(s.ProgramFolder);
+    m_ctx.errors.starterrorhandler(s.ProgramFolder + QStringLiteral("error.log"), 2);
+    m_ctx.errors.resetCount();
+
+    // 3. From here on a failing step is reported; continuing runs the next step.
+    StepRunner step(m_ctx.errors, kModule + QStringLiteral(": "), QStringLiteral("main_init"));
+    auto run = [&](auto&& f) { return step(std::forward<decltype(f)>(f)); };
+
+    // 4. The configuration.
+    if (!run([&] { Reg_LoadSettings(s); }))
+        return;
+    // 5. The parameter database.
+    if (!run([&] {
+            m_dbConnectionText = s.ProgramFolder + ParameterDb::FileName;
+            m_dbName = ParameterDb::ConnectionName;
+            ParameterDb::open(m_dbConnectionText, m_dbName);
+        }))
+        return;
+    // 6, 7. The resolution table, in INumber order.
+    if (!run([&] { s.ResolutionSortColumn = QStringLiteral("INumber"); }))
+        return;
+    if (!run([&] {
+            QSqlDatabase db = QSqlDatabase::database(m_dbName, false);
+            Main_ResDBtoResArray(db, m_ctx);
+        }))
+        return;
+    // 8.
+    if (!run([&] { s.ScalerOnline = false; }))
+        return;
+    // 9. The main window, loaded but not shown.
+    if (!run([&] {
+            m_main = std::make_unique<frm_Main>(m_ctx);
+            m_main->setDatabaseConnection(m_dbName);
+            m_main->setShutdownHandler([this] { shutdown(); });
+            if (m_ready)
+                m_ready(*m_main);
+        }))
+        return;
+    // 10. The page area's corner.
+    if (!run([&] { m_main->setPageOrigin(); }))
+        return;
+    // 11-13. The shared tables.
+    if (!run([&] {
+            for (TestcardSegments& b : s.TestcardBuffers)
+                b = TestcardSegments{QByteArray()};
+        }))
+        return;
+    if (!run([&] { s.ButtonDefs = ButtonDefsArray{}; }))
+        return;
+    if (!run([&] { s.PresetArray = PresetArrayType{}; }))
+        return;
+    // 14. One unit record per configured unit (0 .. "Number of Channels").
+    if (!run([&] {
+            bool ok = false;
+            const int n = s.Settings.NumberOfChannels.trimmed().toInt(&ok);
+            if (!ok)
+                throw ScalerError(Err::TypeMismatch, QStringLiteral("Type mismatch"));
+            if (n < 0 || n > ConfigStore::MaxUnitUpperBound)
+                throw ScalerError(Err::Overflow, QStringLiteral("Overflow"));
+            s.MultiUnitArray.assign(static_cast<size_t>(n) + 1, MultiUnitRecord{});
+        }))
+        return;
+    // 15.
+    if (!run([&] { Reg_LoadMultiUnit(s); }))
+        return;
+    // 16, 17. The default setup's settings and buttons, or the default table.
+    bool loaded = false;
+    if (!run([&] {
+            if (m_loadSetup)
+                loaded = m_loadSetup(*m_main, s.ProgramFolder + QStringLiteral("default.q5s"),
+                                     ItemSettings);
+        }))
+        return;
+    if (!loaded) {
+        if (!run([&] {
+                m_ctx.prompter.message(
+                    QStringLiteral("Startup error"),
+                    QStringLiteral("No default.q5s file found\r\n\r\nThe application will still "
+                                   "run, However you should use \r\nthe Read function to read "
+                                   "your default scaler settings.\r\nThen use Save to create the "
+                                   "default.q5s file"),
+                    PromptIcon::Information);
+                s.DataTypeTable = DataTypeTableArray{};
+                DataTypes_SetupArray(m_ctx);
+            }))
+            return;
+    }
+    // 18-20. Lists, the first page, the values.
+    if (!run([&] { m_main->Main_InitFrm_main(); }))
+        return;
+    if (!run([&] {
+            double left = 0, top = 0;
+            m_main->Main_SelectPage(left, top);
+        }))
+        return;
+    if (!run([&] { m_main->Main_SetControls(); }))
+        return;
+    // 21. Drawn on-line (this starts the status poll) before the link decides.
+    if (!run([&] { m_main->Main_scaler_State(-1, 3); }))
+        return;
+    // 22, 23.
+    if (!run([&] { m_main->show(); }))
+        return;
+    if (!run([&] { m_main->Main_OpenComms(); }))
+        return;
+    // 24, 25.
+    if (!run([&] { wait.Restore(); }))
+        return;
+    if (!run([&] {
+            if (s.Settings.NagScreen == QLatin1String("0") && m_showTip)
+                m_showTip();
+        }))
+        return;
+    // 26. Both status timers.
+    run([&] {
+        frm_Main::enableTimer(m_main->tmr_readvariablesettings());
+        frm_Main::enableTimer(m_main->Tmr_checksdi());
+    });
+}
+
+void Startup::shutdown() {
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    StepRunner step(m_ctx.errors, QStringLiteral("frm_main"), QStringLiteral("form_unload"));
+    step([&] { m_ctx.link.CloseLink(); });
+    step([&] {
+        if (!m_dbConnectionText.isEmpty()) {
+            QSqlDatabase db = QSqlDatabase::database(m_dbName, false);
+            ParameterDb::close(db);
+        }
+    });
+    step([&] {
+        if (!m_dbName.isEmpty() && QSqlDatabase::contains(m_dbName))
+            QSqlDatabase::removeDatabase(m_dbName);
+    });
+    QCoreApplication::quit();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The program's entry and exit: one running instance, the splash window, the start-up sequence
+// main_init (configuration, parameter database, main window, default setup, link, status timers)
+// and the shut-down when the main window closes.
+
+#include <QLockFile>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+struct AppContext;
+class QLabel;
+class QTimer;
+class frm_Main;
+
+// The splash window: shown by Main, it runs the start-up on its first timer tick (50 ms) or on an
+// earlier key press, once, and closes itself afterwards.
+class frm_Splash : public QWidget {
+    Q_OBJECT
+public:
+    explicit frm_Splash(std::function<void()> appinit, QWidget* parent = nullptr);
+    QTimer* Tmr_splash_close() const { return m_timer; }
+    // Runs the start-up (once) and closes the window.
+    void appinit();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    std::function<void()> m_appinit;
+    QTimer* m_timer;
+    bool m_started = false;
+};
+
+class Startup {
+public:
+    // Loads the default setup file's settings and buttons; false when it cannot be read.
+    using SetupLoader = std::function<bool(frm_Main& owner, const QString& fileName, int items)>;
+
+    explicit Startup(AppContext& ctx);
+    ~Startup();
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
+
+    // The folder of the single-instance lock (default: the program folder).
+    void setLockFolder(const QString& folder) { m_lockFolder = folder; }
+    // The setup-file loader (User_LoadALL); without one the default setup counts as missing.
+    void setSetupLoader(SetupLoader loader) { m_loadSetup = std::move(loader); }
+    // Shows the tip window when "NagScreen" is "0".
+    void setTipWindow(std::function<void()> showTip) { m_showTip = std::move(showTip); }
+    // Called once the main window exists, before its lists are filled (other parts of the
+    // program register their handlers here).
+    void setMainWindowReady(std::function<void(frm_Main&)> f) { m_ready = std::move(f); }
+
+    // The entry point: false when another instance runs (the "Start Error" box has been shown
+    // and the program must end); otherwise the splash window is shown and start-up follows.
+    bool Main();
+    // The start-up sequence (normally run by the splash window).
+    void main_init();
+    // The shut-down steps of the main window's unloading.
+    void shutdown();
+
+    frm_Main* mainWindow() const { return m_main.get(); }
+    frm_Splash* splash() const { return m_splash; }
+    QString databaseConnection() const { return m_dbName; }
+
+private:
+    void appinit();
+
+    AppContext& m_ctx;
+    QString m_lockFolder;
+    std::unique_ptr<QLockFile> m_lock;
+    QPointer<frm_Splash> m_splash;
+    std::unique_ptr<frm_Main> m_main;
+    SetupLoader m_loadSetup;
+    std::function<void()> m_showTip;
+    std::function<void(frm_Main&)> m_ready;
+    QString m_dbName;
+    QString m_dbConnectionText;
+    bool m_shutDown = false;
+};
