@@ -1,0 +1,191 @@
+#include "ArrowControl.h"
+#include "property_bag.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+enum Arrow { Left = 0, Up = 1, Right = 2, Down = 3 };
+using Values = QList<int>;
+} // namespace
+
+class TestArrowControl : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void singleSteps_data();
+    void singleSteps();
+    void repeatTicksUntilRelease();
+    void repeatAtALimitStillReports();
+    void noRepeatAtIntervalZero();
+    void valuesByCodeRaiseNothing();
+    void labelsAndVisibility_data();
+    void labelsAndVisibility();
+    void savedProperties();
+};
+
+void TestArrowControl::singleSteps_data() {
+    QTest::addColumn<int>("arrow");
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<Values>("expected"); // the values reported by the last Change
+    QTest::newRow("right up to the limit, twice")
+        << int(Right) << false << 95 << 0 << 2 << Values{100, 0};
+    QTest::newRow("left down to the limit")
+        << int(Left) << false << -95 << 4 << 1 << Values{-100, 4};
+    QTest::newRow("up lowers y") << int(Up) << false << 0 << 0 << 1 << Values{0, -10};
+    QTest::newRow("down raises y") << int(Down) << false << 0 << 0 << 1 << Values{0, 10};
+    QTest::newRow("reversed up raises y") << int(Up) << true << 0 << 0 << 1 << Values{0, 10};
+    QTest::newRow("reversed left raises x") << int(Left) << true << 0 << 0 << 1 << Values{10, 0};
+    QTest::newRow("from outside the limits inwards")
+        << int(Up) << false << 0 << 150 << 1 << Values{0, 140};
+    QTest::newRow("from outside the limits outwards")
+        << int(Down) << false << 0 << 150 << 1 << Values{0, 100};
+}
+
+void TestArrowControl::singleSteps() {
+    QFETCH(int, arrow);
+    QFETCH(bool, reversed);
+    QFETCH(int, presses);
+    ArrowControl a;
+    a.show();
+    a.setReversed(reversed);
+    a.setStepSingle(10);
+    QFETCH(int, x);
+    QFETCH(int, y);
+    a.setValueX(x);
+    a.setValueY(y);
+    QSignalSpy change(&a, &ArrowControl::Change);
+    for (int i = 0; i < presses; ++i)
+        QTest::mouseClick(a.pic_arrow(arrow), Qt::LeftButton);
+    QCOMPARE(change.count(), presses);
+    QFETCH(Values, expected);
+    for (const auto& args : change) // at a limit every press reports the same values again
+        QCOMPARE((Values{args.at(0).toInt(), args.at(1).toInt()}), expected);
+    QCOMPARE(a.valueX(), expected.at(0));
+    QCOMPARE(a.valueY(), expected.at(1));
+}
+
+void TestArrowControl::repeatTicksUntilRelease() {
+    ArrowControl a;
+    a.show();
+    QCOMPARE(a.RepeatInterval(), 500); // the design interval
+    a.setRepeatInterval(30);
+    QSignalSpy change(&a, &ArrowControl::Change);
+    QTest::mousePress(a.pic_arrow(Right), Qt::LeftButton);
+    QCOMPARE(a.heldArrow(), int(Right));
+    QVERIFY(a.arrowShowsPressed(Right));
+    QCOMPARE(change.count(), 1);
+    QCOMPARE(a.valueX(), 1); // StepSingle at the press
+    QVERIFY(change.wait(1000));
+    QCOMPARE(a.valueX(), 6); // StepRepeat at each tick
+    QVERIFY(change.wait(1000));
+    QCOMPARE(a.valueX(), 11);
+    QCOMPARE(a.lbl_valx()->text(), QString("H: 11"));
+    QTest::mouseRelease(a.pic_arrow(Right), Qt::LeftButton);
+    QVERIFY(!a.repeatTimer().isActive());
+    QCOMPARE(a.heldArrow(), int(ArrowControl::NoArrow));
+    QVERIFY(!a.arrowShowsPressed(Right));
+    const int after = change.count();
+    QTest::qWait(100);
+    QCOMPARE(change.count(), after);
+}
+
+void TestArrowControl::repeatAtALimitStillReports() {
+    ArrowControl a;
+    a.show();
+    a.setRepeatInterval(20);
+    a.setValueY(-100);
+    QSignalSpy change(&a, &ArrowControl::Change);
+    QTest::mousePress(a.pic_arrow(Up), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(change.count() >= 3, 1000);
+    QTest::mouseRelease(a.pic_arrow(Up), Qt::LeftButton);
+    for (const auto& args : change)
+        QCOMPARE(args.at(1).toInt(), -100);
+}
+
+void TestArrowControl::noRepeatAtIntervalZero() {
+    ArrowControl a;
+    a.show();
+    a.setRepeatInterval(0);
+    QSignalSpy change(&a, &ArrowControl::Change);
+    QTest::mousePress(a.pic_arrow(Down), Qt::LeftButton);
+    QVERIFY(!a.repeatTimer().isActive());
+    QTest::qWait(50);
+    QTest::mouseRelease(a.pic_arrow(Down), Qt::LeftButton);
+    QCOMPARE(change.count(), 1);
+}
+
+void TestArrowControl::valuesByCodeRaiseNothing() {
+    ArrowControl a;
+    QSignalSpy change(&a, &ArrowControl::Change);
+    QSignalSpy click(&a, &ArrowControl::Click);
+    a.setValueX(-20);
+    a.setValueY(500);
+    QCOMPARE(change.count(), 0);
+    QCOMPARE(a.lbl_valx()->text(), QString("H: -20"));
+    QCOMPARE(a.lbl_valy()->text(), QString("V: 500"));
+    a.show();
+    QTest::mouseClick(a.lbl_valx(), Qt::LeftButton); // a label is not the background
+    QCOMPARE(click.count(), 0);
+    QTest::mouseClick(&a, Qt::LeftButton, {}, QPoint(140, 5));
+    QCOMPARE(click.count(), 1);
+}
+
+void TestArrowControl::labelsAndVisibility_data() {
+    QTest::addColumn<bool>("visibleX");
+    QTest::addColumn<bool>("visibleY");
+    QTest::addColumn<bool>("xShown");
+    QTest::addColumn<bool>("yShown");
+    QTest::newRow("both") << true << true << true << true;
+    QTest::newRow("X only") << true << false << true << false;
+    QTest::newRow("Y only") << false << true << false << true;
+    QTest::newRow("neither: Y shows") << false << false << false << true;
+}
+
+void TestArrowControl::labelsAndVisibility() {
+    QFETCH(bool, visibleX);
+    QFETCH(bool, visibleY);
+    QFETCH(bool, xShown);
+    QFETCH(bool, yShown);
+    ArrowControl a;
+    a.show();
+    a.setVisibleX(visibleX);
+    a.setVisibleY(visibleY);
+    QVERIFY(a.pic_arrow(Left)->isVisible()); // stored only until the properties are written
+    PropertyBag bag;
+    a.writeProperties(bag);
+    QCOMPARE(a.pic_arrow(Left)->isVisible(), xShown);
+    QCOMPARE(a.pic_arrow(Right)->isVisible(), xShown);
+    QCOMPARE(a.lbl_valx()->isVisible(), xShown);
+    QCOMPARE(a.pic_arrow(Up)->isVisible(), yShown);
+    QCOMPARE(a.pic_arrow(Down)->isVisible(), yShown);
+    QCOMPARE(a.lbl_valy()->isVisible(), yShown);
+}
+
+void TestArrowControl::savedProperties() {
+    PropertyBag bag;
+    bag.WriteProperty("VALUEX", 7);
+    bag.WriteProperty("textx", QString());
+    bag.WriteProperty("tag2", QStringLiteral("133"));
+    bag.WriteProperty("title", QStringLiteral("SIZE"));
+    ArrowControl a;
+    QSignalSpy change(&a, &ArrowControl::Change);
+    a.readProperties(bag);
+    QCOMPARE(change.count(), 0);
+    QCOMPARE(a.lbl_valx()->text(), QString("7")); // an empty prefix shows the bare number
+    QCOMPARE(a.TAG2(), QString("133"));
+    QCOMPARE(a.Title(), QString("SIZE"));
+    QCOMPARE(a.RepeatInterval(), 0); // absent: no repeat
+    QCOMPARE(a.valueXmax(), 100);
+    QCOMPARE(a.valueYmin(), -100);
+
+    PropertyBag out;
+    a.writeProperties(out);
+    QCOMPARE(out.keys(), (QStringList{"Title", "valueX", "TAG2", "textX"}));
+}
+
+QTEST_MAIN(TestArrowControl)
+#include "tst_arrowcontrol.moc"
