@@ -1,11 +1,14 @@
 // The programmable front-panel buttons: records built from table CustomFunctions, refreshed from
 // the stored values, and handed to the strip as 120-unit texts.
 
+#include "ButtonStrip.h"
 #include "db_test_support.h"
 #include "programmable_buttons.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -76,6 +79,7 @@ private Q_SLOTS:
     void refreshAll();
     void refreshReportsOverflow();
     void aliasSurvivesSelectingTheFunction();
+    void realStripActsOnTheRecord();
 };
 
 void TestProgrammableButtons::setupBuildsRecord_data() {
@@ -303,6 +307,38 @@ void TestProgrammableButtons::aliasSurvivesSelectingTheFunction() {
     Main_ShowButtonRow(&list, &alias, never);
     QCOMPARE(list.currentIndex(), -1);
     QCOMPARE(alias.text(), QString());
+}
+
+// The on-screen strip takes the record from its text form and acts on it.
+void TestProgrammableButtons::realStripActsOnTheRecord() {
+    class StripPort : public ButtonStripTarget {
+    public:
+        explicit StripPort(ButtonStrip& s) : strip(s) {}
+        void PassButtonState(int index, const QString& text) override {
+            strip.PassButtonState(text, index);
+        }
+        void InitiliseButtons() override { strip.InitiliseButtons(); }
+        void ValueSet(int messageType, int value) override { strip.ValueSet(messageType, value); }
+        ButtonStrip& strip;
+    };
+    DbTestContext t;
+    ButtonStrip strip;
+    StripPort port(strip);
+    t.ctx.state.dt(134).Value[0] = 300;
+    Main_SetupButton(3, "Select CV2", " Cam2 ", t.db, t.ctx, port);
+    Main_SetupButton(4, "Zoom In", "Z+", t.db, t.ctx, port);
+    QCOMPARE(strip.buttonCopy(3), t.ctx.state.ButtonDefs[3]);
+    QCOMPARE(strip.buttonCopy(4), t.ctx.state.ButtonDefs[4]);
+    QCOMPARE(strip.lbl_bttn(3)->text(), QString("Cam2"));
+    QCOMPARE(strip.lbl_bttn(4)->text(), QString("Z+"));
+
+    QSignalSpy action(&strip, &ButtonStrip::ActionButton);
+    strip.ButtonPress(3);
+    QCOMPARE(action.count(), 2); // the input, and the same input as preview
+    QCOMPARE(action.at(0), (QList<QVariant>{4, 130, 0}));
+    strip.ButtonPress(4);
+    QCOMPARE(action.last(), (QList<QVariant>{301, 134, 0}));
+    QVERIFY(t.prompter.asked().empty());
 }
 
 QTEST_MAIN(TestProgrammableButtons)
