@@ -1,6 +1,7 @@
 // The scaler simulator as a program: listens on 127.0.0.1 and/or a pseudo-terminal and answers
 // like a scaler until it is stopped.
 #include "scaler_sim.h"
+#include "sim_block_frames.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     }
 
     q5sim::ScalerSim sim;
+    q5sim::BlockFrames blocks(sim); // resolution table and test cards
     sim.setBaud(cli.value(baud).toInt());
     if (cli.isSet(version))
         sim.setFirmwareVersion(cli.value(version).toInt());

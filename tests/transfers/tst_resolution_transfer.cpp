@@ -1,0 +1,334 @@
+// The resolution table into the simulator and back, its page bytes, and the refusals.
+#include "HiResPerc.h"
+#include "block_frames.h"
+#include "frm_progress.h"
+#include "helper_sim_rig.h"
+#include "resolution_transfer.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+QByteArray hex(const char* h) {
+    return QByteArray::fromHex(h);
+}
+
+ResolutionRecord vga() {
+    ResolutionRecord e;
+    e.Name = QStringLiteral("640x480");
+    e.Flags = QStringLiteral("R");
+    e.HFreq = 31468.75;
+    e.VTotal = 525;
+    e.Sync = QStringLiteral("NN");
+    e.HTotal = 800;
+    e.HSync = 96;
+    e.VSync = 2;
+    e.HWidth = 640;
+    e.VHeight = 480;
+    e.HPos = 48;
+    e.VPos = 33;
+    return e;
+}
+
+ResolutionArrayType sampleTable() {
+    ResolutionArrayType t(1);
+    t.push_back(vga());
+    ResolutionRecord hd = vga();
+    hd.Name = QStringLiteral("1920 x 1080i 30Hz______U");
+    hd.Flags = QStringLiteral("RCI");
+    hd.HFreq = 67500; // above 65535: three bytes
+    hd.Sync = QStringLiteral("PN");
+    hd.HTotal = 2200;
+    hd.VTotal = 1125;
+    hd.HWidth = 1920;
+    hd.VHeight = 540;
+    t.push_back(hd);
+    ResolutionRecord odd = vga();
+    odd.Name = QStringLiteral("  spaced name  ");
+    odd.Flags = QStringLiteral("YUr");
+    odd.Sync = QStringLiteral("NP");
+    odd.HPos = 32767;
+    t.push_back(odd);
+    return t;
+}
+
+} // namespace
+
+class TestResolutionTransfer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pageBytes();
+    void flagsAndRounding_data();
+    void flagsAndRounding();
+    void programmedTableReadsBackEqual();
+    void emptyTableSendsStartFrameOnly();
+    void refusedBeforeStartFrame_data();
+    void refusedBeforeStartFrame();
+    void silentScaler();
+    void readRefusedOrMalformedCount_data();
+    void readRefusedOrMalformedCount();
+    void shortPageAnswers();
+    void largeValuesFromTheScaler();
+};
+
+void TestResolutionTransfer::pageBytes() {
+    SimRig rig;
+    QVERIFY(rig.open());
+    rig.ctx.state.ResolutionArray = {ResolutionRecord{}, vga()};
+    frm_progress progress(rig.ctx.state);
+    progress.Load();
+    QVERIFY(Resolution_Program(rig.ctx, &progress));
+    const QList<QByteArray> cmds = rig.sim.commands();
+    QCOMPARE(cmds.size(), 3);
+    QCOMPARE(cmds[0].toHex(' '), hex("530324043F").toHex(' '));
+    QCOMPARE(cmds[1].toHex(' '), (hex("5327220100000000") + "640x480" + QByteArray(17, ' ') +
+                                  hex("01ED7A000D020300") + hex("3F"))
+                                     .toHex(' '));
+    QCOMPARE(cmds[2].toHex(' '),
+             (hex("5327220100000100") + hex("000020036000020080 02E001300021 00") +
+              QByteArray(16, '\0') + hex("3F"))
+                 .toHex(' '));
+    QCOMPARE(progress.progress_image()->max(), 2);
+    QCOMPARE(progress.progress_image()->Value(), 2);
+    QCOMPARE(progress.lbl_imgstate()->text(), QStringLiteral("Programming Unit ..."));
+}
+
+void TestResolutionTransfer::flagsAndRounding_data() {
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<double>("hfreq");
+    QTest::addColumn<int>("flagsByte");
+    QTest::addColumn<QByteArray>("hz");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("R, 31468.75 up") << "R" << 31468.75 << 1 << hex("ED7A00") << 0;
+    QTest::newRow("half to even") << "R" << 31468.5 << 1 << hex("EC7A00") << 0;
+    QTest::newRow("RC sets mode 5") << "RC" << 15625.0 << 5 << hex("093D00") << 5;
+    QTest::newRow("lower case sets nothing") << "r" << 0.0 << 0 << hex("000000") << 0;
+    QTest::newRow("all letters, 16777215 Hz") << "UICYR" << 16777215.0 << 31 << hex("FFFFFF") << 5;
+}
+
+void TestResolutionTransfer::flagsAndRounding() {
+    QFETCH(QString, flags);
+    QFETCH(double, hfreq);
+    QFETCH(int, flagsByte);
+    QFETCH(QByteArray, hz);
+    QFETCH(int, mode);
+    ResolutionRecord e = vga();
+    e.Flags = flags;
+    e.HFreq = hfreq;
+    const QByteArray p0 = ResolutionTransfer::page0(e);
+    QCOMPARE(int(quint8(p0.at(24))), flagsByte);
+    QCOMPARE(p0.mid(25, 3).toHex(), hz.toHex());
+    QCOMPARE(int(ResolutionTransfer::page1(e).at(1)), mode);
+}
+
+void TestResolutionTransfer::programmedTableReadsBackEqual() {
+    SimRig rig;
+    QVERIFY(rig.open());
+    const ResolutionArrayType original = sampleTable();
+    rig.ctx.state.ResolutionArray = original;
+    frm_progress progress(rig.ctx.state);
+    progress.Load();
+    QVERIFY(Resolution_Program(rig.ctx, &progress));
+    QCOMPARE(rig.ctx.state.ResolutionArray[2].Mode, int16_t(5));
+    QCOMPARE(rig.ctx.state.ResolutionArray[1].Mode, int16_t(0));
+    QCOMPARE(rig.sim.value(216, 0), 3);
+
+    rig.ctx.state.ResolutionArray = ResolutionArrayType(1);
+    QVERIFY(Resolution_Read(rig.ctx, &progress));
+    QCOMPARE(progress.progress_image()->max(), 3);
+    QCOMPARE(progress.lbl_imgstate()->text(), QStringLiteral("Reading Resolution Data ..."));
+    const ResolutionArrayType& back = rig.ctx.state.ResolutionArray;
+    QCOMPARE(back.size(), original.size());
+    for (size_t i = 1; i < original.size(); ++i) {
+        ResolutionRecord expected = original[i];
+        // Not carried: Mode, INumber, VFreq. Names lose their outer blanks; flags are rebuilt in
+        // the order R, Y, C, I, U from the letters that set bits.
+        expected.Mode = 0;
+        expected.Name = expected.Name.left(24).trimmed();
+        expected.Flags =
+            ResolutionTransfer::flagsText(ResolutionTransfer::flagsByte(expected.Flags));
+        expected.HFreq = std::nearbyint(expected.HFreq);
+        QCOMPARE(back[i].Name, expected.Name);
+        QCOMPARE(back[i].Flags, expected.Flags);
+        QVERIFY2(back[i] == expected, qPrintable(QStringLiteral("entry %1").arg(i)));
+    }
+    QCOMPARE(back[3].Flags, QStringLiteral("YU"));
+    QCOMPARE(back[2].HFreq, 67500.0);
+}
+
+void TestResolutionTransfer::emptyTableSendsStartFrameOnly() {
+    SimRig rig;
+    QVERIFY(rig.open());
+    frm_progress progress(rig.ctx.state);
+    progress.Load();
+    QVERIFY(Resolution_Program(rig.ctx, &progress));
+    QCOMPARE(rig.sim.commands(), QList<QByteArray>{hex("530324043F")});
+    QCOMPARE(progress.progress_image()->text(), QStringLiteral("100%"));
+
+    // A count of 0 leaves entry 0 alone.
+    rig.ctx.state.ResolutionArray = sampleTable();
+    QVERIFY(Resolution_Read(rig.ctx, &progress));
+    QCOMPARE(rig.ctx.state.ResolutionArray.size(), size_t(1));
+}
+
+void TestResolutionTransfer::refusedBeforeStartFrame_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("negative HSync") << 0 << "HSync is negative";
+    QTest::newRow("HFreq beyond 24 bits") << 1 << "HFreq";
+    QTest::newRow("sync not one of the four") << 2 << "Sync";
+    QTest::newRow("257 entries") << 3 << "at most 256";
+    QTest::newRow("name not one byte per character") << 4 << "name";
+}
+
+void TestResolutionTransfer::refusedBeforeStartFrame() {
+    QFETCH(int, field);
+    QFETCH(QString, reason);
+    SimRig rig;
+    QVERIFY(rig.open());
+    ResolutionArrayType t = sampleTable();
+    switch (field) {
+    case 0:
+        t[2].HSync = -8;
+        break;
+    case 1:
+        t[2].HFreq = 16777215.5; // rounds to 16777216
+        break;
+    case 2:
+        t[2].Sync = QString();
+        break;
+    case 3:
+        t.resize(258, vga());
+        break;
+    case 4:
+        t[2].Name = QStringLiteral("\u20ac mode");
+        break;
+    }
+    rig.ctx.state.ResolutionArray = t;
+    rig.prompter.answer(PromptAnswer::Ok);
+    QVERIFY(!Resolution_Program(rig.ctx, nullptr));
+    QVERIFY(rig.sim.commands().isEmpty()); // not even the start frame
+    QCOMPARE(rig.prompter.asked().size(), size_t(1));
+    QCOMPARE(rig.prompter.asked()[0].title, QStringLiteral("Video Mode Generator"));
+    QVERIFY2(rig.prompter.asked()[0].text.contains(reason),
+             qPrintable(rig.prompter.asked()[0].text));
+    QCOMPARE(rig.ctx.state.ResolutionArray[1].Mode, int16_t(0)); // nothing reached
+}
+
+void TestResolutionTransfer::silentScaler() {
+    SimRig rig;
+    QVERIFY(rig.open());
+    rig.ctx.state.ResolutionArray = sampleTable();
+    // No acknowledgement of the start frame.
+    rig.sim.setFault(q5sim::Fault::Silent, 1);
+    rig.prompter.answer(PromptAnswer::Ok);
+    QVERIFY(!Resolution_Program(rig.ctx, nullptr));
+    QCOMPARE(rig.prompter.asked().back().text, QStringLiteral("Can't Communicate with scaler"));
+    QCOMPARE(rig.blockWrites().size(), 0);
+    // The second page write goes unacknowledged: the rest is not sent.
+    rig.sim.clearCommands();
+    rig.sim.setFault(q5sim::Fault::None);
+    rig.prompter.answer(PromptAnswer::Ok);
+    rig.sim.setHandler('S', [&](const QByteArray& in) {
+        q5sim::ScalerSim::Handled h = rig.blocks.handle(in);
+        if (h.consumed == 41 && in.at(6) == 1) // page 1 of any entry
+            h.answer.clear();
+        return h;
+    });
+    QVERIFY(!Resolution_Program(rig.ctx, nullptr));
+    QCOMPARE(rig.prompter.asked().back().text, QStringLiteral("No Ack Received !"));
+    QCOMPARE(rig.prompter.asked().back().title, QStringLiteral("Video Mode Generator"));
+    QCOMPARE(rig.blockWrites().size(), 2);
+}
+
+void TestResolutionTransfer::readRefusedOrMalformedCount_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("refusal") << QByteArray("F0000D8000000B1\r");
+    QTest::newRow("short") << QByteArray("F1\r");
+    QTest::newRow("not hex") << QByteArray("F8000D80000ZZ2F\r");
+}
+
+void TestResolutionTransfer::readRefusedOrMalformedCount() {
+    QFETCH(QByteArray, answer);
+    SimRig rig;
+    QVERIFY(rig.open());
+    rig.sim.setHandler('F', [&](const QByteArray& in) {
+        q5sim::ScalerSim::Handled h;
+        const qsizetype cr = in.indexOf('\r');
+        if (cr >= 0) {
+            h.consumed = cr + 1;
+            h.answer = answer;
+        }
+        return h;
+    });
+    rig.ctx.state.ResolutionArray = sampleTable();
+    QVERIFY(!Resolution_Read(rig.ctx, nullptr));
+    QVERIFY(rig.ctx.state.ResolutionArray == sampleTable());
+    QVERIFY(rig.prompter.asked().empty());
+}
+
+void TestResolutionTransfer::shortPageAnswers() {
+    // A page answer too short for the positions read counts as no answer: page 1 -> zeros and
+    // the read goes on; page 0 -> the message, AbortRequested, and the later entries cleared.
+    SimRig rig;
+    QVERIFY(rig.open());
+    rig.ctx.state.ResolutionArray = sampleTable();
+    QVERIFY(Resolution_Program(rig.ctx, nullptr));
+    auto shortFor = [&](int item, int page) {
+        rig.sim.setHandler('S', [&rig, item, page](const QByteArray& in) {
+            q5sim::ScalerSim::Handled h = rig.blocks.handle(in);
+            if (h.consumed == 9 && quint8(in.at(4)) == item && in.at(6) == page) {
+                // A whole frame by its count, one byte short of the positions read.
+                h.answer = h.answer.left(page == 0 ? 38 : 23);
+                h.answer[1] = char(h.answer.size() - 2);
+            }
+            return h;
+        });
+    };
+    shortFor(1, 1);
+    QVERIFY(Resolution_Read(rig.ctx, nullptr));
+    const ResolutionRecord& second = rig.ctx.state.ResolutionArray[2];
+    QCOMPARE(second.Name, QStringLiteral("1920 x 1080i 30Hz______U"));
+    QCOMPARE(second.HTotal, int16_t(0));
+    QCOMPARE(second.VPos, int16_t(0));
+    QCOMPARE(rig.ctx.state.ResolutionArray[3].HPos, int16_t(32767));
+
+    shortFor(1, 0);
+    rig.prompter.answer(PromptAnswer::Ok);
+    QVERIFY(!Resolution_Read(rig.ctx, nullptr));
+    QVERIFY(rig.ctx.state.AbortRequested);
+    QCOMPARE(
+        rig.prompter.asked().back().text,
+        QStringLiteral("Problem reading resolution information from scaler, please try again"));
+    const ResolutionArrayType& t = rig.ctx.state.ResolutionArray;
+    QCOMPARE(t.size(), size_t(4));
+    QCOMPARE(t[1].Name, QStringLiteral("640x480"));
+    QVERIFY(t[2] == ResolutionRecord{});
+    QVERIFY(t[3] == ResolutionRecord{});
+}
+
+void TestResolutionTransfer::largeValuesFromTheScaler() {
+    // 16-bit fields from the scaler above 32767 do not fit the record: stored as 0, logged once.
+    SimRig rig;
+    QVERIFY(rig.open());
+    rig.ctx.state.ResolutionArray = {ResolutionRecord{}, vga()};
+    QVERIFY(Resolution_Program(rig.ctx, nullptr));
+    rig.sim.setHandler('S', [&rig](const QByteArray& in) {
+        q5sim::ScalerSim::Handled h = rig.blocks.handle(in);
+        if (h.consumed == 9 && in.at(6) == 1) {
+            h.answer[10] = char(0x10); // HTotal = 0x9010 = 36880
+            h.answer[11] = char(0x90);
+        }
+        return h;
+    });
+    QVERIFY(Resolution_Read(rig.ctx, nullptr));
+    QCOMPARE(rig.ctx.state.ResolutionArray[1].HTotal, int16_t(0));
+    QCOMPARE(rig.ctx.state.ResolutionArray[1].HSync, int16_t(96));
+    QFile log(rig.dir.filePath(QStringLiteral("error.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("HTotal = 36880"));
+}
+
+QTEST_MAIN(TestResolutionTransfer)
+#include "tst_resolution_transfer.moc"

@@ -1,0 +1,379 @@
+// Test cards from picture files into the simulator: conversion, the ".tc" copy, the blocks that
+// reach the scaler, the size refusals, lost blocks and abort.
+#include "HiResPerc.h"
+#include "frm_progress.h"
+#include "helper_sim_rig.h"
+#include "testcard_module.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+
+QByteArray hex(const char* h) {
+    return QByteArray::fromHex(h);
+}
+
+QImage bars(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB888);
+    const QRgb colours[] = {qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(0, 255, 255),
+                            qRgb(0, 255, 0),     qRgb(255, 0, 255), qRgb(255, 0, 0),
+                            qRgb(0, 0, 255),     qRgb(0, 0, 0)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, y < h / 2 ? colours[x * 8 / w] : qRgb(x * 255 / w, y % 256, 128));
+    return img;
+}
+
+QImage noise(int w, int h, quint32 seed = 7) {
+    QImage img(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            img.setPixel(x, y, qRgb(seed >> 24, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF));
+        }
+    return img;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A BMP header that claims a picture of w x h, 24 bits, with no pixel data behind it.
+QByteArray bmpHeaderOnly(int w, int h) {
+    QByteArray b(54, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<quint32>(54u + 3u * w * h, b.data() + 2);
+    qToLittleEndian<quint32>(54, b.data() + 10);
+    qToLittleEndian<quint32>(40, b.data() + 14);
+    qToLittleEndian<qint32>(w, b.data() + 18);
+    qToLittleEndian<qint32>(h, b.data() + 22);
+    qToLittleEndian<quint16>(1, b.data() + 26);
+    qToLittleEndian<quint16>(24, b.data() + 28);
+    return b;
+}
+
+struct Card {
+    SimRig rig;
+    TestcardModule module{rig.ctx};
+    frm_progress progress{rig.ctx.state};
+
+    Card() {
+        QVERIFY(rig.open());
+        progress.Load();
+    }
+    QString path(const QString& name) const { return rig.dir.filePath(name); }
+    // Chooses the picture and programs it as card `card`; `saveAs` empty = no ".tc" copy.
+    void program(const QString& picture, int card, const QString& saveAs) {
+        QVERIFY(module.Image_GetBitmapProp(picture));
+        module.TestcardNumber = card;
+        module.ImageTitle = QStringLiteral("TEST CARD");
+        if (saveAs.isEmpty()) {
+            rig.prompter.answer(PromptAnswer::No);
+        } else {
+            rig.prompter.answer(PromptAnswer::Yes);
+            rig.prompter.answerSaveFile(saveAs);
+        }
+        QString name = picture;
+        module.Image_ConvertandCompress(name, &progress);
+    }
+    QString text() { return progress.lbl_imgstate()->text(); }
+};
+
+} // namespace
+
+class TestTestcardTransfer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void programmedCardEqualsTcFile_data();
+    void programmedCardEqualsTcFile();
+    void pictureSizes_data();
+    void pictureSizes();
+    void undecodablePictureIsRefused();
+    void tooLargeRefusedBeforeAnythingIsSent_data();
+    void tooLargeRefusedBeforeAnythingIsSent();
+    void lostBlock_data();
+    void lostBlock();
+    void abortDuringConversionAndTransfer();
+    void endCodeSendsTwoBlocksInOneCall_data();
+    void endCodeSendsTwoBlocksInOneCall();
+    void progressSetters();
+    void etaText_data();
+    void etaText();
+};
+
+void TestTestcardTransfer::programmedCardEqualsTcFile_data() {
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("saveAs");
+    QTest::newRow("bmp") << "bars.bmp"
+                         << "out.tc";
+    QTest::newRow("jpeg, name without extension") << "bars.jpg"
+                                                  << "out";
+    QTest::newRow("gif") << QStringLiteral(Q5_TEST_DATA "/testcard_pattern.gif") << "out.tc";
+}
+
+void TestTestcardTransfer::programmedCardEqualsTcFile() {
+    QFETCH(QString, picture);
+    QFETCH(QString, saveAs);
+    Card c;
+    if (!picture.contains(QLatin1Char('/'))) {
+        QVERIFY(bars(66, 50).save(c.path(picture)));
+        picture = c.path(picture);
+    }
+    c.program(picture, 3, c.path(saveAs));
+    QVERIFY(c.rig.prompter.unexpected().isEmpty());
+    const bool gif = picture.endsWith(QStringLiteral(".gif")); // 68 x 52, the others 66 x 50
+    QCOMPARE(c.module.ImageWidth, gif ? 68 : 64);
+    QCOMPARE(c.module.ImageHeight, gif ? 52 : 48);
+
+    const QByteArray file = readAll(c.path(QStringLiteral("out.tc")));
+    QVERIFY(!file.isEmpty());
+    QCOMPARE(file.size() % 32, 0);
+    QCOMPARE(c.rig.blocks.testcard(3).toHex(), file.toHex());
+    // Header: title, fixed bytes, W and H.
+    QCOMPARE(file.left(32),
+             QByteArray("TEST CARD") + QByteArray(15, ' ') + hex("2000280000040000"));
+    QCOMPARE(file.mid(40, 4), QByteArray(gif ? hex("44003400") : hex("40003000")));
+    // One block write per 32 bytes, numbered from 0, card 3; the last block is the closing block.
+    const QList<QByteArray> writes = c.rig.blockWrites();
+    QCOMPARE(writes.size(), file.size() / 32);
+    QCOMPARE(writes[1].left(8).toHex(' '), hex("5327220003000100").toHex(' '));
+    QCOMPARE(writes.back().mid(8, 32), QByteArray(32, '\0'));
+    QCOMPARE(c.rig.sim.value(217, 0), 4);
+    QCOMPARE(c.text(), QStringLiteral("Completed\r\nTestcard 4  ") + QFileInfo(picture).fileName());
+    QVERIFY(!c.progress.cmd_progress_abort()->isEnabled());
+    QVERIFY(!c.module.TestcardSaving);
+}
+
+void TestTestcardTransfer::pictureSizes_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::newRow("641 x 483") << 641 << 483 << true << 640 << 480;
+    QTest::newRow("4 x 4") << 4 << 4 << true << 4 << 4;
+    QTest::newRow("3 wide") << 3 << 100 << false << 0 << 0;
+    QTest::newRow("3 high") << 100 << 3 << false << 0 << 0;
+    QTest::newRow("32768 wide") << 32768 << 4 << false << 0 << 0;
+}
+
+void TestTestcardTransfer::pictureSizes() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, accepted);
+    QFETCH(int, w);
+    QFETCH(int, h);
+    SimRig rig;
+    TestcardModule m(rig.ctx);
+    const QString file = rig.dir.filePath(QStringLiteral("p.bmp"));
+    QImage img(width, height, QImage::Format_RGB888);
+    img.fill(Qt::gray);
+    QVERIFY(img.save(file));
+    QCOMPARE(m.Image_GetBitmapProp(file), accepted);
+    QCOMPARE(m.ImageWidth, w);
+    QCOMPARE(m.ImageHeight, h);
+    if (accepted) {
+        QCOMPARE(m.ImageOriginalWidth, width);
+        QCOMPARE(m.ImageOriginalHeight, height);
+    }
+}
+
+void TestTestcardTransfer::undecodablePictureIsRefused() {
+    Card c;
+    // Not a picture at all, a missing file, a header only.
+    QVERIFY(writeFile(c.path("junk.bmp"), QByteArray(300, '\x5A')));
+    QVERIFY(!c.module.Image_GetBitmapProp(c.path("junk.bmp")));
+    QVERIFY(!c.module.Image_GetBitmapProp(c.path("missing.jpg")));
+    QVERIFY(writeFile(c.path("stub.jpg"), hex("FFD8FFE000104A464946")));
+    QVERIFY(!c.module.Image_GetBitmapProp(c.path("stub.jpg")));
+    // A header claiming 30000 x 30000 pixels with none behind it.
+    QVERIFY(writeFile(c.path("huge.bmp"), bmpHeaderOnly(30000, 30000)));
+    QVERIFY(!c.module.Image_GetBitmapProp(c.path("huge.bmp")));
+    // A picture that no longer decodes when it is converted.
+    QVERIFY(bars(64, 48).save(c.path("gone.bmp")));
+    QVERIFY(c.module.Image_GetBitmapProp(c.path("gone.bmp")));
+    QVERIFY(writeFile(c.path("gone.bmp"), QByteArray(300, '\x5A')));
+    c.rig.prompter.answer(PromptAnswer::Ok);
+    QString name = c.path("gone.bmp");
+    c.module.Image_ConvertandCompress(name, &c.progress);
+    QCOMPARE(c.rig.prompter.asked().back().text, QStringLiteral("Could not get image paramteters"));
+    QVERIFY(c.rig.prompter.unexpected().isEmpty());
+    QVERIFY(c.rig.sim.commands().isEmpty());
+    QVERIFY(!c.progress.cmd_progress_abort()->isEnabled());
+}
+
+void TestTestcardTransfer::tooLargeRefusedBeforeAnythingIsSent_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("message");
+    // No runs: estimate 621106 bytes.
+    QTest::newRow("640 x 480 noise") << 640 << 480 << "Image too large - reduce by 56%";
+    // Estimate 270306 bytes fits the card, but the whole stream takes 270656.
+    QTest::newRow("148 x 872 noise, whole stream too long")
+        << 148 << 872 << "Image too large - reduce by 0%";
+}
+
+void TestTestcardTransfer::tooLargeRefusedBeforeAnythingIsSent() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, message);
+    Card c;
+    QVERIFY(noise(width, height).save(c.path("n.bmp")));
+    QVERIFY(c.module.Image_GetBitmapProp(c.path("n.bmp")));
+    c.rig.prompter.answer(PromptAnswer::Ok);
+    QString name = c.path("n.bmp");
+    c.module.Image_ConvertandCompress(name, &c.progress);
+    QCOMPARE(c.rig.prompter.asked().size(), size_t(1)); // no save question
+    QCOMPARE(c.rig.prompter.asked()[0].text, message);
+    QCOMPARE(c.rig.prompter.asked()[0].title, QStringLiteral("Image Size"));
+    QVERIFY(c.rig.sim.commands().isEmpty());
+    QCOMPARE(c.text(), QString());
+    QCOMPARE(c.progress.progress_image()->Value(), 0);
+}
+
+void TestTestcardTransfer::lostBlock_data() {
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("without the file") << false;
+    QTest::newRow("while saving the file") << true;
+}
+
+void TestTestcardTransfer::lostBlock() {
+    QFETCH(bool, saving);
+    Card c;
+    QVERIFY(bars(64, 48).save(c.path("b.bmp")));
+    // A clean run first, for the stream the file must hold.
+    c.program(c.path("b.bmp"), 1, c.path("good.tc"));
+    const QByteArray good = readAll(c.path("good.tc"));
+    QVERIFY(c.text().startsWith("Completed"));
+
+    // Block 12 holds picture-line bytes (the lines begin at byte 284).
+    c.rig.blocks.setUnacknowledged({{0, 12}});
+    c.rig.sim.clearCommands();
+    c.program(c.path("b.bmp"), 0, saving ? c.path("lost.tc") : QString());
+    QCOMPARE(c.text(), QStringLiteral("Communications fault\r\nPlease ensure no other applications "
+                                      "are running."));
+    QCOMPARE(c.progress.progress_image()->Value(), 0);
+    const QList<QByteArray> writes = c.rig.blockWrites();
+    QVERIFY(writes.size() >= 13);
+    if (saving) {
+        // The file is whole; no block is sent after the lost one.
+        QCOMPARE(readAll(c.path("lost.tc")).toHex(), good.toHex());
+        QCOMPARE(writes.size(), 13);
+    } else {
+        // The send stops after the element in progress; the lost block still counts.
+        QVERIFY(writes.size() <= 14);
+        QCOMPARE(c.module.TestcardBlockCount, static_cast<int>(writes.size()));
+        QVERIFY(!QFileInfo::exists(c.path("lost.tc")));
+    }
+    QVERIFY(!c.module.TestcardSaving);
+}
+
+void TestTestcardTransfer::abortDuringConversionAndTransfer() {
+    Card c;
+    QVERIFY(bars(1920, 1080).save(c.path("hd.bmp")));
+    QVERIFY(c.module.Image_GetBitmapProp(c.path("hd.bmp")));
+    // The Abort button is pressed while the picture is converted.
+    QTimer::singleShot(0, &c.progress, [&] { c.progress.cmd_progress_abort()->click(); });
+    QString name = c.path("hd.bmp");
+    c.module.Image_ConvertandCompress(name, &c.progress);
+    QVERIFY(c.rig.ctx.state.ImageAbort);
+    QCOMPARE(c.text(), QStringLiteral("Aborted"));
+    QVERIFY(c.rig.sim.commands().isEmpty());
+    QVERIFY(c.rig.prompter.asked().empty());
+
+    // Pressed again after ten blocks of a transfer.
+    c.progress.Unload();
+    c.progress.Load();
+    QVERIFY(!c.rig.ctx.state.ImageAbort);
+    QVERIFY(bars(64, 48).save(c.path("b.bmp")));
+    QObject::connect(&c.rig.sim, &q5sim::ScalerSim::commandReceived, &c.progress, [&] {
+        if (c.rig.blockWrites().size() == 10)
+            c.progress.cmd_progress_abort()->click();
+    });
+    c.program(c.path("b.bmp"), 2, QString());
+    QCOMPARE(c.text(), QStringLiteral("Aborted at user request."));
+    QVERIFY(c.rig.blockWrites().size() < 14);
+}
+
+void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall_data() {
+    QTest::addColumn<int>("fill");
+    QTest::newRow("end code takes the block's last two bytes") << 30;
+    QTest::newRow("end code's second byte begins a block") << 31;
+}
+
+void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall() {
+    QFETCH(int, fill);
+    Card c;
+    c.module.TestcardNumber = 2;
+    c.module.TestcardBlockCount = 300;
+    c.module.TestcardTxBuffer = QByteArray(fill, '\x11');
+    c.module.TestcardBlockFill = fill;
+    QByteArray end(2, '\0');
+    c.module.Image_StreamSaveandTX(end, true);
+    QCOMPARE(end.size(), 2 + 32 - (fill + 2) % 32);
+    const QList<QByteArray> writes = c.rig.blockWrites();
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes[0].left(8).toHex(' '), hex("5327220002002C01").toHex(' '));
+    QCOMPARE(writes[1].left(8).toHex(' '), hex("5327220002002D01").toHex(' '));
+    QVERIFY(c.module.TestcardTxBuffer.isEmpty());
+    QByteArray closing(32, '\0');
+    c.module.Image_StreamSaveandTX(closing, false);
+    QCOMPARE(c.rig.blockWrites().size(), 3);
+}
+
+void TestTestcardTransfer::progressSetters() {
+    SimRig rig;
+    TestcardModule m(rig.ctx);
+    frm_progress progress(rig.ctx.state);
+    progress.Load();
+    m.Image_SetProgressMax(40, &progress);
+    m.Image_SetProgress(10, &progress);
+    m.Image_SetProgressText(QStringLiteral("step"), &progress);
+    QCOMPARE(progress.progress_image()->text(), QStringLiteral("25%"));
+    QCOMPARE(progress.lbl_imgstate()->text(), QStringLiteral("step"));
+    rig.ctx.state.ImageAbort = true;
+    m.Image_SetProgressMax(80, &progress);
+    QCOMPARE(progress.progress_image()->max(), 40);
+    m.Image_SetAbortEnable(false, &progress);
+    QVERIFY(!progress.cmd_progress_abort()->isEnabled());
+    // The shared window has no Program button: nothing happens, nothing is reported.
+    m.Image_SetProgramEnable(true, &progress);
+    QWidget other;
+    auto* program = new QPushButton(&other);
+    program->setObjectName(QStringLiteral("cmd_program_image"));
+    m.Image_SetProgramEnable(false, &other);
+    QVERIFY(!program->isEnabled());
+    QVERIFY(rig.prompter.asked().empty());
+}
+
+void TestTestcardTransfer::etaText_data() {
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("125 s") << 125.0 << " 2.05 Min";
+    QTest::newRow("full card at row 0") << 189.2352 << " 3.09 Min";
+    QTest::newRow("119.6 s rounds before splitting") << 119.6 << " 2.00 Min";
+    QTest::newRow("45.3 s") << 45.3 << " 45 Sec";
+    QTest::newRow("0.4 s") << 0.4 << " 0 Sec";
+}
+
+void TestTestcardTransfer::etaText() {
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(TestcardModule::etaText(seconds), text);
+}
+
+QTEST_MAIN(TestTestcardTransfer)
+#include "tst_testcard_transfer.moc"
