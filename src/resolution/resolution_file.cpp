@@ -257,6 +257,10 @@ bool ResolutionDataFile::Resolution_WriteFile(const QString& fileName) {
         problem = file.errorString();
     else if (file.write(bytes) != bytes.size())
         problem = file.errorString();
+    // A short write shows only when the buffer is flushed: check it before the old file is
+    // replaced.
+    else if (!file.flush() || file.size() != bytes.size())
+        problem = file.errorString();
     if (problem.isEmpty() && !file.commit())
         problem = file.errorString();
     if (problem.isEmpty())
