@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QSqlDatabase>
 #include <QTimer>
 
@@ -143,8 +144,13 @@ void frm_Main::Main_InitFrm_main() {
 
     // 8. The picture-in-picture editor starts with its preset and random-position controls off.
     step([&] {
+        // The "disable" picture of the preset position boxes.
         QPixmap disabled(14, 10);
         disabled.fill(QColor(192, 192, 192));
+        QPainter p(&disabled);
+        p.setPen(QColor(128, 128, 128));
+        p.drawRect(0, 0, 13, 9);
+        p.end();
         for (int i = 0; i < 16; ++i) {
             auto* box = ctl<QLabel>(controlObjectName("pic_pip_position", i));
             box->setEnabled(false);

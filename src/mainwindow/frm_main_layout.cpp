@@ -153,6 +153,7 @@ ArrowControl* frm_Main::arrow(const char* name, const QString& title, PropertyBa
         design.WriteProperty(QStringLiteral("TAG2"), QString::number(d->dataType2));
     }
     a->readProperties(design);
+    a->setFixedSize(a->size());
     return a;
 }
 
@@ -243,7 +244,7 @@ void frm_Main::buildWindow() {
         pp.setColor(QPalette::Window, Qt::white);
         page->setPalette(pp);
         auto* lay = new QVBoxLayout(page);
-        lay->setContentsMargins(4, 4, 4, 4);
+        lay->setContentsMargins(3, 2, 3, 2);
         lay->addWidget((this->*builders[k])());
         page->setGeometry(PageParked, 0, PageWidth, PageHeight);
         m_pages.push_back(page);
@@ -269,6 +270,14 @@ void frm_Main::buildWindow() {
     connect(m_accessBox, &cTransPictureBox::Click, this, [this] { cTransPictureBox1_Click(); });
     connect(m_accessBox, &cTransPictureBox::KeyDown, this,
             [this](int keyCode, int shift) { cTransPictureBox1_KeyDown(keyCode, shift); });
+
+    // Compact frames: the pages hold many controls in 562 x 354 pixels.
+    for (QGroupBox* g : client->findChildren<QGroupBox*>()) {
+        if (QLayout* l = g->layout()) {
+            l->setContentsMargins(6, 2, 6, 4);
+            l->setSpacing(2);
+        }
+    }
 
     buildMenus();
 
@@ -399,10 +408,11 @@ QWidget* frm_Main::buildApplicationPage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(4);
+    v->setSpacing(2);
 
     m_strip = new ButtonStrip;
     registerControl(m_strip, QStringLiteral("ButtonStrip"));
+    m_strip->setFixedSize(m_strip->size());
     m_strip->setProperty("Tag", QStringLiteral("9999"));
     m_strip->setToolTip(QStringLiteral("Custom buttons - to change functions use Buttons tab"));
     connect(m_strip, &ButtonStrip::ActionButton, this, [this](int value, int type, int channel) {
@@ -417,6 +427,7 @@ QWidget* frm_Main::buildApplicationPage() {
     v->addLayout(row);
 
     auto* colA = new QVBoxLayout;
+    colA->setSpacing(2);
     colA->addWidget(caption(QStringLiteral("Preview Source")));
     colA->addWidget(list("cbo_set_preview", 0));
     colA->addWidget(caption(QStringLiteral("Image Flip")));
@@ -425,7 +436,6 @@ QWidget* frm_Main::buildApplicationPage() {
     colA->addStretch();
     row->addLayout(colA);
 
-    auto* colB = new QVBoxLayout;
     QGroupBox* macro = frame(QStringLiteral("fra_macro"), QStringLiteral("Macro"));
     auto* mg = new QGridLayout(macro);
     m_macroButtons = new QButtonGroup(this);
@@ -458,7 +468,7 @@ QWidget* frm_Main::buildApplicationPage() {
     speed->setMin(1);
     speed->setValue(10);
     mg->addWidget(speed, 3, 0, 1, 4);
-    colB->addWidget(macro);
+    row->addWidget(macro, 0, Qt::AlignTop);
 
     QGroupBox* status = frame(QStringLiteral("fra_appstatus"), QStringLiteral("Status"));
     auto* sg = new QGridLayout(status);
@@ -470,12 +480,12 @@ QWidget* frm_Main::buildApplicationPage() {
     auto* film = new ctl_ActiveLabel;
     registerControl(film, QStringLiteral("actl_filemode"));
     film->setProperty("Tag", QStringLiteral("227"));
+    film->setFixedSize(film->size());
     sg->addWidget(film, 2, 1);
-    colB->addWidget(status);
-    colB->addStretch();
-    row->addLayout(colB);
+    sg->setColumnMinimumWidth(1, 60);
+    row->addWidget(status, 0, Qt::AlignTop);
 
-    auto* colC = new QVBoxLayout;
+    auto* bottom = new QHBoxLayout;
     QGroupBox* zoom = frame(controlObjectName("fra_zoom", 1), QStringLiteral("Zoom"));
     auto* zv = new QVBoxLayout(zoom);
     zv->addWidget(slider("slide_zoom", 1));
@@ -484,12 +494,11 @@ QWidget* frm_Main::buildApplicationPage() {
     auto* shv = new QVBoxLayout(shrink);
     shv->addWidget(slider("slide_shrink", 0));
     shv->addWidget(arrow("arr_shiftmain", QStringLiteral("SHIFT")));
-    auto* zs = new QHBoxLayout;
-    zs->addWidget(zoom);
-    zs->addWidget(shrink);
-    colC->addLayout(zs);
-    colC->addStretch();
-    row->addLayout(colC);
+    bottom->addWidget(zoom);
+    bottom->addWidget(shrink);
+    bottom->addStretch();
+    v->addLayout(bottom);
+    v->addStretch();
     return page;
 }
 
@@ -524,10 +533,10 @@ QWidget* frm_Main::buildInputPage() {
         connect(autoset, &QPushButton::clicked, this,
                 [this] { raise(QStringLiteral("cmd_autoset_Click"), 0, {}); });
         g->addWidget(autoset, 6, 0);
+        g->addWidget(caption(QStringLiteral("Autoset sense")), 6, 1);
         auto* sense = new QWidget;
         auto* sh = new QHBoxLayout(sense);
         sh->setContentsMargins(0, 0, 0, 0);
-        sh->addWidget(caption(QStringLiteral("Autoset sense")));
         sh->addWidget(option("opt_autosenselow", 0, QStringLiteral("Low")));
         sh->addWidget(option("opt_autosensemed", 0, QStringLiteral("Med")));
         sh->addWidget(option("opt_autosensehigh", 0, QStringLiteral("High")));
@@ -757,12 +766,9 @@ QWidget* frm_Main::buildLockPage() {
         auto* pl = new QGridLayout(presets);
         pl->setContentsMargins(0, 0, 0, 0);
         pl->setSpacing(2);
-        QPixmap disabled(14, 10);
-        disabled.fill(QColor(192, 192, 192));
         for (int i = 0; i < 16; ++i) {
             QLabel* box = label("pic_pip_position", i, QString());
             box->setFixedSize(14, 10);
-            box->setPixmap(disabled);
             pl->addWidget(box, i / 4, i % 4);
         }
         pg->addWidget(label("lbl_presetposn", -1, QStringLiteral("Preset")), 0, 1);
@@ -855,6 +861,7 @@ QWidget* frm_Main::buildButtonsPage() {
                 [this, k] { raise(QStringLiteral("lbl_buttonalias_LostFocus"), k, {}); });
         g->addWidget(alias, k + 1, 2);
     }
+    g->setRowStretch(11, 1);
     h->addWidget(functions);
 
     auto* right = new QVBoxLayout;

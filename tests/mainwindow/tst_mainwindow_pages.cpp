@@ -1,0 +1,287 @@
+// The main window's pages: every bound control exists on its page with its kind and data type,
+// the page selector moves the page frames, the engineering access code adds the eighth tab, and a
+// picture of every page is written for a look.
+
+#include "mainwin_fixture.h"
+
+#include "ArrowControl.h"
+#include "Larktab.h"
+#include "cTransPictureBox.h"
+#include "ctl_ActiveLabel.h"
+#include "main_widgets.h"
+#include "zetSlider.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
+#include <QLayout>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+
+class TestMainWindowPages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyBoundControlOnItsPage();
+    void tabClickPlacesPageFrame();
+    void selectPageOutOfRangeShowsNothing();
+    void accessCode_data();
+    void accessCode();
+    void accessCodeIsASetting();
+    void keysElsewhereAreNotCollected();
+    void screenshots();
+};
+
+namespace {
+int pageOf(const frm_Main& w, QWidget* c) {
+    for (int k = 0; k < 8; ++k)
+        if (w.pageFrame(k)->isAncestorOf(c))
+            return k;
+    return -1;
+}
+int expectedPage(const char* name) {
+    // The page of each bound control, as the window's design places it.
+    static const QHash<QString, int> pages = [] {
+        QHash<QString, int> h;
+        for (const char* n :
+             {"cbo_set_preview(0)", "actl_filemode", "chk_freeze(1)", "pic_flipoff(1)",
+              "slide_zoom(1)", "arr_panmain", "slide_shrink(0)", "arr_shiftmain", "ButtonStrip"})
+            h.insert(QString::fromLatin1(n), 0);
+        for (const char* n : {"cbo_set_program(0)",
+                              "cbo_inputtype(0)",
+                              "cbo_control_deinterlaceRGB(0)",
+                              "slide_pixelphase(0)",
+                              "slide_red(0)",
+                              "slide_green(0)",
+                              "slide_blue(0)",
+                              "opt_autosenselow(0)",
+                              "cbo_control_deinterlacesdi(0)",
+                              "cbo_control_SDIStandard(0)",
+                              "cbo_logoselect(0)",
+                              "cbo_control_videostandard(0)",
+                              "cbo_control_deinterlace(0)",
+                              "slide_brightness(0)",
+                              "slide_contrast(0)",
+                              "slide_saturation(0)",
+                              "slide_hue(0)",
+                              "slide_sharpness(0)",
+                              "slide_lumadelay(0)",
+                              "arr_tl",
+                              "arr_br",
+                              "cbo_set_aspectin(0)",
+                              "cbo_audio_channel(0)",
+                              "slide_audiovolume(0)",
+                              "slide_audiobalance(0)",
+                              "slide_audioheadphone(0)"})
+            h.insert(QString::fromLatin1(n), 1);
+        for (const char* n :
+             {"cbo_set_opimage(0)", "arr_pos", "slide_zoom(0)", "arr_pan", "slide_shrink(1)",
+              "arr_shift", "cbo_set_optype(0)", "cbo_set_aspectout(0)", "slide_schphase(0)",
+              "opt_ccroff(0)", "opt_froff(0)", "slide_FadeRate(0)", "slide_rgblevel(0)",
+              "opt_smoothoff(0)", "opt_deglitchoff(0)", "pic_flipoff(0)", "chk_freeze(0)"})
+            h.insert(QString::fromLatin1(n), 2);
+        for (const char* n :
+             {"cbo_set_lock(0)", "com_control_set_method(0)", "cbo_control_SDI2Standard(0)",
+              "chk_DIGIRGB(0)", "arr_pixel", "arr_line", "slide_ymin(0)", "slide_umin(0)",
+              "slide_vmin(0)", "slide_ymax(0)", "slide_umax(0)", "slide_vmax(0)"})
+            h.insert(QString::fromLatin1(n), 3);
+        for (int k = 0; k < 10; ++k)
+            h.insert(QStringLiteral("cbo_buttonSetup(%1)").arg(k), 4);
+        h.insert(QStringLiteral("chk_instantprogramselect(0)"), 4);
+        h.insert(QStringLiteral("chk_previewfollowprogram(0)"), 4);
+        for (const char* n :
+             {"chk_buzzerenable(0)", "chk_irenable(0)", "lbl_softwareversion", "lbl_swdate"})
+            h.insert(QString::fromLatin1(n), 5);
+        return h;
+    }();
+    return pages.value(QString::fromLatin1(name), -2);
+}
+} // namespace
+
+void TestMainWindowPages::everyBoundControlOnItsPage() {
+    MainWinFixture f;
+    const auto table = boundControlTable();
+    QCOMPARE(table.size(), size_t(80));
+    for (size_t row = 0; row < table.size(); ++row) {
+        const BoundControlDef& d = table[row];
+        const QString name = controlObjectName(d);
+        QWidget* w = f.win->boundWidget(row);
+        QVERIFY2(w, qPrintable(name));
+        QCOMPARE(w->objectName(), name);
+        QCOMPARE(pageOf(*f.win, w), expectedPage(qPrintable(name)));
+        switch (d.kind) {
+        case BoundKind::Slider:
+            QVERIFY2(qobject_cast<zetSlider*>(w), qPrintable(name));
+            QCOMPARE(static_cast<zetSlider*>(w)->AdjustType(), d.dataType);
+            break;
+        case BoundKind::ArrowPad:
+            QVERIFY2(qobject_cast<ArrowControl*>(w), qPrintable(name));
+            QCOMPARE(w->property("Tag").toString(), QString::number(d.dataType));
+            QCOMPARE(static_cast<ArrowControl*>(w)->TAG2(), QString::number(d.dataType2));
+            break;
+        case BoundKind::List:
+            QVERIFY2(qobject_cast<QComboBox*>(w), qPrintable(name));
+            QCOMPARE(w->property("Tag").toString(), QString::number(d.dataType));
+            break;
+        case BoundKind::CheckBox:
+            QVERIFY2(qobject_cast<QCheckBox*>(w), qPrintable(name));
+            break;
+        case BoundKind::OptionGroup:
+            QVERIFY2(qobject_cast<QRadioButton*>(w), qPrintable(name));
+            break;
+        case BoundKind::FlipPicture:
+            QVERIFY2(qobject_cast<FlipPicture*>(w), qPrintable(name));
+            break;
+        case BoundKind::StatusLabel:
+            QVERIFY2(qobject_cast<ctl_ActiveLabel*>(w), qPrintable(name));
+            break;
+        case BoundKind::NoRule:
+            break;
+        }
+    }
+    // The unbound sliders carry no data type.
+    for (const char* n : {"slide_oscadjust(0)", "slide_randompositiontime", "slide_macrospeed(0)"})
+        QCOMPARE(f.c<zetSlider>(QString::fromLatin1(n))->AdjustType(), 0);
+    QCOMPARE(pageOf(*f.win, f.c<zetSlider>(QStringLiteral("slide_oscadjust(0)"))), 7);
+}
+
+void TestMainWindowPages::tabClickPlacesPageFrame() {
+    MainWinFixture f;
+    f.win->show();
+    Larktab* tabs = f.win->pageSelector();
+    QCOMPARE(tabs->NumTopTabs(), 7);
+    // The page area's corner: 126 and 22 pixels from the selector's (design -80, 80).
+    QCOMPARE(f.win->PageOriginLeft(), 46);
+    QCOMPARE(f.win->PageOriginTop(), 102);
+    QCOMPARE(f.win->pageFrame(0)->geometry(), QRect(46, 102, 562, 354));
+
+    QTest::mouseClick(tabs->lbl_toptab(2), Qt::LeftButton);
+    QCOMPARE(f.win->pageFrame(2)->geometry(), QRect(46, 102, 562, 354));
+    for (int k = 0; k < 8; ++k)
+        if (k != 2)
+            QCOMPARE(f.win->pageFrame(k)->x(), frm_Main::PageParked);
+    QCOMPARE(tabs->toptext(2), QStringLiteral("Output"));
+    QVERIFY(f.prompter.unexpected().isEmpty());
+}
+
+void TestMainWindowPages::selectPageOutOfRangeShowsNothing() {
+    MainWinFixture f;
+    double left = 0, top = 3;
+    f.win->Main_SelectPage(left, top);
+    for (double bad : {8.0, 2.5}) {
+        double l = 0, t = bad;
+        f.win->Main_SelectPage(l, t);
+        QCOMPARE(f.win->pageFrame(3)->x(), 46); // nothing moved
+    }
+    // A left tab other than 0 parks every page.
+    f.win->Main_ShowPageFrame(1, 0);
+    for (int k = 0; k < 8; ++k)
+        QCOMPARE(f.win->pageFrame(k)->x(), frm_Main::PageParked);
+}
+
+void TestMainWindowPages::accessCode_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<bool>("engineering");
+    QTest::newRow("small letters") << "qjx" << false << true;
+    QTest::newRow("capitals") << "QJX" << false << true;
+    QTest::newRow("wrong code") << "qjy" << false << false;
+    QTest::newRow("enter alone") << "" << false << false;
+    QTest::newRow("shift held adds character 16") << "qjx" << true << false;
+}
+
+void TestMainWindowPages::accessCode() {
+    QFETCH(QString, typed);
+    QFETCH(bool, shift);
+    QFETCH(bool, engineering);
+    MainWinFixture f;
+    f.win->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.win.get()));
+    f.ctx.state.EngineeringMode = !engineering; // the code decides either way
+    cTransPictureBox* box = f.win->accessBox();
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(14, 16));
+    QVERIFY(box->hasFocus());
+    if (shift)
+        QTest::keyPress(box, Qt::Key_Shift, Qt::ShiftModifier);
+    for (QChar ch : typed)
+        QTest::keyClick(box, Qt::Key(ch.toUpper().unicode()));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(f.ctx.state.EngineeringMode, engineering);
+    QVERIFY(f.win->typedCode().isEmpty());
+    if (engineering) {
+        QCOMPARE(f.win->pageSelector()->NumTopTabs(), 8);
+        QCOMPARE(f.win->pageSelector()->toptext(7), QStringLiteral("Engineering"));
+        QCOMPARE(f.win->pageFrame(0)->x(), 46);
+    } else {
+        // The eighth tab goes at the next page selection.
+        double l = 0, t = 1;
+        f.win->Main_SelectPage(l, t);
+        QCOMPARE(f.win->pageSelector()->NumTopTabs(), 7);
+    }
+}
+
+void TestMainWindowPages::accessCodeIsASetting() {
+    MainWinFixture f;
+    f.win->show();
+    f.ctx.state.Settings.EngineeringCode = QStringLiteral("AB7");
+    cTransPictureBox* box = f.win->accessBox();
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(14, 16));
+    QTest::keyClicks(box, QStringLiteral("QJX"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(!f.ctx.state.EngineeringMode);
+    QTest::keyClicks(box, QStringLiteral("ab7"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(f.ctx.state.EngineeringMode);
+}
+
+void TestMainWindowPages::keysElsewhereAreNotCollected() {
+    MainWinFixture f;
+    f.win->show();
+    QComboBox* other = f.c<QComboBox>(QStringLiteral("cbo_set_preview(0)"));
+    other->setFocus();
+    QTest::keyClicks(other, QStringLiteral("qjx"));
+    QVERIFY(f.win->typedCode().isEmpty());
+}
+
+void TestMainWindowPages::screenshots() {
+    MainWinFixture f;
+    f.ctx.state.EngineeringMode = true;
+    f.win->show();
+    const QString out = qEnvironmentVariable("Q5_TEST_OUTPUT");
+    if (out.isEmpty())
+        QSKIP("Q5_TEST_OUTPUT is not set");
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY2(f.prompter.unexpected().isEmpty(), qPrintable(f.prompter.unexpected().join('|')));
+    // Values as a scaler would show them.
+    f.setValue(134, 0, 150);
+    f.setValue(135, 0, 90);
+    f.setValue(197, 0, 100);
+    f.setValue(132, 0, 80);
+    f.setValue(161, 0, 3);
+    f.bindQuietly();
+    static const char* const kNames[] = {"application", "input",  "output",   "lock",
+                                         "buttons",     "system", "settings", "engineering"};
+    QStringList tooBig;
+    for (int k = 0; k < 8; ++k) {
+        double l = 0, t = k;
+        f.win->Main_SelectPage(l, t);
+        f.win->pageSelector()->img_top_refresh(k);
+        QCoreApplication::processEvents();
+        const QString file =
+            QDir(out).filePath(QStringLiteral("mainwindow-page-%1-%2.png").arg(k).arg(kNames[k]));
+        QVERIFY(f.win->grab().save(file));
+        // Every page's contents fit its frame.
+        QWidget* contents = f.win->pageFrame(k)->findChild<QWidget*>();
+        QVERIFY(contents);
+        const QSize need = f.win->pageFrame(k)->layout()->minimumSize();
+        if (need.width() > frm_Main::PageWidth || need.height() > frm_Main::PageHeight)
+            tooBig << QStringLiteral("%1 needs %2 x %3")
+                          .arg(QString::fromLatin1(kNames[k]))
+                          .arg(need.width())
+                          .arg(need.height());
+    }
+    QVERIFY2(tooBig.isEmpty(), qPrintable(tooBig.join(QStringLiteral("; "))));
+}
+
+QTEST_MAIN(TestMainWindowPages)
+#include "tst_mainwindow_pages.moc"
