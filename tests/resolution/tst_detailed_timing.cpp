@@ -301,6 +301,13 @@ void TestDetailedTiming::lineTotalBoxChangeIsAnnounced() {
     e.model.validate_Detailed();
     e.model.format_detailed_paramaeters();
     QCOMPARE(announced, 1);
+
+    // Leaving a box rewrites the others from the record but not the two active-width boxes.
+    e.model.setBoxText(Box::txt_hactivep, QStringLiteral("1024.4"));
+    e.model.setBoxText(Box::txt_hfrontp, QStringLiteral("99"));
+    e.model.format_detailed_paramaeters();
+    QCOMPARE(e.model.boxText(Box::txt_hactivep), QString("1024.4"));
+    QCOMPARE(e.model.boxText(Box::txt_hfrontp), QString("24"));
 }
 
 // The quick tab's "&Create New" fills the detailed tab from the records it made.
