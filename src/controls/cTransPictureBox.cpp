@@ -127,12 +127,8 @@ void cTransPictureBox::applyMask() {
         update();
         return;
     }
-    const QImage maskImage =
-        m_composed.createMaskFromColor(m_transparentColor.rgb(), Qt::MaskOutColor);
-    const QRegion shape(QBitmap::fromImage(maskImage));
-    // A picture made only of the see-through colour shows nothing and takes no mouse input: an
-    // empty mask would mean "no mask", so the shape becomes one pixel outside the control.
-    setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
+    // The shown image keeps every pixel but those of the see-through colour; its opaque pixels
+    // are the control's shape.
     m_shown = m_composed.convertToFormat(QImage::Format_ARGB32);
     const QRgb hidden = m_transparentColor.rgb() | 0xff000000u;
     for (int y = 0; y < m_shown.height(); ++y) {
@@ -141,6 +137,10 @@ void cTransPictureBox::applyMask() {
             if ((line[x] | 0xff000000u) == hidden)
                 line[x] = 0;
     }
+    const QRegion shape(QBitmap::fromImage(m_shown.createAlphaMask()));
+    // A picture made only of the see-through colour shows nothing and takes no mouse input: an
+    // empty mask would mean "no mask", so the shape becomes one pixel outside the control.
+    setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
     update();
 }
 
