@@ -335,8 +335,13 @@ void TestcardModule::Image_StreamSaveandTX(QByteArray& piece, bool final) {
 
     if (TestcardSaving) {
         if (m_saveFile && m_saveFile->write(piece) != piece.size()) {
+            // A file that cannot be written is reported once and dropped; an earlier file of the
+            // same name stays as it was.
             StepRunner step(m_ctx.errors, kModule, QStringLiteral("Image_StreamSaveandTX"));
             step.fail(Err::PermissionDenied, m_saveFile->errorString());
+            m_saveFile->cancelWriting();
+            m_saveFile.reset();
+            TestcardSaving = false;
         }
         // The file is written whole; after the first unacknowledged block nothing more is sent.
         if (!m_sendingStopped && !Image_ProtocolTransmit(piece)) {
