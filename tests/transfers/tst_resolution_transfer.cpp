@@ -66,6 +66,7 @@ private Q_SLOTS:
     void refusedBeforeStartFrame_data();
     void refusedBeforeStartFrame();
     void silentScaler();
+    void abortBetweenPages();
     void readRefusedOrMalformedCount_data();
     void readRefusedOrMalformedCount();
     void shortPageAnswers();
@@ -240,6 +241,19 @@ void TestResolutionTransfer::silentScaler() {
     QCOMPARE(rig.prompter.asked().back().text, QStringLiteral("No Ack Received !"));
     QCOMPARE(rig.prompter.asked().back().title, QStringLiteral("Video Mode Generator"));
     QCOMPARE(rig.blockWrites().size(), 2);
+}
+
+void TestResolutionTransfer::abortBetweenPages() {
+    SimRig rig;
+    QVERIFY(rig.open());
+    rig.ctx.state.ResolutionArray = sampleTable();
+    QObject::connect(&rig.sim, &q5sim::ScalerSim::commandReceived, &rig.sim, [&] {
+        if (rig.blockWrites().size() == 1)
+            rig.ctx.state.AbortRequested = true;
+    });
+    QVERIFY(!Resolution_Program(rig.ctx, nullptr));
+    QCOMPARE(rig.sim.commands().size(), 2); // the start frame and page 0 of entry 1
+    QVERIFY(rig.prompter.asked().empty());
 }
 
 void TestResolutionTransfer::readRefusedOrMalformedCount_data() {

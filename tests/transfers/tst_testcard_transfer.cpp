@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -132,8 +133,19 @@ void TestTestcardTransfer::programmedCardEqualsTcFile() {
         QVERIFY(bars(66, 50).save(c.path(picture)));
         picture = c.path(picture);
     }
+    // The step text while the 20th block goes out (inside the picture lines).
+    QString during;
+    QObject::connect(&c.rig.sim, &q5sim::ScalerSim::commandReceived, &c.progress, [&] {
+        if (c.rig.blockWrites().size() == 20)
+            during = c.text();
+    });
     c.program(picture, 3, c.path(saveAs));
     QVERIFY(c.rig.prompter.unexpected().isEmpty());
+    const QRegularExpression step(QStringLiteral("^Programming : Line : (\\d+) of (48|52)     ETA "
+                                                 ": ( \\d+ Sec)?\r\n\\d+% of testcard 4  ") +
+                                  QRegularExpression::escape(QFileInfo(picture).fileName()) +
+                                  QStringLiteral("$"));
+    QVERIFY2(step.match(during).hasMatch(), qPrintable(during));
     const bool gif = picture.endsWith(QStringLiteral(".gif")); // 68 x 52, the others 66 x 50
     QCOMPARE(c.module.ImageWidth, gif ? 68 : 64);
     QCOMPARE(c.module.ImageHeight, gif ? 52 : 48);
