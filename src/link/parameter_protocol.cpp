@@ -7,6 +7,8 @@ namespace {
 const QString kModule = QStringLiteral("mod_scler_user_commands");
 const QString kProcedure = QStringLiteral("User_ProtocolTXRX : ");
 constexpr int kAnswerWaitMs = 100;
+// The rest of an acknowledgement line (11 characters) takes 23 ms even at 4800 baud.
+constexpr int kAckTailWaitMs = 30;
 constexpr int16_t kMacroCountMax = 32767;
 
 // Reads hex digits from the left up to the first character that is not one (none gives 0).
@@ -118,6 +120,8 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
             result = TXRX_DONE;
         } else if (ctx.link.SendAndWaitFor(hex, QByteArray("F4040"), reply, kAnswerWaitMs, true)) {
             result = TXRX_DONE;
+            // The acknowledgement is a whole line: its rest must not settle the next command.
+            ctx.link.finishLine(kAckTailWaitMs);
         } else if (!quiet) {
             ctx.errors.Adderror(kModule,
                                 kProcedure + QStringLiteral("Failed to write : ") +

@@ -1,5 +1,6 @@
 #include "scaler_link.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QHash>
@@ -117,11 +118,28 @@ struct ScalerLink::Impl {
     QIODevice* dev = nullptr; // a QSerialPort or a QTcpSocket, owned by the link
     QTcpSocket* tcp = nullptr;
     QSerialPort* serial = nullptr;
-    QByteArray in; // received and not yet handed to a caller
+    QByteArray in;         // received and not yet handed to a caller
+    bool lineOpen = false; // the rest of a line is still coming (finishLine)
+    QDeadlineTimer lineDeadline;
 
     // The wait in progress: its loop ends when `done` holds or the link is lost.
     QEventLoop* loop = nullptr;
     std::function<bool()> done;
+
+    // What the device holds now; a socket is read directly, in as few system calls as may be.
+    QByteArray readAvailable() {
+        if (!tcp)
+            return dev->readAll();
+        QByteArray out;
+        char buf[4096];
+        for (;;) {
+            const qint64 n = tcp->read(buf, sizeof buf);
+            if (n > 0)
+                out.append(buf, n);
+            if (n < qint64(sizeof buf))
+                return out;
+        }
+    }
 
     // Runs a local event loop until `cond` holds, the link is lost or `ms` have passed.
     bool waitUntil(const std::function<bool()>& cond, int ms, bool open) {
@@ -182,6 +200,7 @@ bool ScalerLink::OpenLink(int channel) {
     CloseLink();
     d->error.clear();
     d->in.clear();
+    d->lineOpen = false;
     std::optional<LinkSettings> cfg;
     if (d->config)
         cfg = d->config(channel);
@@ -204,7 +223,9 @@ bool ScalerLink::OpenLink(int channel) {
             return false;
         }
         auto* sock = new QTcpSocket;
-        sock->connectToHost(*addr, *port);
+        // Unbuffered: a command goes straight to the socket, and reading drains the socket
+        // itself, so dropping stale input needs no extra wait.
+        sock->connectToHost(*addr, *port, QIODevice::ReadWrite | QIODevice::Unbuffered);
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);
@@ -230,10 +251,14 @@ bool ScalerLink::OpenLink(int channel) {
         sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         d->tcp = sock;
         d->dev = sock;
-        connect(sock, &QTcpSocket::disconnected, this, [this] {
+        // A peer that goes away ends any wait at once (an unbuffered socket reports it as an
+        // error when it is read).
+        auto lost = [this] {
             if (d->loop)
                 d->loop->quit();
-        });
+        };
+        connect(sock, &QTcpSocket::disconnected, this, lost);
+        connect(sock, &QTcpSocket::errorOccurred, this, lost);
     } else if (cfg->CommsType == 1) {
         const QString path = d->mapper(cfg->CommsSerPort);
         if (path.isEmpty()) {
@@ -280,12 +305,13 @@ bool ScalerLink::OpenLink(int channel) {
     connect(d->dev, &QIODevice::readyRead, this, [this] {
         if (!d->dev)
             return;
-        const QByteArray chunk = d->dev->readAll();
-        if (chunk.isEmpty())
-            return;
-        d->in += chunk;
-        Q_EMIT received(chunk);
-        if (d->loop && d->done && d->done())
+        const QByteArray chunk = d->readAvailable();
+        if (!chunk.isEmpty()) {
+            d->in += chunk;
+            Q_EMIT received(chunk);
+        }
+        // A socket finds out that its peer went away when it is read.
+        if (d->loop && (!IsOpen() || (d->done && d->done())))
             d->loop->quit();
     });
     return true;
@@ -319,41 +345,35 @@ void ScalerLink::FlushInput() {
         d->serial->clear(QSerialPort::Input);
         d->serial->readAll();
     } else if (d->tcp && d->tcp->state() == QAbstractSocket::ConnectedState) {
-        // Pull in what the system already holds for us (no waiting), then drop it.
-        d->tcp->waitForReadyRead(0);
-        d->tcp->readAll();
+        d->readAvailable();
     }
     d->in.clear();
 }
 
-namespace {
-
 // Puts `text` on the line (as bytes, or as the bytes its hex pairs spell). Input that arrived
 // before is stale and dropped first. An empty text sends and drops nothing.
-bool sendBytes(ScalerLink& link, QIODevice* dev, const QByteArray& text, bool hex,
-               QByteArray& sentOut) {
+bool ScalerLink::sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut) {
     sentOut = hex ? ScalerLink::HexToText(text) : text;
     if (sentOut.isEmpty())
         return true;
-    if (!dev || !link.IsOpen())
+    if (!d->dev || !IsOpen())
         return false;
-    link.FlushInput();
-    if (dev->write(sentOut) != sentOut.size())
+    awaitLineEnd();
+    FlushInput();
+    if (d->dev->write(sentOut) != sentOut.size())
         return false;
-    if (auto* sock = qobject_cast<QAbstractSocket*>(dev))
-        sock->flush();
-    else if (auto* port = qobject_cast<QSerialPort*>(dev))
-        port->flush();
+    if (d->tcp)
+        d->tcp->flush();
+    else if (d->serial)
+        d->serial->flush();
     return true;
 }
-
-} // namespace
 
 bool ScalerLink::SendAndReadCount(const QByteArray& text, QByteArray& reply, int count, int ms,
                                   bool hex) {
     QByteArray bytes;
     reply.clear();
-    if (!sendBytes(*this, d->dev, text, hex, bytes))
+    if (!sendBytes(text, hex, bytes))
         return false;
     Q_EMIT sent(bytes);
     const int want = qMax(0, count);
@@ -372,7 +392,7 @@ bool ScalerLink::SendAndWaitFor(const QByteArray& text, const QByteArray& endTex
                                 QByteArray& reply, int ms, bool hex) {
     QByteArray bytes;
     reply.clear();
-    if (!sendBytes(*this, d->dev, text, hex, bytes))
+    if (!sendBytes(text, hex, bytes))
         return false;
     if (!bytes.isEmpty())
         Q_EMIT sent(bytes);
@@ -399,7 +419,7 @@ bool ScalerLink::SendAndWaitFor(const QByteArray& text, const QByteArray& endTex
 bool ScalerLink::SendAndReadFrame(const QByteArray& text, QByteArray& reply, int ms, bool hex) {
     QByteArray bytes;
     reply.clear();
-    if (!sendBytes(*this, d->dev, text, hex, bytes))
+    if (!sendBytes(text, hex, bytes))
         return false;
     if (!bytes.isEmpty())
         Q_EMIT sent(bytes);
@@ -426,8 +446,22 @@ bool ScalerLink::SendAndReadFrame(const QByteArray& text, QByteArray& reply, int
 
 void ScalerLink::SendText(const QByteArray& text, bool hex) {
     QByteArray bytes;
-    if (sendBytes(*this, d->dev, text, hex, bytes) && !bytes.isEmpty())
+    if (sendBytes(text, hex, bytes) && !bytes.isEmpty())
         Q_EMIT sent(bytes);
+}
+
+void ScalerLink::finishLine(int ms) {
+    d->lineOpen = true;
+    d->lineDeadline = QDeadlineTimer(ms, Qt::PreciseTimer);
+}
+
+void ScalerLink::awaitLineEnd() {
+    if (!d->lineOpen)
+        return;
+    d->lineOpen = false;
+    const int left = int(d->lineDeadline.remainingTime());
+    if (left > 0)
+        d->waitUntil([this] { return d->in.contains('\r'); }, left, IsOpen());
 }
 
 void ScalerLink::SetLinkParameter(int value) {

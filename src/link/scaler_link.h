@@ -64,6 +64,10 @@ public:
     // satisfied; bytes before the 'S' are skipped. False and an empty reply when none came in time.
     bool SendAndReadFrame(const QByteArray& text, QByteArray& reply, int ms, bool hex);
     void SendText(const QByteArray& text, bool hex);
+    // The peer is still sending the rest of the line whose start a wait ended on: before the next
+    // send the link waits for its carriage return (at most `ms` from now) and drops it with the
+    // other stale input, so the tail can never settle the next command.
+    void finishLine(int ms);
     // Kept for the callers that set it (1 while the version is asked, 5 afterwards); the
     // transports here have nothing to tune with it.
     void SetLinkParameter(int value);
@@ -89,6 +93,9 @@ Q_SIGNALS:
     void received(const QByteArray& bytes);
 
 private:
+    bool sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut);
+    void awaitLineEnd();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void silentScaler_data();
     void silentScaler();
     void lateAnswerNeverSettlesTheNextCommand();
+    void ackTailNeverSettlesTheNextRead();
     void damagedAnswersRejected_data();
     void damagedAnswersRejected();
     void refusedAtEntry_data();
@@ -266,6 +267,22 @@ void TestParameterProtocol::lateAnswerNeverSettlesTheNextCommand() {
     QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 134, reply, true), TXRX_DONE);
     QCOMPARE(reply, QByteArray("F80008600002228\r"));
     QVERIFY(User_CheckChecksum(reply));
+}
+
+// On a serial line the acknowledgement's rest is still arriving when "F4040" has been seen.
+void TestParameterProtocol::ackTailNeverSettlesTheNextRead() {
+    SimLink f;
+    f.sim.setBaud(57600);
+    QVERIFY(f.open(Transport::Pty));
+    f.sim.setValue(196, 0, 0x11);
+    QByteArray reply;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 0x123, 134, reply, false), TXRX_DONE);
+        QCOMPARE(reply, QByteArray("F4040"));
+        QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 196, reply, false), TXRX_DONE);
+        QCOMPARE(reply, QByteArray("F8000C4000011") + "55\r");
+    }
+    QVERIFY(f.prompter.asked().empty());
 }
 
 void TestParameterProtocol::damagedAnswersRejected_data() {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
@@ -49,6 +50,8 @@ ScalerSim::ScalerSim(QObject* parent) : QObject(parent) {
     m_clock.start();
     setFirmwareVersion(DefaultFirmwareVersion);
     setScalerType(DefaultScalerType);
+    // Paced bytes leave on time only if the timers of this thread are not bunched up.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     m_timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_timerFd >= 0) {
         m_timerNotifier = std::make_unique<QSocketNotifier>(m_timerFd, QSocketNotifier::Read);
