@@ -377,8 +377,11 @@ void TestParameterDb::programFolderFilledOnce() {
     QTemporaryDir dir;
     const QString folder = dir.filePath("sub/folder/");
     const QStringList problems = ParameterDb::installProgramFolder(folder);
-    QVERIFY2(!problems.join('\n').contains("scaler2004.db"), qPrintable(problems.join('\n')));
-    QVERIFY(!problems.join('\n').contains("release.txt"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    QFile installed(folder + "vidstd1.txt"),
+        shipped(QStringLiteral(Q5_SOURCE_DIR) + "/resources/vidstd1.txt");
+    QVERIFY(installed.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly));
+    QCOMPARE(installed.readAll(), shipped.readAll()); // byte for byte
     QVERIFY(QFileInfo::exists(folder + "scaler2004.db"));
     QVERIFY(QFileInfo(folder + "release.txt").isWritable());
     QVERIFY(!QFileInfo::exists(folder + "scaler2004.db.part"));
