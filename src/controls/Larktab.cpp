@@ -72,8 +72,10 @@ Larktab::Larktab(QWidget* parent)
     // Creation selects top tab 0, then left tab 0; nobody is listening yet.
     selectTop(0);
     selectLeft(0);
-    // A new control: the container's font, the rest stored only.
+    // A new control: the container's font; the tab counts are stored only.
     setFont(Controls::containerFont(this));
+    m_numTopTabs = 7;
+    m_numLeftTabs = 5;
 }
 
 void Larktab::setTopPicture(int k, int picture) {

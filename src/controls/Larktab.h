@@ -110,8 +110,8 @@ private:
     QColor m_lineColor = Qt::black;
     QColor m_drawnLineColor;
     bool m_fontTransparent = true;
-    int m_numTopTabs = 7;
-    int m_numLeftTabs = 5;
+    int m_numTopTabs = 0;
+    int m_numLeftTabs = 0;
     float m_selectedTopTab = 0;
     float m_selectedLeftTab = 0;
     QList<QImage> m_leftImages;

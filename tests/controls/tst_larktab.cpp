@@ -45,6 +45,10 @@ void TestLarktab::topTabClick() {
 void TestLarktab::leftTabClick() {
     Larktab t;
     t.show();
+    // Created with no left tabs yet: the left side is one unbroken line.
+    QCOMPARE(t.line(3).p1(), QPoint(125, 138));
+    QCOMPARE(t.line(4).p2(), QPoint(125, 143));
+    QCOMPARE(t.NumLeftTabs(), 5);
     t.setNumLeftTabs(6);
     t.img_top_refresh(4);
     QSignalSpy down(&t, &Larktab::MouseDown);

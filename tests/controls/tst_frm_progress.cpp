@@ -1,0 +1,165 @@
+#include "HiResPerc.h"
+#include "app_state.h"
+#include "frm_progress.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+class TestFrmProgress : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void touchingAControlLoadsHiddenAndClearsFlags_data();
+    void touchingAControlLoadsHiddenAndClearsFlags();
+    void unloadSetsFlagsAndNextShowClears();
+    void hideKeepsFlags();
+    void abortKeepsWindowOpen_data();
+    void abortKeepsWindowOpen();
+    void closeBoxUnloads();
+    void destructionSetsFlags();
+};
+
+namespace {
+void setFlags(AppState& s, bool v) {
+    s.AbortRequested = v;
+    s.ImageAbort = v;
+}
+} // namespace
+
+void TestFrmProgress::touchingAControlLoadsHiddenAndClearsFlags_data() {
+    QTest::addColumn<int>("control");
+    QTest::newRow("progress_image") << 0;
+    QTest::newRow("lbl_imgstate") << 1;
+    QTest::newRow("cmd_progress_abort") << 2;
+    QTest::newRow("caption") << 3;
+}
+
+void TestFrmProgress::touchingAControlLoadsHiddenAndClearsFlags() {
+    QFETCH(int, control);
+    AppState state;
+    setFlags(state, true);
+    ProgressWindow progress(state);
+    QVERIFY(!progress.exists());
+    frm_progress& w = progress.window(); // created on first reference, not loaded by that alone
+    QVERIFY(!w.isLoaded());
+    QVERIFY(state.AbortRequested);
+    switch (control) {
+    case 0:
+        w.progress_image()->setValue(3);
+        break;
+    case 1:
+        w.lbl_imgstate()->setText("Reading Presets");
+        break;
+    case 2:
+        w.cmd_progress_abort()->setEnabled(false);
+        break;
+    default:
+        w.setCaption("Reading Resolutions");
+        break;
+    }
+    QVERIFY(w.isLoaded());
+    QVERIFY(!w.isVisible());
+    QVERIFY(!state.AbortRequested);
+    QVERIFY(!state.ImageAbort);
+}
+
+void TestFrmProgress::unloadSetsFlagsAndNextShowClears() {
+    AppState state;
+    ProgressWindow progress(state);
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    progress->Show(&owner);
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->windowTitle(), QString("Scaler Progress"));
+    progress->setCaption("Programming Resolutions");
+    progress->lbl_imgstate()->setText("Reading Settings");
+    progress->progress_image()->setMax(4);
+    progress->progress_image()->setValue(2);
+    QCOMPARE(progress->progress_image()->text(), QString("50%"));
+
+    progress->Unload(); // an operation that ends normally
+    QVERIFY(!progress->isVisible());
+    QVERIFY(state.AbortRequested);
+    QVERIFY(state.ImageAbort);
+
+    progress->Show(nullptr); // without an owner
+    QVERIFY(!state.AbortRequested);
+    QVERIFY(!state.ImageAbort);
+    // A fresh load starts from the design state.
+    QCOMPARE(progress->caption(), QString("Scaler Progress"));
+    QCOMPARE(progress->lbl_imgstate()->text(),
+             QString("Reading current Scaler settings... please wait"));
+    QCOMPARE(progress->progress_image()->text(), QString("0%"));
+    QCOMPARE(progress->progress_image()->max(), 100);
+}
+
+void TestFrmProgress::hideKeepsFlags() {
+    AppState state;
+    ProgressWindow progress(state);
+    progress->Show(nullptr);
+    progress->cmd_progress_abort()->click();
+    progress->Hide();
+    progress->Show(nullptr);
+    QVERIFY(state.AbortRequested);
+    QVERIFY(state.ImageAbort);
+}
+
+void TestFrmProgress::abortKeepsWindowOpen_data() {
+    QTest::addColumn<int>("key"); // 0: the button itself
+    QTest::newRow("button") << 0;
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+void TestFrmProgress::abortKeepsWindowOpen() {
+    QFETCH(int, key);
+    AppState state;
+    ProgressWindow progress(state);
+    progress->Show(nullptr);
+    QVERIFY(!state.ImageAbort);
+    if (key == 0)
+        QTest::mouseClick(progress->cmd_progress_abort(), Qt::LeftButton);
+    else
+        QTest::keyClick(&progress.window(), Qt::Key(key));
+    QVERIFY(state.AbortRequested);
+    QVERIFY(state.ImageAbort);
+    QVERIFY(progress->isVisible());
+    QVERIFY(progress->isLoaded());
+}
+
+void TestFrmProgress::closeBoxUnloads() {
+    AppState state;
+    ProgressWindow progress(state);
+    progress->Show(nullptr);
+    QVERIFY(progress->close());
+    QVERIFY(!progress->isLoaded());
+    QVERIFY(state.AbortRequested);
+    QVERIFY(state.ImageAbort);
+}
+
+void TestFrmProgress::destructionSetsFlags() {
+    AppState state;
+    {
+        ProgressWindow progress(state);
+        progress->Load();
+        QVERIFY(!state.AbortRequested);
+    }
+    QVERIFY(state.AbortRequested);
+    QVERIFY(state.ImageAbort);
+
+    // A window its owner destroyed is created afresh at the next reference.
+    ProgressWindow progress(state);
+    {
+        QWidget owner;
+        progress->Show(&owner);
+        QVERIFY(!state.AbortRequested);
+    }
+    QVERIFY(!progress.exists());
+    QVERIFY(state.AbortRequested);
+    progress->progress_image()->setValue(1);
+    QVERIFY(!state.AbortRequested);
+}
+
+QTEST_MAIN(TestFrmProgress)
+#include "tst_frm_progress.moc"
