@@ -272,7 +272,7 @@ void ArrowControl::readProperties(const PropertyBag& bag) {
 void ArrowControl::writeProperties(PropertyBag& bag) {
     bag.WriteProperty(QStringLiteral("BackColor"), m_backColor, Controls::buttonFace());
     bag.WriteProperty(QStringLiteral("ForeColor"), m_foreColor, Controls::buttonText());
-    bag.WriteProperty(QStringLiteral("Enabled"), isEnabled(), true);
+    bag.WriteProperty(QStringLiteral("Enabled"), Controls::ownEnabled(this), true);
     bag.WriteProperty(QStringLiteral("Font"), m_title->font(), Controls::containerFont(this));
     bag.WriteProperty(QStringLiteral("BackStyle"), m_backStyle, 0);
     bag.WriteProperty(QStringLiteral("BorderStyle"), m_borderStyle, 0);

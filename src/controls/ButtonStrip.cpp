@@ -381,7 +381,7 @@ void ButtonStrip::readProperties(const PropertyBag& bag) {
 }
 
 void ButtonStrip::writeProperties(PropertyBag& bag) {
-    bag.WriteProperty(QStringLiteral("Enabled"), isEnabled(), true);
+    bag.WriteProperty(QStringLiteral("Enabled"), Controls::ownEnabled(this), true);
     bag.WriteProperty(QStringLiteral("BackColor"), m_backColor, Controls::buttonFace());
     bag.WriteProperty(QStringLiteral("BackStyle"), m_backStyle, 1);
     bag.WriteProperty(QStringLiteral("BorderStyle"), m_borderStyle, 0);

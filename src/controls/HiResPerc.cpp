@@ -118,7 +118,7 @@ void HiResPerc::readProperties(const PropertyBag& bag) {
 }
 
 void HiResPerc::writeProperties(PropertyBag& bag) {
-    bag.WriteProperty(QStringLiteral("Enabled"), isEnabled(), true);
+    bag.WriteProperty(QStringLiteral("Enabled"), Controls::ownEnabled(this), true);
     bag.WriteProperty(QStringLiteral("Font"), font(), Controls::containerFont(this));
     bag.WriteProperty(QStringLiteral("FontItalic"), FontItalic(), false);
     bag.WriteProperty(QStringLiteral("FontName"), FontName());

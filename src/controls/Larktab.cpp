@@ -311,7 +311,7 @@ void Larktab::readProperties(const PropertyBag& bag) {
 }
 
 void Larktab::writeProperties(PropertyBag& bag) {
-    bag.WriteProperty(QStringLiteral("Enabled"), isEnabled(), true);
+    bag.WriteProperty(QStringLiteral("Enabled"), Controls::ownEnabled(this), true);
     bag.WriteProperty(QStringLiteral("BackColor"), m_backColor, Controls::inactiveBorder());
     bag.WriteProperty(QStringLiteral("ForeColor"), m_foreColor, Controls::buttonText());
     bag.WriteProperty(QStringLiteral("Font"), font(), Controls::containerFont(this));

@@ -164,8 +164,10 @@ void cTransPictureBox::mousePressEvent(QMouseEvent* e) {
 void cTransPictureBox::mouseReleaseEvent(QMouseEvent* e) {
     Q_EMIT MouseUp(Controls::vbButton(e->button()), Controls::vbShift(e->modifiers()),
                    float(e->position().x()), float(e->position().y()));
-    if (rect().contains(e->position().toPoint()))
+    // The release that ends a double-click is not another click.
+    if (!m_afterDblClick && rect().contains(e->position().toPoint()))
         Q_EMIT Click();
+    m_afterDblClick = false;
 }
 
 void cTransPictureBox::mouseMoveEvent(QMouseEvent* e) {
@@ -181,6 +183,7 @@ void cTransPictureBox::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void cTransPictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    m_afterDblClick = true;
     Q_EMIT DblClick();
     mousePressEvent(e);
 }
@@ -227,7 +230,7 @@ void cTransPictureBox::writeProperties(PropertyBag& bag) {
     bag.WriteProperty(QStringLiteral("BorderStyle"), m_borderStyle, 1);
     bag.WriteProperty(QStringLiteral("MouseIcon"), m_mouseIcon);
     bag.WriteProperty(QStringLiteral("MousePointer"), m_mousePointer);
-    bag.WriteProperty(QStringLiteral("Enabled"), isEnabled());
+    bag.WriteProperty(QStringLiteral("Enabled"), Controls::ownEnabled(this));
     bag.WriteProperty(QStringLiteral("Width"), width() * Controls::TwipsPerPixel);
     bag.WriteProperty(QStringLiteral("Height"), double(height() * Controls::TwipsPerPixel));
 }

@@ -83,4 +83,5 @@ private:
     QImage m_composed;
     QImage m_shown; // m_composed with the see-through pixels taken out
     bool m_applying = false;
+    bool m_afterDblClick = false;
 };

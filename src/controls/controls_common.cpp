@@ -122,6 +122,10 @@ QFont containerFont(const QWidget* control) {
     return QApplication::font();
 }
 
+bool ownEnabled(const QWidget* control) {
+    return !control->testAttribute(Qt::WA_ForceDisabled);
+}
+
 void invalidPropertyValue() {
     throw ScalerError(Err::InvalidProperty, QStringLiteral("Invalid property value"));
 }

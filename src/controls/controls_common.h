@@ -39,6 +39,9 @@ inline int px(int twips) {
 // The container's font of a control (its parent's, or the application's when it has none).
 QFont containerFont(const QWidget* control);
 
+// The control's own Enabled setting, whatever its container's state.
+bool ownEnabled(const QWidget* control);
+
 // Raises error 380 (invalid property value) to the code that set the property.
 [[noreturn]] void invalidPropertyValue();
 

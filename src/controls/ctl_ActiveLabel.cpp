@@ -96,11 +96,14 @@ bool ctl_ActiveLabel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_label) {
         if (event->type() == QEvent::MouseButtonRelease) {
             auto* me = static_cast<QMouseEvent*>(event);
-            if (m_label->rect().contains(me->position().toPoint()))
+            // The release that ends a double-click is not another click.
+            if (!m_afterDblClick && m_label->rect().contains(me->position().toPoint()))
                 Q_EMIT Click();
+            m_afterDblClick = false;
             return true;
         }
         if (event->type() == QEvent::MouseButtonDblClick) {
+            m_afterDblClick = true;
             Q_EMIT DblClick();
             return true;
         }
@@ -133,7 +136,7 @@ void ctl_ActiveLabel::readProperties(const PropertyBag& bag) {
 void ctl_ActiveLabel::writeProperties(PropertyBag& bag) {
     bag.WriteProperty(QStringLiteral("BackColor"), m_labelBackColor, Controls::buttonFace());
     bag.WriteProperty(QStringLiteral("BackColor"), m_backColor, Controls::buttonFace());
-    bag.WriteProperty(QStringLiteral("Enabled"), m_label->isEnabled(), true);
+    bag.WriteProperty(QStringLiteral("Enabled"), Controls::ownEnabled(m_label), true);
     bag.WriteProperty(QStringLiteral("Font"), m_label->font(), Controls::containerFont(this));
     bag.WriteProperty(QStringLiteral("BackStyle"), m_backStyle, 1);
     bag.WriteProperty(QStringLiteral("BorderStyle"), m_borderStyle, 0);

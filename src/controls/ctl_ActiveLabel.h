@@ -55,6 +55,7 @@ private:
     int m_backStyle = 1;
     int m_borderStyle = 0;
     bool m_value = false;
+    bool m_afterDblClick = false;
     QString m_trueText = QStringLiteral("Active");
     QString m_falseText = QStringLiteral("Inactive");
 };

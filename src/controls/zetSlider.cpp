@@ -381,7 +381,7 @@ void zetSlider::readProperties(const PropertyBag& bag) {
 
 void zetSlider::writeProperties(PropertyBag& bag) {
     bag.WriteProperty(QStringLiteral("BackColor"), m_backColor, Controls::buttonFace());
-    bag.WriteProperty(QStringLiteral("Enabled"), isEnabled(), true);
+    bag.WriteProperty(QStringLiteral("Enabled"), Controls::ownEnabled(this), true);
     bag.WriteProperty(QStringLiteral("SliderIcon"), m_sliderIcon, QImage());
     bag.WriteProperty(QStringLiteral("DecimalDisplay"), m_decimalDisplay, false);
     bag.WriteProperty(QStringLiteral("RailPicture"), m_railPicture, QImage());

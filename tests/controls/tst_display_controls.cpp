@@ -52,6 +52,13 @@ void TestDisplayControls::activeLabelClicksOnlyOnTheWord() {
     QCOMPARE(click.count(), 1);
     QTest::mouseClick(&l, Qt::LeftButton, {}, QPoint(2, 2)); // left of the word
     QCOMPARE(click.count(), 1);
+    // A double-click (press, release, double-click, release) is one Click and one DblClick.
+    QSignalSpy dbl(&l, &ctl_ActiveLabel::DblClick);
+    QTest::mouseClick(l.Label1(), Qt::LeftButton);
+    QTest::mouseDClick(l.Label1(), Qt::LeftButton);
+    QTest::mouseRelease(l.Label1(), Qt::LeftButton);
+    QCOMPARE(dbl.count(), 1);
+    QCOMPARE(click.count(), 2);
 }
 
 void TestDisplayControls::percentage_data() {

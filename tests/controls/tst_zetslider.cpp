@@ -301,6 +301,14 @@ void TestZetSlider::savedProperties() {
     PropertyBag fresh;
     zetSlider().writeProperties(fresh);
     QVERIFY(fresh.isEmpty());
+
+    // Inside a disabled frame the slider's own setting is still Enabled.
+    QWidget frame;
+    auto* inFrame = new zetSlider(&frame);
+    frame.setEnabled(false);
+    PropertyBag framed;
+    inFrame->writeProperties(framed);
+    QVERIFY(!framed.contains("Enabled"));
 }
 
 QTEST_MAIN(TestZetSlider)
