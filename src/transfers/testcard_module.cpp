@@ -138,13 +138,16 @@ void TestcardModule::Image_ConvertandCompress(QString& fileName, QWidget* form) 
     Image_SetProgress(0, form);
     WaitCursor cursor;
 
-    long long element = 1;
+    const int maxProgress = w * h / 2 + 1;
+    int rowsDone = 0;
     auto stop = [&] {
-        ++element;
+        ++rowsDone;
         if (st.ImageAbort)
             return true;
+        // Every row is checked, so window events run at least every 10 ms.
+        m_pumpCalls = 63;
         if (pumpDue()) {
-            Image_SetProgress(static_cast<int>(std::min<long long>(element, w * h / 2 + 1)), form);
+            Image_SetProgress(std::min(maxProgress, rowsDone * (w / 2) + 1), form);
             return st.ImageAbort;
         }
         return false;
@@ -153,7 +156,7 @@ void TestcardModule::Image_ConvertandCompress(QString& fileName, QWidget* form) 
     bool done = TestcardPicture::convertImage(image, w, h, pairs, stop);
     image = QImage();
     if (done) {
-        Image_SetProgress(w * h / 2 + 1, form);
+        Image_SetProgress(maxProgress, form);
         done = TestcardPicture::markRuns(pairs, w, h, [&] {
             if (st.ImageAbort)
                 return true;

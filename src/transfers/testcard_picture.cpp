@@ -8,9 +8,22 @@ namespace {
 
 struct Tables {
     std::array<int, 256> studio{};
+    // The matrix products of each studio-range value, per channel.
+    std::array<int, 256> yR{}, yG{}, yB{}, crR{}, crG{}, crB{}, cbR{}, cbG{}, cbB{};
     Tables() {
-        for (int v = 0; v < 256; ++v)
-            studio[v] = 16 + (220 * v) / 256;
+        for (int v = 0; v < 256; ++v) {
+            const int s = 16 + (220 * v) / 256;
+            studio[v] = s;
+            yR[v] = 77 * s;
+            yG[v] = 150 * s;
+            yB[v] = 29 * s;
+            crR[v] = 131 * s;
+            crG[v] = -110 * s;
+            crB[v] = -21 * s;
+            cbR[v] = -44 * s;
+            cbG[v] = -87 * s;
+            cbB[v] = 131 * s;
+        }
     }
 };
 const Tables& tables() {
@@ -55,28 +68,49 @@ PairElement makePair(const Ycc& left, const Ycc& right) {
     return e;
 }
 
+namespace {
+
+inline Ycc fromTables(const Tables& t, int r, int g, int b) {
+    Ycc out;
+    out.Y = floor256(t.yR[r] + t.yG[g] + t.yB[b] + 128);
+    out.Cr = floor256(t.crR[r] + t.crG[g] + t.crB[b] + 128) + 128;
+    out.Cb = floor256(t.cbR[r] + t.cbG[g] + t.cbB[b] + 128) + 128;
+    return out;
+}
+
+} // namespace
+
 bool convertImage(const QImage& image, int width, int height, PairArray& pairs,
                   const StopCheck& stop) {
-    // Premultiplied pixels are the colour drawn over black.
-    const QImage src = image.format() == QImage::Format_ARGB32_Premultiplied ||
-                               image.format() == QImage::Format_RGB32
-                           ? image
-                           : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // 24-bit pixels are read as they are; anything else as 32-bit premultiplied pixels, which
+    // are the colours drawn over black.
+    const bool packed = image.format() == QImage::Format_RGB888;
+    const bool direct = packed || image.format() == QImage::Format_ARGB32_Premultiplied ||
+                        image.format() == QImage::Format_RGB32;
+    const QImage src = direct ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int half = width / 2;
     pairs.assign(static_cast<size_t>(half) * height, PairElement{});
-    const auto& t = tables().studio;
+    const Tables& t = tables();
     for (int r = 0; r < height; ++r) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(src.constScanLine(r));
         PairElement* out = pairs.data() + static_cast<size_t>(r) * half;
-        for (int c = 0; c < half; ++c) {
-            const QRgb a = line[2 * c];
-            const QRgb b = line[2 * c + 1];
-            const Ycc left = convertStudio(t[qRed(a)], t[qGreen(a)], t[qBlue(a)]);
-            const Ycc right = convertStudio(t[qRed(b)], t[qGreen(b)], t[qBlue(b)]);
-            out[c] = makePair(left, right);
-            if (stop && stop())
-                return false;
+        if (packed) {
+            const uchar* line = src.constScanLine(r);
+            for (int c = 0; c < half; ++c, line += 6)
+                out[c] = makePair(fromTables(t, line[0], line[1], line[2]),
+                                  fromTables(t, line[3], line[4], line[5]));
+        } else {
+            const QRgb* line = reinterpret_cast<const QRgb*>(src.constScanLine(r));
+            for (int c = 0; c < half; ++c) {
+                const QRgb a = line[2 * c];
+                const QRgb b = line[2 * c + 1];
+                out[c] = makePair(fromTables(t, qRed(a), qGreen(a), qBlue(a)),
+                                  fromTables(t, qRed(b), qGreen(b), qBlue(b)));
+            }
         }
+        // Window events (and so the Abort button) only run inside the check: once per row is
+        // as often as anything can change.
+        if (stop && stop())
+            return false;
     }
     return true;
 }

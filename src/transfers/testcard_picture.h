@@ -31,8 +31,9 @@ inline int roundedSide(int side) {
     return side - side % 4;
 }
 
-// Polled while a long loop runs: returns true to stop. Called once per element; the callee keeps
-// its own cost low (it pumps window events at most every few milliseconds).
+// Polled while a long loop runs: returns true to stop. The conversion calls it once per row, the
+// run marking once per element; the callee keeps its own cost low (it lets window events run at
+// most every few milliseconds).
 using StopCheck = std::function<bool()>;
 
 // The pairs of the top-left W x H pixels of `image` (W, H multiples of 4, within the image).

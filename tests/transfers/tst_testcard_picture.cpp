@@ -61,6 +61,8 @@ private Q_SLOTS:
     void runMarking();
     void markedRowsDecodeToTheOriginal();
     void estimate();
+    void picturesOfEveryPixelFormat_data();
+    void picturesOfEveryPixelFormat();
 };
 
 void TestTestcardPicture::pixels_data() {
@@ -182,6 +184,44 @@ void TestTestcardPicture::estimate() {
     QVERIFY(TestcardPicture::markRuns(pairs, w, h));
     QCOMPARE(tokens(pairs), QStringLiteral("A A m1 - B C C m1 - C"));
     QCOMPARE(TestcardPicture::estimateSize(pairs, h), qint64(6 * 4 + 2 * 2 + 14));
+}
+
+void TestTestcardPicture::picturesOfEveryPixelFormat_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("24-bit") << int(QImage::Format_RGB888);
+    QTest::newRow("32-bit") << int(QImage::Format_RGB32);
+    QTest::newRow("with alpha, drawn over black") << int(QImage::Format_ARGB32);
+    QTest::newRow("palette") << int(QImage::Format_Indexed8);
+}
+
+void TestTestcardPicture::picturesOfEveryPixelFormat() {
+    // Every pair of the picture's top-left W x H pixels goes through the per-pixel formula; a
+    // pixel with alpha a counts as its colour times a / 255 (drawn over black).
+    QFETCH(int, format);
+    const int w = 64, h = 36;
+    QImage argb(w + 3, h + 2, QImage::Format_ARGB32);
+    quint32 seed = 77;
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int alpha = format == QImage::Format_ARGB32 ? int(seed & 0xFF) : 255;
+            argb.setPixel(x, y, qRgba(seed >> 24, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF, alpha));
+        }
+    const QImage img = argb.convertToFormat(QImage::Format(format));
+    PairArray pairs;
+    QVERIFY(TestcardPicture::convertImage(img, w, h, pairs));
+    QCOMPARE(pairs.size(), size_t(w / 2 * h));
+    for (int y = 0; y < h; ++y)
+        for (int c = 0; c < w / 2; ++c) {
+            const QRgb a = img.pixel(2 * c, y), b = img.pixel(2 * c + 1, y);
+            auto dark = [](QRgb p) {
+                const QRgb pm = qPremultiply(p);
+                return TestcardPicture::convertPixel(qRed(pm), qGreen(pm), qBlue(pm));
+            };
+            const PairElement expected = TestcardPicture::makePair(dark(a), dark(b));
+            QVERIFY2(pairs[size_t(y * w / 2 + c)] == expected,
+                     qPrintable(QStringLiteral("row %1 pair %2").arg(y).arg(c)));
+        }
 }
 
 QTEST_GUILESS_MAIN(TestTestcardPicture)
