@@ -1,4 +1,4 @@
-// The scaler simulator as a program: listens on 127.0.0.1 and/or a pseudo-terminal and answers
+// The scaler simulator as a program: listens on 127.0.0.1 or on a pseudo-terminal and answers
 // like a scaler until it is stopped.
 #include "scaler_sim.h"
 #include "sim_block_frames.h"
@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
         err << "scaler-sim: only 127.0.0.1 is served\n";
         return 2;
     }
-    if (!cli.isSet(tcp) && !cli.isSet(pty)) {
-        err << "scaler-sim: give --tcp PORT and/or --pty\n";
+    if (cli.isSet(tcp) == cli.isSet(pty)) {
+        err << "scaler-sim: give either --tcp PORT or --pty\n";
         return 2;
     }
 

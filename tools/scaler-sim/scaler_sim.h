@@ -55,6 +55,7 @@ public:
     explicit ScalerSim(QObject* parent = nullptr);
     ~ScalerSim() override;
 
+    // One simulator serves one transport: TCP or the pseudo-terminal.
     // Listens on 127.0.0.1 (port 0 = any free port); one client at a time, a new one replaces
     // the old. False when the port cannot be had.
     bool listenTcp(quint16 port = 0);
