@@ -22,6 +22,7 @@ HiResPerc::HiResPerc(QWidget* parent) : QWidget(parent) {
 }
 
 void HiResPerc::setValue(int v) {
+    touched();
     m_value = v;
     DrawPercentage(v);
 }

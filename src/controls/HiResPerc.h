@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class PropertyBag;
 
@@ -29,12 +30,18 @@ public:
 
     // The count that means 100 %. Stored only: the bar changes at the next Value.
     int max() const { return m_max; }
-    void setMax(int v) { m_max = v; }
+    void setMax(int v) {
+        touched();
+        m_max = v;
+    }
     bool Reset() const { return m_reset; }
     void setReset(bool v) { m_reset = v; }
     // One decimal place in the text. Stored only: the bar changes at the next Value.
     bool HiResolution() const { return m_hiResolution; }
-    void setHiResolution(bool v) { m_hiResolution = v; }
+    void setHiResolution(bool v) {
+        touched();
+        m_hiResolution = v;
+    }
     // Stores the count and draws the bar for it; a count above max leaves the bar as it was.
     int Value() const { return m_value; }
     void setValue(int v);
@@ -55,6 +62,10 @@ public:
     bool FontBold() const { return font().bold(); }
     void setFontBold(bool v);
 
+    // Called before max, HiResolution or Value is set, however the caller reached the bar (the
+    // progress window loads itself there).
+    void setBeforeChange(std::function<void()> hook) { m_beforeChange = std::move(hook); }
+
     void readProperties(const PropertyBag& bag);
     void writeProperties(PropertyBag& bag);
 
@@ -69,6 +80,10 @@ protected:
 
 private:
     void DrawPercentage(int v);
+    void touched() {
+        if (m_beforeChange)
+            m_beforeChange();
+    }
 
     int m_max = 100;
     bool m_reset = false;
@@ -78,4 +93,5 @@ private:
     QImage m_surface;
     QString m_text;
     int m_filledUnits = 0;
+    std::function<void()> m_beforeChange;
 };

@@ -35,6 +35,8 @@ frm_progress::frm_progress(AppState& state, QWidget* owner)
     m_progress_image = new HiResPerc(this);
     m_progress_image->setObjectName(QStringLiteral("progress_image"));
     m_progress_image->setGeometry(px(480), px(720), px(3735), px(375));
+    // The bar may be reached by name: setting it loads the window like any other touch.
+    m_progress_image->setBeforeChange([this] { Load(); });
 
     m_cmd_progress_abort = new QPushButton(QStringLiteral("&Abort"), this);
     m_cmd_progress_abort->setObjectName(QStringLiteral("cmd_progress_abort"));

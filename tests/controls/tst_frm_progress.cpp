@@ -32,6 +32,7 @@ void TestFrmProgress::touchingAControlLoadsHiddenAndClearsFlags_data() {
     QTest::newRow("lbl_imgstate") << 1;
     QTest::newRow("cmd_progress_abort") << 2;
     QTest::newRow("caption") << 3;
+    QTest::newRow("bar reached by name") << 4;
 }
 
 void TestFrmProgress::touchingAControlLoadsHiddenAndClearsFlags() {
@@ -53,8 +54,12 @@ void TestFrmProgress::touchingAControlLoadsHiddenAndClearsFlags() {
     case 2:
         w.cmd_progress_abort()->setEnabled(false);
         break;
-    default:
+    case 3:
         w.setCaption("Reading Resolutions");
+        break;
+    default:
+        QVERIFY(w.findChild<QObject*>("progress_image")->setProperty("Value", 2));
+        QCOMPARE(w.findChild<HiResPerc*>("progress_image")->text(), QString("2%"));
         break;
     }
     QVERIFY(w.isLoaded());
