@@ -5,6 +5,7 @@
 #include "helper_sim_rig.h"
 #include "testcard_module.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -100,6 +101,7 @@ class TestTestcardTransfer : public QObject {
 private Q_SLOTS:
     void programmedCardEqualsTcFile_data();
     void programmedCardEqualsTcFile();
+    void tcFileCancelledOrReplaced();
     void pictureSizes_data();
     void pictureSizes();
     void undecodablePictureIsRefused();
@@ -167,6 +169,28 @@ void TestTestcardTransfer::programmedCardEqualsTcFile() {
     QCOMPARE(c.text(), QStringLiteral("Completed\r\nTestcard 4  ") + QFileInfo(picture).fileName());
     QVERIFY(!c.progress.cmd_progress_abort()->isEnabled());
     QVERIFY(!c.module.TestcardSaving);
+}
+
+void TestTestcardTransfer::tcFileCancelledOrReplaced() {
+    Card c;
+    QVERIFY(bars(64, 48).save(c.path("b.bmp")));
+    // Yes to saving, then the save dialog is cancelled: nothing saved, the card still sent.
+    QVERIFY(c.module.Image_GetBitmapProp(c.path("b.bmp")));
+    c.module.ImageTitle = QStringLiteral("TEST CARD");
+    c.rig.prompter.answer(PromptAnswer::Yes);
+    c.rig.prompter.answerSaveFile(QString());
+    QString name = c.path("b.bmp");
+    c.module.Image_ConvertandCompress(name, &c.progress);
+    QVERIFY(c.rig.prompter.unexpected().isEmpty());
+    QVERIFY(!c.module.TestcardSaving);
+    QVERIFY(c.text().startsWith(QStringLiteral("Completed")));
+    const QByteArray card = c.rig.blocks.testcard(0);
+    QVERIFY(!card.isEmpty());
+    QCOMPARE(QDir(c.rig.dir.path()).entryList({QStringLiteral("*.tc")}), QStringList());
+    // A longer file of the chosen name is replaced by the stream alone.
+    QVERIFY(writeFile(c.path("old.tc"), QByteArray(100000, '\x77')));
+    c.program(c.path("b.bmp"), 0, c.path("old.tc"));
+    QCOMPARE(readAll(c.path("old.tc")).toHex(), card.toHex());
 }
 
 void TestTestcardTransfer::pictureSizes_data() {
