@@ -196,6 +196,13 @@ void ArrowControl::arrowReleased(int index) {
     static_cast<ArrowPicture*>(m_arrows[static_cast<size_t>(index)])->setPressedPicture(false);
 }
 
+void ArrowControl::changeEvent(QEvent* event) {
+    // A disabled pad never sees the release of a held arrow: the repeat ends here instead.
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && m_held != NoArrow)
+        arrowReleased(m_held);
+    QWidget::changeEvent(event);
+}
+
 void ArrowControl::applyVisibility() {
     const bool showX = m_visibleX;
     const bool showY = !m_visibleX || m_visibleY;

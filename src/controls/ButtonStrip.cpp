@@ -357,6 +357,13 @@ void ButtonStrip::ValueSet(int i_messagetype, int Value) {
     paintLamps();
 }
 
+void ButtonStrip::changeEvent(QEvent* event) {
+    // A disabled strip never sees the release of a held button: the repeat ends here instead.
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        m_rpttime.stop();
+    QWidget::changeEvent(event);
+}
+
 void ButtonStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (m_backStyle == 1)

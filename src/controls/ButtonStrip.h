@@ -89,6 +89,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum LampAction { ActionPaint = 0, ActionSelect = 1, ActionRelease = 2 };

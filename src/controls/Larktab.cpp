@@ -67,6 +67,13 @@ Larktab::Larktab(QWidget* parent)
         cap->setAlignment(Qt::AlignCenter);
         cap->setCursor(Qt::ArrowCursor);
         cap->installEventFilter(this);
+        // Each caption keeps a font of its own: the control's font does not pass to it.
+        QFont own = Controls::containerFont(this);
+        own.setFamily(own.family());
+        own.setPointSizeF(own.pointSizeF());
+        own.setBold(own.bold());
+        own.setItalic(own.italic());
+        cap->setFont(own);
         m_topCaptions[static_cast<size_t>(k)] = cap;
     }
     // Creation selects top tab 0, then left tab 0; nobody is listening yet.

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void singleSteps();
     void repeatTicksUntilRelease();
     void repeatAtALimitStillReports();
+    void disablingEndsARepeat();
     void noRepeatAtIntervalZero();
     void valuesByCodeRaiseNothing();
     void labelsAndVisibility_data();
@@ -104,6 +105,17 @@ void TestArrowControl::repeatAtALimitStillReports() {
     QTest::mouseRelease(a.pic_arrow(Up), Qt::LeftButton);
     for (const auto& args : change)
         QCOMPARE(args.at(1).toInt(), -100);
+}
+
+void TestArrowControl::disablingEndsARepeat() {
+    ArrowControl a;
+    a.show();
+    a.setRepeatInterval(20);
+    QTest::mousePress(a.pic_arrow(Left), Qt::LeftButton);
+    QVERIFY(a.repeatTimer().isActive());
+    a.setEnabled(false);
+    QVERIFY(!a.repeatTimer().isActive());
+    QCOMPARE(a.heldArrow(), int(ArrowControl::NoArrow));
 }
 
 void TestArrowControl::noRepeatAtIntervalZero() {

@@ -243,6 +243,12 @@ void TestButtonStrip::repeatTicksAndRelease() {
     QCOMPARE(host.events.at(1), (Event{3, 241, 0}));
     QTest::mouseClick(s.pic_bttn1(6), Qt::LeftButton);
     QVERIFY(!s.rpttime().isActive());
+
+    // Disabling the strip ends a repeat whose release it will never see.
+    s.ButtonPress(4);
+    QVERIFY(s.rpttime().isActive());
+    s.setEnabled(false);
+    QVERIFY(!s.rpttime().isActive());
 }
 
 void TestButtonStrip::repeatIntervalZeroDoesNotRepeat() {

@@ -111,6 +111,11 @@ void TestLarktab::fontAndLineColour() {
     for (int k = 0; k < Larktab::LeftTabCount; ++k)
         QVERIFY(t.lbl_lefttab(k)->font().bold());
     QVERIFY(!t.FontBold()); // the control's own font is unchanged
+    QFont big = t.font();
+    big.setPointSize(30);
+    t.setFont(big); // the captions keep theirs
+    QVERIFY(t.lbl_toptab(0)->font().pointSize() != 30);
+    QVERIFY(t.lbl_toptab(0)->font().bold());
 
     const QImage before = t.grab().toImage();
     PropertyBag bag;
