@@ -15,6 +15,10 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QUrl>
 #include <QWidget>
@@ -193,25 +197,28 @@ bool followsFrame(const QWidget* w) {
            w->inherits("ArrowControl") || w->inherits("zetSlider");
 }
 
-// The frame (or window) a control sits in: its nearest enclosing frame, `frame` counting as one.
-const QWidget* containerOf(const QWidget* w, const QWidget* frame, const QWidget* form) {
-    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (p == frame || p == form || isFrame(p))
-            return p;
-    }
-    return nullptr;
+// Widgets that only hold others (layout holders, stacks, scroll areas): what they hold belongs to
+// the frame around them.
+bool isHolder(const QWidget* w) {
+    return w->metaObject() == &QWidget::staticMetaObject ||
+           qobject_cast<const QStackedWidget*>(w) || qobject_cast<const QScrollArea*>(w) ||
+           qobject_cast<const QSplitter*>(w) || qobject_cast<const QTabWidget*>(w);
 }
 
-void enableFrame(QWidget* frame, bool enabled, QWidget* form) {
-    const QList<QWidget*> controls = form->findChildren<QWidget*>();
-    for (QWidget* w : controls) {
-        if (w == frame) {
+// Visits the controls whose container is `container`. The insides of a control (the labels of
+// an arrow pad, the edit field of a list) are the control's own business and are not visited.
+void enableContents(QWidget* container, bool enabled) {
+    for (QObject* o : container->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow())
+            continue;
+        if (isFrame(w)) {
             w->setEnabled(enabled);
-        } else if (containerOf(w, frame, form) == frame) {
-            if (isFrame(w))
-                enableFrame(w, enabled, form);
-            else if (followsFrame(w))
-                w->setEnabled(enabled);
+            enableContents(w, enabled);
+        } else if (followsFrame(w)) {
+            w->setEnabled(enabled);
+        } else if (isHolder(w)) {
+            enableContents(w, enabled);
         }
     }
 }
@@ -219,9 +226,11 @@ void enableFrame(QWidget* frame, bool enabled, QWidget* form) {
 } // namespace
 
 void EnableFrameControls(QWidget* frame, bool enabled, QWidget* form) {
-    if (!frame || !form)
+    if (!frame || !form || (frame != form && !form->isAncestorOf(frame)))
         return;
-    enableFrame(frame, enabled, form);
+    if (frame != form)
+        frame->setEnabled(enabled);
+    enableContents(frame, enabled);
 }
 
 void FormRegistry::add(QWidget* window, const QString& name) {

@@ -88,9 +88,9 @@ QPoint msgBoxPlacement(QPoint wanted, QSize box, QSize screen);
 // --- Windows --------------------------------------------------------------------------------
 // Sets Enabled of `frame` and of the check boxes, text boxes, labels, option buttons, arrow pads,
 // lists and sliders whose container is that frame; frames inside it follow with their contents at
-// any depth. Other controls (buttons, pictures, the button strip, ...) keep their own state. The
-// container of a control is its nearest enclosing frame (a group box or a plain QFrame, or `frame`
-// itself), or the window.
+// any depth. Other controls (buttons, pictures, the button strip, ...) keep their own state. A
+// frame is a group box or a plain QFrame (`frame` itself may be any widget of `form`); plain
+// holder widgets between a frame and its controls are looked through.
 void EnableFrameControls(QWidget* frame, bool enabled, QWidget* form);
 
 // The windows currently loaded, by name. A window registers when it is created and counts as

@@ -1,10 +1,14 @@
+#include "ArrowControl.h"
 #include "prompter.h"
 #include "small_services.h"
+#include "zetSlider.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -312,6 +316,10 @@ void TestSmallServices::enableFrameControlsFollowsNestedFrames() {
     // A plain holder widget is no frame: its check box still belongs to the inner frame.
     auto* holder = new QWidget(inner);
     auto* heldCheck = new QCheckBox("d", holder);
+    auto* arrows = new ArrowControl(inner);
+    auto* slider = new zetSlider(holder);
+    auto* list = new QComboBox(inner);
+    list->setEditable(true);
     auto* elsewhere = new QCheckBox("e", &form);
 
     // A control's own Enabled state, apart from what its frame imposes.
@@ -319,16 +327,21 @@ void TestSmallServices::enableFrameControlsFollowsNestedFrames() {
 
     EnableFrameControls(outer, false, &form);
     for (QWidget* w : std::initializer_list<QWidget*>{outer, outerCheck, inner, innerCheck,
-                                                      innerLabel, heldCheck})
+                                                      innerLabel, heldCheck, arrows, slider, list})
         QVERIFY2(!own(w), qPrintable(w->metaObject()->className()));
     QVERIFY(own(outerButton));
     QVERIFY(own(innerButton));
     QVERIFY(own(holder));
+    // The insides of a control are left to the control.
+    QVERIFY(own(list->lineEdit()));
+    for (QWidget* part : arrows->findChildren<QWidget*>())
+        QVERIFY(own(part));
     QVERIFY(own(elsewhere) && elsewhere->isEnabled());
 
     EnableFrameControls(outer, true, &form);
-    for (QWidget* w : std::initializer_list<QWidget*>{outer, outerCheck, outerButton, inner,
-                                                      innerCheck, innerLabel, heldCheck})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{outer, outerCheck, outerButton, inner, innerCheck,
+                                         innerLabel, heldCheck, arrows, slider, list})
         QVERIFY(w->isEnabled());
 }
 
