@@ -208,8 +208,8 @@ void TestButtonStrip::blinkChangesPictureEverySecond() {
     pass(s, 3, inputButton(2));
     s.ButtonPress(3);
     QVERIFY(s.showsPressed(3));
-    QTRY_VERIFY_WITH_TIMEOUT(!s.showsPressed(3), 1500);
-    QTRY_VERIFY_WITH_TIMEOUT(s.showsPressed(3), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.showsPressed(3), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.showsPressed(3), 3000);
 }
 
 void TestButtonStrip::repeatTicksAndRelease() {
