@@ -200,8 +200,17 @@ QSqlDatabase open(const QString& path, const QString& connectionName) {
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
+    QString why;
     if (!db.open()) {
-        const QString why = db.lastError().text();
+        why = db.lastError().text();
+    } else {
+        // SQLite reads a file only when asked: ask now, so that a damaged file fails here.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            why = probe.lastError().text();
+    }
+    if (!why.isEmpty()) {
+        db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         throw ScalerError(Err::DatabaseFailure, why);

@@ -47,8 +47,8 @@ QString schemaScript();
 QString dataScript();
 
 // Opens the database file at `path` as connection `connectionName`. A missing file is not created:
-// it raises ScalerError(Err::FileNotFound); a file that cannot be opened raises
-// ScalerError(Err::DatabaseFailure) with the driver's text.
+// it raises ScalerError(Err::FileNotFound); a file that cannot be opened or read as a database
+// raises ScalerError(Err::DatabaseFailure) with the driver's text.
 QSqlDatabase open(const QString& path, const QString& connectionName = ConnectionName);
 
 // Closes the connection and releases it (harmless when it is not open).

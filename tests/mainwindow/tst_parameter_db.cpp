@@ -34,7 +34,7 @@ private Q_SLOTS:
     void lookupsBindTheirValues();
 
     void programFolderFilledOnce();
-    void openRefusesMissingFile();
+    void openRefusesMissingOrDamagedFile();
     void failedCreationLeavesNoFile();
 };
 
@@ -409,7 +409,7 @@ void TestParameterDb::programFolderFilledOnce() {
     QCOMPARE(notes.readAll(), QByteArray("mine"));
 }
 
-void TestParameterDb::openRefusesMissingFile() {
+void TestParameterDb::openRefusesMissingOrDamagedFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath("scaler2004.db");
     try {
@@ -419,6 +419,17 @@ void TestParameterDb::openRefusesMissingFile() {
         QCOMPARE(e.number, Err::FileNotFound);
     }
     QVERIFY(!QFileInfo::exists(path)); // no empty database is left behind
+
+    QFile damaged(path);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+    try {
+        ParameterDb::open(path, DbTestContext::uniqueName());
+        QFAIL("opening a damaged database must fail");
+    } catch (const ScalerError& e) {
+        QCOMPARE(e.number, Err::DatabaseFailure);
+    }
 }
 
 void TestParameterDb::failedCreationLeavesNoFile() {
