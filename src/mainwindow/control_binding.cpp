@@ -51,7 +51,9 @@ bool videoInput(int input) {
 bool setListIndex(QComboBox* cbo, int64_t index) {
     if (index < -1 || index >= cbo->count())
         return false;
-    cbo->setCurrentIndex(static_cast<int>(index));
+    // Putting a list on the index it already shows raises nothing.
+    if (cbo->currentIndex() != index)
+        cbo->setCurrentIndex(static_cast<int>(index));
     return true;
 }
 

@@ -110,6 +110,7 @@ Startup::~Startup() {
     if (m_main && !m_shutDown)
         shutdown();
     m_main.reset();
+    delete m_splash.data();
     if (m_lock)
         m_lock->unlock();
 }

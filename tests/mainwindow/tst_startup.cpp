@@ -1,0 +1,220 @@
+// Start-up and shut-down against the scaler simulator on loopback: the splash window runs the
+// start-up, the first frame on the wire is the firmware-version read and the status poll follows
+// about a second after the timers start; a silent scaler leaves the window off-line with its box;
+// a second start is refused.
+
+#include "app_context.h"
+#include "config_store.h"
+#include "frm_main.h"
+#include "parameter_db.h"
+#include "prompter.h"
+#include "scaler_sim.h"
+#include "startup.h"
+#include "terminator.h"
+
+#include "Larktab.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void startsAgainstSimulator();
+    void silentScalerStartsOffline();
+    void loadedDefaultSetupShowsNoBox();
+    void secondStartIsRefused();
+
+private:
+    QTemporaryDir m_config; // the settings store of the whole run (XDG_CONFIG_HOME)
+};
+
+namespace {
+const QByteArray kVersionRead = "F8000D252\r";
+// The status reads of one poll tick: frequency, lines, film mode; hours, temperature, fan;
+// day, month, year.
+const QList<QByteArray> kStatusReads = {"F80008808\r", "F80008909\r", "F8000E363\r",
+                                        "F8000D757\r", "F8000CD4D\r", "F8000CE4E\r",
+                                        "F8000D555\r", "F8000D454\r", "F8000D353\r"};
+const QString kStartupError = QStringLiteral(
+    "No default.q5s file found\r\n\r\nThe application will still run, However you should use "
+    "\r\nthe Read function to read your default scaler settings.\r\nThen use Save to create the "
+    "default.q5s file");
+
+// A program instance: its own state, prompts and program folder, linked to `port` on loopback.
+struct Instance {
+    QTemporaryDir folder;
+    ScriptedPrompter prompter;
+    RecordingTerminator terminator;
+    AppContext ctx{prompter, terminator};
+    Startup startup{ctx};
+
+    explicit Instance(quint16 port) {
+        ctx.state.ProgramFolder = folder.path() + QLatin1Char('/');
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
+                    ConfigStore::Application);
+        s.clear();
+        s.beginGroup(ConfigStore::ProgramSection);
+        s.setValue(QStringLiteral("Comms Type"), QStringLiteral("0"));
+        s.setValue(QStringLiteral("EthernetAddress"), QStringLiteral("127.0.0.1"));
+        s.setValue(QStringLiteral("Ethernet Port"), QString::number(port));
+        s.setValue(QStringLiteral("NagScreen"), QStringLiteral("1"));
+        s.endGroup();
+        s.sync();
+    }
+    frm_Main* window() const { return startup.mainWindow(); }
+    // Runs Main and waits until the splash window's start-up has shown the main window.
+    bool start() {
+        if (!startup.Main())
+            return false;
+        return QTest::qWaitFor([this] { return window() && window()->isVisible(); }, 5000);
+    }
+};
+} // namespace
+
+void TestStartup::initTestCase() {
+    // The settings store lives here for the whole run; nothing reaches the user's own.
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+}
+
+void TestStartup::init() {
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
+                ConfigStore::Application);
+    QVERIFY(s.fileName().startsWith(m_config.path()));
+}
+
+void TestStartup::startsAgainstSimulator() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    sim.setValue(136, 0, 469);
+    sim.setValue(137, 0, 525);
+    Instance app(sim.tcpPort());
+    app.prompter.answer(PromptAnswer::Ok); // "Startup error": there is no default.q5s yet
+    QVERIFY(app.start());
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    QCOMPARE(app.prompter.asked().size(), size_t(1));
+    QCOMPARE(app.prompter.asked()[0].title, QStringLiteral("Startup error"));
+    QCOMPARE(app.prompter.asked()[0].text, kStartupError);
+    QTRY_VERIFY(app.startup.splash() == nullptr);
+
+    // The first frame on the wire is the firmware-version read; the scaler is on-line.
+    QCOMPARE(sim.commands(), QList<QByteArray>{kVersionRead});
+    frm_Main* w = app.window();
+    QVERIFY(app.ctx.state.ScalerOnline);
+    QCOMPARE(w->stateCaption()->text(), QStringLiteral(" Scaler ON-Line"));
+    QCOMPARE(w->stateColour(), QColor(0, 255, 0));
+    QCOMPARE(w->ctl<QLabel>(QStringLiteral("lbl_softwareversion"))->text(), QStringLiteral("162"));
+    QCOMPARE(w->menuItem(QStringLiteral("mnu_tools_online"))->text(),
+             QStringLiteral("Take scaler offline"));
+    QVERIFY(w->tmr_readvariablesettings()->isActive());
+    QVERIFY(w->Tmr_checksdi()->isActive());
+    // The default table after a missing default setup: default flags, zero values.
+    QVERIFY(app.ctx.state.dt(187).PerInput != 0);
+    QCOMPARE(app.ctx.state.dt(134).Value[0], 0);
+
+    // The status reads come about a second after the timers started.
+    QSignalSpy received(&sim, &q5sim::ScalerSim::commandReceived);
+    QVERIFY(received.wait(3000));
+    const qint64 firstPoll = sinceStart.elapsed();
+    QVERIFY2(firstPoll >= 700 && firstPoll <= 1500, qPrintable(QString::number(firstPoll)));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.commands().size() >= 1 + kStatusReads.size(), 2000);
+    QTest::qWait(100); // the poll's binding echoes nothing: every control shows the table
+    QCOMPARE(sim.commands().mid(1), kStatusReads);
+    QCOMPARE(w->ctl<QLabel>(QStringLiteral("lbl_num_freq(0)"))->text(), QStringLiteral("469 Hz"));
+    QCOMPARE(w->ctl<QLabel>(QStringLiteral("lbl_num_lines(1)"))->text(), QStringLiteral("525"));
+    QCOMPARE(w->tmr_readvariablesettings()->interval(), 10000);
+
+    // Closing the main window closes the link and the database.
+    w->close();
+    QVERIFY(!app.ctx.link.IsOpen());
+    QVERIFY(!QSqlDatabase::contains(ParameterDb::ConnectionName));
+    QVERIFY(app.prompter.unexpected().isEmpty());
+}
+
+void TestStartup::silentScalerStartsOffline() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    sim.setFault(q5sim::Fault::Silent);
+    Instance app(sim.tcpPort());
+    app.prompter.answer(PromptAnswer::Ok); // "Startup error"
+    app.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
+    QVERIFY(app.start());
+
+    const auto& asked = app.prompter.asked();
+    QCOMPARE(asked.size(), size_t(2));
+    QCOMPARE(asked[1].title, QStringLiteral("Communications"));
+    QCOMPARE(asked[1].text, QStringLiteral("Scaler OFF-Line"));
+    QCOMPARE(asked[1].icon, PromptIcon::Information);
+    QCOMPARE(sim.commands(), QList<QByteArray>{kVersionRead});
+
+    frm_Main* w = app.window();
+    const AppState& s = app.ctx.state;
+    QVERIFY(!s.ScalerOnline);
+    QCOMPARE(s.ScalerDisabled, 1);
+    QCOMPARE(w->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
+    QCOMPARE(w->stateColour(), QColor(255, 0, 0));
+    QCOMPARE(w->menuItem(QStringLiteral("mnu_tools_online"))->text(),
+             QStringLiteral("Bring scaler online"));
+    QVERIFY(w->menuItem(QStringLiteral("mnu_tools_online"))->isEnabled());
+    QVERIFY(!w->menuItem(QStringLiteral("mnu_tools_presets"))->isEnabled());
+    QVERIFY(w->menuItem(QStringLiteral("mnu_tools"))->isEnabled());
+    QVERIFY(!w->pageSelector()->isEnabled());
+    // The end of the start-up enables the poll again, but an off-line tick reads nothing.
+    QTest::qWait(1300);
+    QCOMPARE(sim.commands().size(), 1);
+    QVERIFY(app.prompter.unexpected().isEmpty());
+}
+
+void TestStartup::loadedDefaultSetupShowsNoBox() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    Instance app(sim.tcpPort());
+    QString asked;
+    app.startup.setSetupLoader([&](frm_Main&, const QString& file, int items) {
+        asked = file;
+        app.ctx.state.dt(134).Value[0] = 250;
+        return items == ItemSettings;
+    });
+    QVERIFY(app.start());
+    QCOMPARE(asked, app.ctx.state.ProgramFolder + QStringLiteral("default.q5s"));
+    QVERIFY(app.prompter.asked().empty());
+    QCOMPARE(app.ctx.state.dt(134).Value[0], 250);
+}
+
+void TestStartup::secondStartIsRefused() {
+    QTemporaryDir lockFolder;
+    Instance first(1);
+    first.startup.setLockFolder(lockFolder.path());
+    QVERIFY(first.startup.Main());
+    QVERIFY(first.startup.splash());
+    first.startup.splash()->Tmr_splash_close()->stop(); // keep the first one at its splash
+
+    Instance second(1);
+    second.startup.setLockFolder(lockFolder.path());
+    QVERIFY(!second.startup.Main());
+    QCOMPARE(second.prompter.asked().size(), size_t(1));
+    const PromptRequest& box = second.prompter.asked()[0];
+    QCOMPARE(box.title, QStringLiteral("Start Error"));
+    QCOMPARE(box.text, QStringLiteral("The Q5 Control Panel is already running\r\n"
+                                      "Only one copy of the control panel can be run at a time"));
+    QCOMPARE(box.icon, PromptIcon::Warning);
+    QVERIFY(!second.startup.splash());
+    QVERIFY(!second.startup.mainWindow());
+    // The first instance is untouched.
+    QVERIFY(first.startup.splash());
+    QVERIFY(first.prompter.asked().empty());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
