@@ -265,32 +265,9 @@ void TestcardModule::Image_SendCompressed422(const PairArray& pairs, int width, 
     Image_SetProgressMax(height, form);
     Image_SetProgress(0, form);
 
-    // The header goes through Image_CreateTCPropHeader; the rest through the stream writer,
-    // which starts with the header too: hand it a sink that skips its first two pieces.
     Image_CreateTCPropHeader(title);
-
-    class AfterHeader : public TestcardStream::PieceSink {
-    public:
-        explicit AfterHeader(SendSink& inner) : inner(inner) {}
-        bool piece(const QByteArray& p, bool final) override {
-            if (skip > 0) {
-                --skip;
-                return true;
-            }
-            return inner.piece(p, final);
-        }
-        bool afterFillMarker() override { return inner.afterFillMarker(); }
-        void beforeElement(int r) override { inner.beforeElement(r); }
-        bool afterElement(int r) override { return inner.afterElement(r); }
-        void afterLine(int r) override { inner.afterLine(r); }
-        SendSink& inner;
-        int skip = 2;
-    };
-
     SendSink sink(*this, form, height, percent, fileName);
-    AfterHeader writer(sink);
-    const bool whole =
-        TestcardStream::write(pairs, width, height, TestcardStream::titleField(title), writer);
+    const bool whole = TestcardStream::write(pairs, width, height, QByteArray(), sink, false);
 
     if (!whole || TestcardCommsFault) {
         stopTransfer(form);

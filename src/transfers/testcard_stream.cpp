@@ -121,15 +121,15 @@ qint64 streamLength(int width, qint64 pictureLineBytes) {
 }
 
 bool write(const PairArray& pairs, int width, int height, const QByteArray& title24,
-           PieceSink& sink) {
+           PieceSink& sink, bool withHeader) {
     const QByteArray black = blackPair();
     const QByteArray blackHalf = black.left(2);
     auto blackPairPieces = [&] {
         return sink.piece(blackHalf, false) && sink.piece(blackHalf, false);
     };
 
-    if (!sink.piece(headerFirstHalf(title24), false) ||
-        !sink.piece(headerSecondHalf(width, height), false))
+    if (withHeader && (!sink.piece(headerFirstHalf(title24), false) ||
+                       !sink.piece(headerSecondHalf(width, height), false)))
         return false;
 
     for (int line = 0; line < BlankLines; ++line) {

@@ -77,8 +77,9 @@ public:
 // Writes the stream of a picture piece by piece into `sink`; false when the sink stopped it.
 // Pieces: the header halves, each black pair as two 2-byte pieces, each marker and code, each
 // real pair as two pieces (Cb Y1, then Cr Y2), the end code (final), then the closing block.
+// With withHeader false the writer starts at the blank lines (the caller wrote the header).
 bool write(const PairArray& pairs, int width, int height, const QByteArray& title24,
-           PieceSink& sink);
+           PieceSink& sink, bool withHeader = true);
 
 // The whole stream of a picture as one byte string.
 QByteArray build(const PairArray& pairs, int width, int height, const QString& title);
