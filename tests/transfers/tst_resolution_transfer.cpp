@@ -45,7 +45,7 @@ ResolutionArrayType sampleTable() {
     hd.VHeight = 540;
     t.push_back(hd);
     ResolutionRecord odd = vga();
-    odd.Name = QStringLiteral("  spaced name  ");
+    odd.Name = QStringLiteral("  spaced name longer than 24  "); // cut to 24
     odd.Flags = QStringLiteral("YUr");
     odd.Sync = QStringLiteral("NP");
     odd.HPos = 32767;

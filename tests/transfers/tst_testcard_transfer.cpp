@@ -112,6 +112,7 @@ private Q_SLOTS:
     void abortDuringConversionAndTransfer();
     void endCodeSendsTwoBlocksInOneCall_data();
     void endCodeSendsTwoBlocksInOneCall();
+    void lateAcknowledgementDoesNotCount();
     void progressSetters();
     void etaText_data();
     void etaText();
@@ -367,6 +368,22 @@ void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall() {
     QVERIFY(c.module.TestcardTxBuffer.isEmpty());
     QByteArray closing(32, '\0');
     c.module.Image_StreamSaveandTX(closing, false);
+    QCOMPARE(c.rig.blockWrites().size(), 3);
+}
+
+void TestTestcardTransfer::lateAcknowledgementDoesNotCount() {
+    Card c;
+    c.rig.sim.setLateMs(300);
+    c.rig.sim.setFault(q5sim::Fault::Late, 1);
+    QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x01')));
+    // The late acknowledgement of block 0 arrives while nothing waits; it must not settle
+    // block 1, which the scaler does not acknowledge.
+    QTest::qWait(350);
+    c.rig.blocks.setUnacknowledged({{0, 1}});
+    QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x02')));
+    c.rig.blocks.setUnacknowledged({});
+    QVERIFY(c.module.Image_ProtocolTransmit(QByteArray(32, '\x03')));
+    QCOMPARE(c.module.TestcardBlockCount, 3);
     QCOMPARE(c.rig.blockWrites().size(), 3);
 }
 
