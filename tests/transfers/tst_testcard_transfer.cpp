@@ -373,12 +373,12 @@ void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall() {
 
 void TestTestcardTransfer::lateAcknowledgementDoesNotCount() {
     Card c;
-    c.rig.sim.setLateMs(300);
+    c.rig.sim.setLateMs(400); // the wait gives up after 200 ms
     c.rig.sim.setFault(q5sim::Fault::Late, 1);
     QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x01')));
     // The late acknowledgement of block 0 arrives while nothing waits; it must not settle
     // block 1, which the scaler does not acknowledge.
-    QTest::qWait(350);
+    QTest::qWait(800);
     c.rig.blocks.setUnacknowledged({{0, 1}});
     QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x02')));
     c.rig.blocks.setUnacknowledged({});
