@@ -160,6 +160,10 @@ struct ScalerLink::Impl {
         local.exec();
         loop = outerLoop;
         done = std::move(outerDone);
+        // A wait that ran inside another one (from an event handler) may have settled or ended the
+        // outer one meanwhile.
+        if (loop && (!dev || (done && done())))
+            loop->quit();
         return cond();
     }
 };

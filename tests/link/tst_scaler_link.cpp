@@ -21,6 +21,7 @@ private Q_SLOTS:
     void waits_data();
     void waits();
     void staleInputIsDroppedBeforeASend();
+    void lostPeerEndsTheWait_data();
     void lostPeerEndsTheWait();
 };
 
@@ -215,9 +216,14 @@ void TestScalerLink::staleInputIsDroppedBeforeASend() {
     QCOMPARE(reply, QByteArray("Y-ANSWER\r"));
 }
 
+void TestScalerLink::lostPeerEndsTheWait_data() {
+    waits_data();
+}
+
 void TestScalerLink::lostPeerEndsTheWait() {
+    QFETCH(Transport, transport);
     SimLink f;
-    QVERIFY(f.open(Transport::Tcp));
+    QVERIFY(f.open(transport));
     f.sim.setFault(q5sim::Fault::DropLink);
     QByteArray reply;
     QElapsedTimer clock;
@@ -225,6 +231,9 @@ void TestScalerLink::lostPeerEndsTheWait() {
     QVERIFY(!f.ctx.link.SendAndWaitFor("4638303030443235320D", "\r", reply, 5000, true));
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!f.ctx.link.IsOpen());
+    // Nothing is sent on a lost link, and a new opening is possible.
+    QVERIFY(!f.ctx.link.SendAndWaitFor("46", "\r", reply, 50, true));
+    QCOMPARE(f.wire.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestScalerLink)
