@@ -1,0 +1,82 @@
+// The simulator as a separate program, as the demo starts it: its options, and a link to it.
+#include "parameter_protocol.h"
+#include "sim_link_fixture.h"
+
+#include <QProcess>
+#include <QTest>
+
+class TestScalerSimProgram : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void servesTheLinkWithItsOptions_data();
+    void servesTheLinkWithItsOptions();
+    void refusesBadOptions_data();
+    void refusesBadOptions();
+
+private:
+    static QString program() {
+        return QStringLiteral(Q5_BINARY_DIR "/tools/scaler-sim/scaler-sim");
+    }
+};
+
+void TestScalerSimProgram::servesTheLinkWithItsOptions_data() {
+    QTest::addColumn<QStringList>("transport");
+    QTest::newRow("tcp") << QStringList{"--tcp", "0", "--host", "127.0.0.1"};
+    QTest::newRow("pty") << QStringList{"--pty", "--baud", "57600"};
+}
+
+void TestScalerSimProgram::servesTheLinkWithItsOptions() {
+    QFETCH(QStringList, transport);
+    QProcess sim;
+    sim.start(program(), transport + QStringList{"--version", "170", "--fault", "junk@1"});
+    QVERIFY2(sim.waitForStarted(5000), qPrintable(sim.errorString()));
+    QVERIFY(sim.waitForReadyRead(5000));
+    const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
+
+    SimLink f;
+    LinkSettings& l = f.ctx.state.CurrentLink;
+    if (words.value(0) == "TCP") {
+        QCOMPARE(words.size(), 3);
+        QCOMPARE(words[1], QByteArray("127.0.0.1"));
+        l.CommsType = 0;
+        l.CommsEthAddress = QStringLiteral("127.0.0.1");
+        l.CommsEthPort = QString::fromLatin1(words[2]);
+    } else {
+        QCOMPARE(words.value(0), QByteArray("PTY"));
+        l.CommsType = 1;
+        l.CommsSerPort = QString::fromLatin1(words.value(1));
+    }
+    QVERIFY2(f.ctx.link.OpenLink(0), qPrintable(f.ctx.link.lastError()));
+    f.ctx.state.ScalerOnline = true;
+
+    QByteArray reply;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, true), TXRX_DONE);
+    QVERIFY(!User_CheckChecksum(reply)); // junk came first, once
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, true), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F8000D20000AA") + "FC\r");
+    QCOMPARE(answerValue(reply).value_or(-1), 170);
+
+    f.ctx.link.CloseLink();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+}
+
+void TestScalerSimProgram::refusesBadOptions_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("any address") << QStringList{"--tcp", "0", "--host", "0.0.0.0"};
+    QTest::newRow("no transport") << QStringList{"--baud", "9600"};
+    QTest::newRow("two transports") << QStringList{"--tcp", "0", "--pty"};
+    QTest::newRow("unknown fault") << QStringList{"--tcp", "0", "--fault", "melt"};
+}
+
+void TestScalerSimProgram::refusesBadOptions() {
+    QFETCH(QStringList, args);
+    QProcess sim;
+    sim.start(program(), args);
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestScalerSimProgram)
+#include "tst_scaler_sim_program.moc"
