@@ -44,6 +44,7 @@ struct MainWinFixture {
         win->Main_InitFrm_main();
         double left = 0, top = 0;
         win->Main_SelectPage(left, top);
+        win->Main_SetControls(); // ScalerOnline is False: the start-up shows the table quietly
     }
     ~MainWinFixture() {
         win.reset();
