@@ -43,21 +43,22 @@ QImage picture(int w, int h, bool allNoise) {
 
 void benchConversion(int w, int h, const QString& ffmpeg, QTemporaryDir& dir) {
     const QImage img = picture(w, h, false);
+    // The fastest of several runs: the machine may be busy with other work.
     const int runs = 20;
     PairArray pairs;
+    double ours = 1e300, marking = 1e300;
     QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < runs; ++i)
-        TestcardPicture::convertImage(img, w, h, pairs);
-    const double ours = double(t.nsecsElapsed()) / runs / 1e6;
-    t.restart();
     for (int i = 0; i < runs; ++i) {
+        t.start();
+        TestcardPicture::convertImage(img, w, h, pairs);
+        ours = std::min(ours, double(t.nsecsElapsed()) / 1e6);
         PairArray copy = pairs;
+        t.start();
         TestcardPicture::markRuns(copy, w, h);
+        marking = std::min(marking, double(t.nsecsElapsed()) / 1e6);
     }
-    const double marking = double(t.nsecsElapsed()) / runs / 1e6;
-    std::printf("conversion %dx%d: ours %.2f ms/picture (run marking %.2f ms more)", w, h, ours,
-                marking);
+    std::printf("conversion %dx%d (fastest of %d): ours %.2f ms/picture (run marking %.2f ms more)",
+                w, h, runs, ours, marking);
     if (ffmpeg.isEmpty()) {
         std::printf(", ffmpeg not installed\n");
         return;
@@ -98,22 +99,25 @@ void benchConversion(int w, int h, const QString& ffmpeg, QTemporaryDir& dir) {
         p.waitForFinished(120000);
         return double(pt.nsecsElapsed()) / 1e6;
     };
-    const double one = runFfmpeg(f.fileName(), 1);
-    const double many = runFfmpeg(f.fileName(), repeats);
+    double one = 1e300, many = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        one = std::min(one, runFfmpeg(f.fileName(), 1));
+        many = std::min(many, runFfmpeg(f.fileName(), repeats));
+    }
     const double perPicture = (many - one) / (repeats - 1);
-    std::printf(", ffmpeg %.2f ms/picture (one process run of %d pictures: %.1f ms; a run of one "
-                "picture: %.1f ms), ratio ours/ffmpeg %.2f\n",
+    std::printf(", ffmpeg %.2f ms/picture (fastest of 3 process runs: %d pictures %.1f ms, one "
+                "picture %.1f ms), ratio ours/ffmpeg %.2f\n",
                 perPicture, repeats, many, one, ours / perPicture);
 }
 
-int benchTransfer(QTemporaryDir& dir) {
+int benchTransfer(QTemporaryDir& dir, int baud) {
     ScriptedPrompter prompter;
     prompter.setDefaultAnswer(PromptAnswer::No); // no ".tc" copy
     RecordingTerminator terminator;
     AppContext ctx(prompter, terminator);
     q5sim::ScalerSim sim;
     q5sim::BlockFrames blocks(sim);
-    sim.setBaud(57600);
+    sim.setBaud(baud);
     if (!sim.listenTcp(0))
         return 1;
     ctx.state.CurrentLink.CommsType = 0;
@@ -142,11 +146,18 @@ int benchTransfer(QTemporaryDir& dir) {
     m.Image_ConvertandCompress(name, &progress);
     const double achieved = double(t.nsecsElapsed()) / 1e9;
     const int count = blocks.writesReceived();
-    const double byteTime = 10.0 / 57600.0;
+    if (baud == 0) {
+        std::printf("full card over loopback, unpaced: %d blocks in %.3f s, %.1f us per block "
+                    "(conversion included)\n",
+                    count, achieved, achieved * 1e6 / count);
+        return 0;
+    }
+    const double byteTime = 10.0 / baud;
     const double wire = count * (41 + 4) * byteTime;
-    std::printf("full card at 57600 baud: %d blocks (%d bytes stored), achieved %.2f s, wire time "
+    std::printf("full card at %d baud: %d blocks (%d bytes stored), achieved %.2f s, wire time "
                 "of frames and acknowledgements %.2f s, wire/achieved %.1f %%\n",
-                count, int(blocks.testcard(0).size()), achieved, wire, 100.0 * wire / achieved);
+                baud, count, int(blocks.testcard(0).size()), achieved, wire,
+                100.0 * wire / achieved);
     std::vector<double> gaps;
     for (size_t i = 1; i < arrivals.size(); ++i)
         gaps.push_back(double(arrivals[i] - arrivals[i - 1]) / 1e6);
@@ -172,5 +183,7 @@ int main(int argc, char** argv) {
     benchConversion(1920, 1080, ffmpeg, dir);
     if (app.arguments().contains(QStringLiteral("--skip-transfer")))
         return 0;
-    return benchTransfer(dir);
+    if (benchTransfer(dir, 0) != 0)
+        return 1;
+    return benchTransfer(dir, 57600);
 }
