@@ -112,7 +112,7 @@ private Q_SLOTS:
     void abortDuringConversionAndTransfer();
     void endCodeSendsTwoBlocksInOneCall_data();
     void endCodeSendsTwoBlocksInOneCall();
-    void lateAcknowledgementDoesNotCount();
+    void lateOrCorruptAcknowledgementDoesNotCount();
     void progressSetters();
     void etaText_data();
     void etaText();
@@ -371,7 +371,7 @@ void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall() {
     QCOMPARE(c.rig.blockWrites().size(), 3);
 }
 
-void TestTestcardTransfer::lateAcknowledgementDoesNotCount() {
+void TestTestcardTransfer::lateOrCorruptAcknowledgementDoesNotCount() {
     Card c;
     c.rig.sim.setLateMs(400); // the wait gives up after 200 ms
     c.rig.sim.setFault(q5sim::Fault::Late, 1);
@@ -383,8 +383,11 @@ void TestTestcardTransfer::lateAcknowledgementDoesNotCount() {
     QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x02')));
     c.rig.blocks.setUnacknowledged({});
     QVERIFY(c.module.Image_ProtocolTransmit(QByteArray(32, '\x03')));
-    QCOMPARE(c.module.TestcardBlockCount, 3);
-    QCOMPARE(c.rig.blockWrites().size(), 3);
+    // An acknowledgement with a wrong checksum byte is no acknowledgement.
+    c.rig.sim.setFault(q5sim::Fault::CorruptChecksum, 1);
+    QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x04')));
+    QCOMPARE(c.module.TestcardBlockCount, 4);
+    QCOMPARE(c.rig.blockWrites().size(), 4);
 }
 
 void TestTestcardTransfer::progressSetters() {
