@@ -310,8 +310,10 @@ void TestcardModule::Image_StreamSaveandTX(QByteArray& piece, bool final) {
     TestcardBlockFill += static_cast<int>(piece.size());
     if (TestcardBlockFill >= TestcardStream::BlockSize)
         TestcardBlockFill -= TestcardStream::BlockSize;
-    if (final)
+    if (final) {
         piece.append(QByteArray(TestcardStream::BlockSize - TestcardBlockFill, '\0'));
+        TestcardBlockFill = 0; // the stream now ends on a block boundary
+    }
 
     if (TestcardSaving) {
         if (m_saveFile && m_saveFile->write(piece) != piece.size()) {
