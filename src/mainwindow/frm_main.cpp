@@ -364,7 +364,10 @@ void frm_Main::connectBoundEvents() {
 bool frm_Main::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && isVisible()) {
+        // A key the focus widget leaves travels on to its parents: it is seen once, on its way
+        // to the widget that has the focus.
+        const QWidget* focus = QApplication::focusWidget();
+        if (w && w->window() == this && isVisible() && (!focus || w == focus)) {
             auto* ke = static_cast<QKeyEvent*>(event);
             if (!ke->text().isEmpty()) {
                 const int keyAscii = ke->text().at(0).unicode();

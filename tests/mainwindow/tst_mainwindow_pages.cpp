@@ -14,7 +14,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
@@ -29,6 +31,9 @@ private Q_SLOTS:
     void accessCode();
     void accessCodeIsASetting();
     void keysElsewhereAreNotCollected();
+    void digitKeysPressFrontPanelButtons();
+    void preferencesShapeThePages_data();
+    void preferencesShapeThePages();
     void screenshots();
 };
 
@@ -241,6 +246,54 @@ void TestMainWindowPages::keysElsewhereAreNotCollected() {
     other->setFocus();
     QTest::keyClicks(other, QStringLiteral("qjx"));
     QVERIFY(f.win->typedCode().isEmpty());
+}
+
+void TestMainWindowPages::digitKeysPressFrontPanelButtons() {
+    MainWinFixture f;
+    f.win->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.win.get()));
+    QList<int> pressed;
+    f.win->setPageHandler(QStringLiteral("Form_KeyPress"),
+                          [&](int keyAscii) { pressed << keyAscii; });
+    QLineEdit* alias = f.c<QLineEdit>(QStringLiteral("lbl_buttonalias(0)"));
+    alias->setFocus();
+    QVERIFY(alias->hasFocus());
+    QTest::keyClicks(alias, QStringLiteral("a1"));
+    // The window sees the keys first; the box still gets them.
+    QCOMPARE(pressed, (QList<int>{'a', '1'}));
+    QCOMPARE(alias->text(), QStringLiteral("a1"));
+    // A key the focus widget does not take (a check box ignores letters) is seen once.
+    QCheckBox* box = f.c<QCheckBox>(QStringLiteral("chk_freeze(1)"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_5);
+    QCOMPARE(pressed, (QList<int>{'a', '1', '5'}));
+}
+
+void TestMainWindowPages::preferencesShapeThePages_data() {
+    QTest::addColumn<bool>("showSDI");
+    QTest::addColumn<bool>("showAudio");
+    QTest::newRow("neither") << false << false;
+    QTest::newRow("both") << true << true;
+}
+
+void TestMainWindowPages::preferencesShapeThePages() {
+    QFETCH(bool, showSDI);
+    QFETCH(bool, showAudio);
+    MainWinFixture f(showSDI);
+    f.ctx.state.Settings.ShowAudio = showAudio;
+    f.win->Main_InitFrm_main(); // a second run refills, it does not add
+    QWidget* page = f.win->pageFrame(3);
+    auto* sdi2 = f.c<QComboBox>(QStringLiteral("cbo_control_SDI2Standard(0)"));
+    QCOMPARE(sdi2->isVisibleTo(page), showSDI);
+    QCOMPARE(f.c<QLabel>(QStringLiteral("lbl_control_SDI2Standard(0)"))->isVisibleTo(page),
+             showSDI);
+    QCOMPARE(sdi2->count() > 0, showSDI);
+    for (const char* n : {"cbo_audio_channel(0)", "slide_audiovolume(0)", "lbl_audiobalance(0)"})
+        QCOMPARE(f.c<QWidget>(QString::fromLatin1(n))->isEnabled(), showAudio);
+    QCOMPARE(f.c<QComboBox>(QStringLiteral("cbo_set_program(0)"))->count(), showSDI ? 11 : 10);
+    QCOMPARE(f.c<zetSlider>(QStringLiteral("slide_audiovolume(0)"))->Min(), -16);
+    QCOMPARE(f.c<zetSlider>(QStringLiteral("slide_zoom(1)"))->max(), 1000);
+    QVERIFY(f.prompter.asked().empty());
 }
 
 void TestMainWindowPages::screenshots() {
