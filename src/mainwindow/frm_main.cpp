@@ -65,6 +65,8 @@ frm_Main::frm_Main(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     buildWindow();
     m_stripTarget = std::make_unique<StripTarget>(m_strip);
     connectBoundEvents();
+    // A fixed border: the client area keeps its design size under the menu bar.
+    setFixedSize(sizeHint());
 
     // Key preview: the window sees every key before the control that has the focus.
     qApp->installEventFilter(this);

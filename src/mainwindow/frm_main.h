@@ -70,6 +70,8 @@ public:
     void Larktab1_MouseDown(int button, int shift, double x, double y);
     void cTransPictureBox1_Click();
     void cTransPictureBox1_KeyDown(int keyCode, int shift);
+    // The hidden Tools item "Auto Detect": does nothing.
+    void Main_AutoDetect() {}
     QString typedCode() const { return m_typedCode; }
 
     // --- Control binding and list set-up -------------------------------------------------------

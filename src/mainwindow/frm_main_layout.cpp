@@ -390,6 +390,9 @@ void frm_Main::buildMenus() {
                     mnu_tools_online_Click();
                 else if (name == QLatin1String("mnu_help_demo"))
                     mnu_help_demo_Click();
+                else if (name == QLatin1String("mnu_tools_autodetect") &&
+                         !m_menuHandlers.contains(name))
+                    Main_AutoDetect();
                 else if (const auto h = m_menuHandlers.value(name))
                     h();
             });

@@ -252,7 +252,12 @@ void Startup::main_init() {
     if (!run([&] { m_main->Main_scaler_State(-1, 3); }))
         return;
     // 22, 23.
-    if (!run([&] { m_main->show(); }))
+    if (!run([&] {
+            // Centred on the screen.
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                m_main->move(screen->availableGeometry().center() - m_main->rect().center());
+            m_main->show();
+        }))
         return;
     if (!run([&] { m_main->Main_OpenComms(); }))
         return;
