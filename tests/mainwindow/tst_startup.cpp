@@ -33,6 +33,7 @@ private Q_SLOTS:
     void silentScalerStartsOffline();
     void loadedDefaultSetupShowsNoBox();
     void secondStartIsRefused();
+    void keyBeforeFirstTickStartsOnce();
 
 private:
     QTemporaryDir m_config; // the settings store of the whole run (XDG_CONFIG_HOME)
@@ -214,6 +215,20 @@ void TestStartup::secondStartIsRefused() {
     // The first instance is untouched.
     QVERIFY(first.startup.splash());
     QVERIFY(first.prompter.asked().empty());
+}
+
+void TestStartup::keyBeforeFirstTickStartsOnce() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    Instance app(sim.tcpPort());
+    app.prompter.answer(PromptAnswer::Ok); // "Startup error"
+    QVERIFY(app.startup.Main());
+    QTest::keyClick(app.startup.splash(), Qt::Key_A);
+    // The start-up ran inside the key press.
+    QVERIFY(app.window() && app.window()->isVisible());
+    QTest::qWait(200); // the splash window's 50 ms tick would come in here
+    QCOMPARE(sim.commands(), QList<QByteArray>{kVersionRead});
+    QCOMPARE(app.prompter.asked().size(), size_t(1));
 }
 
 QTEST_MAIN(TestStartup)
