@@ -15,6 +15,7 @@
 #include "Larktab.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSettings>
@@ -135,6 +136,9 @@ void TestStartup::startsAgainstSimulator() {
     QCOMPARE(w->ctl<QLabel>(QStringLiteral("lbl_num_freq(0)"))->text(), QStringLiteral("469 Hz"));
     QCOMPARE(w->ctl<QLabel>(QStringLiteral("lbl_num_lines(1)"))->text(), QStringLiteral("525"));
     QCOMPARE(w->tmr_readvariablesettings()->interval(), 10000);
+    const QString out = qEnvironmentVariable("Q5_TEST_OUTPUT");
+    if (!out.isEmpty() && QDir().mkpath(out))
+        w->grab().save(QDir(out).filePath(QStringLiteral("mainwindow-started-online.png")));
 
     // Closing the main window closes the link and the database.
     w->close();
