@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces of the main window that are plain pictures with a behaviour: the flip pictures,
+// Small parts of the main window that are plain pictures with a behaviour: the flip pictures,
 // the link state indicator and the pictures of the top option bar.
 
 #include <QColor>
