@@ -34,6 +34,7 @@ private Q_SLOTS:
     void digitKeysPressFrontPanelButtons();
     void preferencesShapeThePages_data();
     void preferencesShapeThePages();
+    void reinitialisingWhileOnlineSendsNothing();
     void screenshots();
 };
 
@@ -294,6 +295,20 @@ void TestMainWindowPages::preferencesShapeThePages() {
     QCOMPARE(f.c<zetSlider>(QStringLiteral("slide_audiovolume(0)"))->Min(), -16);
     QCOMPARE(f.c<zetSlider>(QStringLiteral("slide_zoom(1)"))->max(), 1000);
     QVERIFY(f.prompter.asked().empty());
+}
+
+void TestMainWindowPages::reinitialisingWhileOnlineSendsNothing() {
+    // A changed preference refills the window while the scaler may be on-line: the sliders
+    // moving to their new minimum send nothing, and the flag comes back afterwards.
+    MainWinFixture f;
+    QVERIFY(f.connectSim());
+    f.c<zetSlider>(QStringLiteral("slide_zoom(0)"))->setValue(500);
+    f.sim.clearCommands();
+    f.win->Main_InitFrm_main();
+    QCOMPARE(f.c<zetSlider>(QStringLiteral("slide_zoom(0)"))->Value(), 100);
+    QVERIFY(f.ctx.state.ScalerOnline);
+    QTest::qWait(50);
+    QVERIFY(f.sim.commands().isEmpty());
 }
 
 void TestMainWindowPages::screenshots() {
