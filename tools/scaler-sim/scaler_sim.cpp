@@ -378,10 +378,10 @@ void ScalerSim::arm(qint64 atNs) {
     if (m_timerFd < 0)
         return;
     const qint64 delta = qMax<qint64>(1, atNs - m_clock.nsecsElapsed());
-    itimerspec spec{};
-    spec.it_value.tv_sec = time_t(delta / 1'000'000'000);
-    spec.it_value.tv_nsec = long(delta % 1'000'000'000);
-    ::timerfd_settime(m_timerFd, 0, &spec, nullptr);
+    itimerspec timerSpec{};
+    timerSpec.it_value.tv_sec = time_t(delta / 1'000'000'000);
+    timerSpec.it_value.tv_nsec = long(delta % 1'000'000'000);
+    ::timerfd_settime(m_timerFd, 0, &timerSpec, nullptr);
 }
 
 void ScalerSim::writeOut(const QByteArray& bytes) {
