@@ -27,9 +27,19 @@ QByteArray upperHex(uint32_t v) {
     return QByteArray::number(v, 16).toUpper();
 }
 
-// The last two characters of "0" followed by the upper-case hex form.
-QByteArray field2(uint32_t v) {
-    return ("0" + upperHex(v)).right(2);
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The upper-case hex digits of v without leading zeros ("0" for 0) into out; returns how many.
+int hexDigitsOf(uint32_t v, char* out) {
+    char rev[8];
+    int n = 0;
+    do {
+        rev[n++] = kHexDigits[v & 0xFu];
+        v >>= 4;
+    } while (v != 0);
+    for (int i = 0; i < n; ++i)
+        out[i] = rev[n - 1 - i];
+    return n;
 }
 
 // Holds ProtocolBusy for the rest of an exchange and clears it on every way out.
@@ -89,44 +99,73 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
     if (cmd == CMD_WRITE && channel != 255)
         st.dt(dataType).Value[std::size_t(channel)] = value;
 
-    // 6. The frame as hex text.
-    QByteArray frame = "F" + field2(uint32_t(cmd)) + field2(uint32_t(channel) & 0xFFFFu) +
-                       upperHex(uint32_t(dataType)).left(2);
+    // 6. The frame: "F", command, channel, the first two digits of the data type, (the value's
+    // low six digits), the two digits of the checksum (the low byte of the sum of the fields'
+    // pairs) and a carriage return. It is built in place: this runs for every exchange.
+    char frame[24];
+    int len = 0;
+    frame[len++] = 'F';
+    const auto put2 = [&](uint32_t v) {
+        frame[len++] = kHexDigits[(v >> 4) & 0xFu];
+        frame[len++] = kHexDigits[v & 0xFu];
+    };
+    put2(uint32_t(cmd) & 0xFFu);
+    put2(uint32_t(channel) & 0xFFu);
+    char digits[8];
+    const int dtDigits = hexDigitsOf(uint32_t(dataType), digits);
+    for (int i = 0; i < qMin(dtDigits, 2); ++i)
+        frame[len++] = digits[i];
     if (cmd == CMD_WRITE)
-        frame += ("00000" + upperHex(uint32_t(value))).right(6);
-    QByteArray hex = ScalerLink::TextToHex(frame);
-    hex += User_CreateChecksum(hex);
-    hex += "0D";
+        for (int shift = 20; shift >= 0; shift -= 4)
+            frame[len++] = kHexDigits[(uint32_t(value) >> shift) & 0xFu];
+    uint16_t sum = 0;
+    for (int pos = 1; pos < len; pos += 2) {
+        uint32_t pair = 0;
+        for (int j = pos; j < qMin(pos + 2, len); ++j) {
+            const int d = hexDigitValue(frame[j]);
+            if (d < 0)
+                break;
+            pair = pair * 16 + uint32_t(d);
+        }
+        sum = uint16_t(sum + pair);
+    }
+    const int sumDigits = hexDigitsOf(sum, digits);
+    for (int i = qMax(0, sumDigits - 2); i < sumDigits; ++i)
+        frame[len++] = digits[i];
+    frame[len++] = '\r';
+    const QByteArray bytes(frame, len);
 
     // 7. Demo mode sends nothing.
     if (st.DemoMode)
         return TXRX_FAILED;
 
+    static const QByteArray kLineEnd = QByteArrayLiteral("\r");
+    static const QByteArray kAcknowledged = QByteArrayLiteral("F4040");
+    // The frame as hex text, as the error reports show it.
+    const auto hexText = [&bytes] { return QString::fromLatin1(ScalerLink::TextToHex(bytes)); };
     int32_t result = TXRX_FAILED;
     if (cmd == CMD_READ) {
         // 8.
-        if (ctx.link.SendAndWaitFor(hex, QByteArray("\r"), reply, kAnswerWaitMs, true)) {
+        if (ctx.link.SendAndWaitFor(bytes, kLineEnd, reply, kAnswerWaitMs, false)) {
             result = TXRX_DONE;
         } else if (!quiet) {
             ctx.errors.Adderror(kModule,
                                 kProcedure + QStringLiteral("Failed to read : ") +
-                                    QString::fromLatin1(reply) + QStringLiteral(" : ") +
-                                    QString::fromLatin1(hex),
+                                    QString::fromLatin1(reply) + QStringLiteral(" : ") + hexText(),
                                 Err::ReadNotAnswered, true);
         }
     } else {
         // 9. Read-only data types are kept in the table only.
         if (st.dt(dataType).ReadOnly != 0) {
             result = TXRX_DONE;
-        } else if (ctx.link.SendAndWaitFor(hex, QByteArray("F4040"), reply, kAnswerWaitMs, true)) {
+        } else if (ctx.link.SendAndWaitFor(bytes, kAcknowledged, reply, kAnswerWaitMs, false)) {
             result = TXRX_DONE;
             // The acknowledgement is a whole line: its rest must not settle the next command.
             ctx.link.finishLine(kAckTailWaitMs);
         } else if (!quiet) {
             ctx.errors.Adderror(kModule,
                                 kProcedure + QStringLiteral("Failed to write : ") +
-                                    QString::fromLatin1(reply) + QStringLiteral(" : ") +
-                                    QString::fromLatin1(hex),
+                                    QString::fromLatin1(reply) + QStringLiteral(" : ") + hexText(),
                                 Err::WriteNotAcknowledged, true);
         }
     }

@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 
 constexpr int kConnectTimeoutMs = 3000;
@@ -122,9 +124,26 @@ struct ScalerLink::Impl {
     bool lineOpen = false; // the rest of a line is still coming (finishLine)
     QDeadlineTimer lineDeadline;
 
-    // The wait in progress: its loop ends when `done` holds or the link is lost.
+    // The wait in progress: its loop ends when `done` holds or the link is lost. `looping` is
+    // false during the wait's first pass, which ends by itself once its events are handled.
     QEventLoop* loop = nullptr;
-    std::function<bool()> done;
+    const std::function<bool()>* done = nullptr;
+    bool looping = false;
+    // The deadline timer of each level of nested waits, made once and kept: waits come one after
+    // the other, and a timer made and torn down for each of them costs more than the exchange.
+    struct Level {
+        std::unique_ptr<QTimer> timer;
+        QEventLoop* loop = nullptr;
+        bool expired = false;
+    };
+    std::vector<std::unique_ptr<Level>> levels;
+    std::size_t depth = 0;
+
+    bool isOpen() const {
+        if (tcp)
+            return tcp->state() == QAbstractSocket::ConnectedState;
+        return serial && serial->isOpen();
+    }
 
     // What the device holds now; a socket is read directly, in as few system calls as may be.
     QByteArray readAvailable() {
@@ -141,28 +160,54 @@ struct ScalerLink::Impl {
         }
     }
 
-    // Runs a local event loop until `cond` holds, the link is lost or `ms` have passed.
+    // Runs a local event loop until `cond` holds, the link is lost or `ms` have passed. The
+    // loop's first pass (waiting for the next events and handling them) usually brings the whole
+    // answer; only when it does not does the loop run on. A running loop has to be woken to end,
+    // which costs a round of the event dispatcher; a pass that found the answer needs none.
     bool waitUntil(const std::function<bool()>& cond, int ms, bool open) {
         if (cond())
             return true;
         if (!open || ms <= 0)
             return false;
+        if (levels.size() <= depth) {
+            auto level = std::make_unique<Level>();
+            level->timer = std::make_unique<QTimer>();
+            level->timer->setSingleShot(true);
+            level->timer->setTimerType(Qt::PreciseTimer);
+            Level* l = level.get();
+            QObject::connect(l->timer.get(), &QTimer::timeout, [l] {
+                l->expired = true;
+                if (l->loop)
+                    l->loop->quit();
+            });
+            levels.push_back(std::move(level));
+        }
+        Level& level = *levels[depth];
         QEventLoop local;
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, &local, &QEventLoop::quit);
         QEventLoop* outerLoop = loop;
-        std::function<bool()> outerDone = std::move(done);
+        const std::function<bool()>* outerDone = done;
+        const bool outerLooping = looping;
         loop = &local;
-        done = cond;
-        timer.start(ms);
-        local.exec();
+        done = &cond;
+        looping = false;
+        level.loop = &local;
+        level.expired = false;
+        ++depth;
+        level.timer->start(ms);
+        local.processEvents(QEventLoop::WaitForMoreEvents);
+        if (!level.expired && dev && isOpen() && !cond()) {
+            looping = true;
+            local.exec();
+        }
+        level.timer->stop();
+        --depth;
+        level.loop = nullptr;
         loop = outerLoop;
-        done = std::move(outerDone);
+        done = outerDone;
+        looping = outerLooping;
         // A wait that ran inside another one (from an event handler) may have settled or ended the
         // outer one meanwhile.
-        if (loop && (!dev || (done && done())))
+        if (loop && (!dev || (done && (*done)())))
             loop->quit();
         return cond();
     }
@@ -315,7 +360,7 @@ bool ScalerLink::OpenLink(int channel) {
             Q_EMIT received(chunk);
         }
         // A socket finds out that its peer went away when it is read.
-        if (d->loop && (!IsOpen() || (d->done && d->done())))
+        if (d->loop && d->looping && (!IsOpen() || (d->done && (*d->done)())))
             d->loop->quit();
     });
     return true;
