@@ -147,8 +147,12 @@ struct ScalerLink::Impl {
 
     // What the device holds now; a socket is read directly, in as few system calls as may be.
     QByteArray readAvailable() {
-        if (!tcp)
-            return dev->readAll();
+        if (!tcp) {
+            // The port has read what came into its buffer; readAll() would set aside a large
+            // block for every call, and the serial line hands over a byte or two at a time.
+            const qint64 n = dev->bytesAvailable();
+            return n > 0 ? dev->read(n) : QByteArray();
+        }
         QByteArray out;
         char buf[4096];
         for (;;) {
@@ -392,7 +396,7 @@ bool ScalerLink::IsOpen() const {
 void ScalerLink::FlushInput() {
     if (d->serial && d->serial->isOpen()) {
         d->serial->clear(QSerialPort::Input);
-        d->serial->readAll();
+        d->readAvailable();
     } else if (d->tcp && d->tcp->state() == QAbstractSocket::ConnectedState) {
         d->readAvailable();
     }
