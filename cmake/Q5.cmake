@@ -23,12 +23,33 @@ function(q5_library name)
 endfunction()
 
 # Every tst_*.cpp in the folder becomes one Qt Test executable and one CTest test.
+#
+# Tests that must not share the machine with other tests (say, one whose answer has to come from
+# another process within a short wait) are named in the folder's optional serial.txt, one file
+# name without extension per line (tst_name); blank lines and lines starting with # are ignored.
+# CTest runs each of them alone (RUN_SERIAL), whatever -j says.
 function(q5_tests)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   get_filename_component(_dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(_serial_file ${CMAKE_CURRENT_SOURCE_DIR}/serial.txt)
+  set(_serial "")
+  if(EXISTS ${_serial_file})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_serial_file})
+    file(STRINGS ${_serial_file} _lines)
+    foreach(l IN LISTS _lines)
+      string(STRIP "${l}" l)
+      if(l STREQUAL "" OR l MATCHES "^#")
+        continue()
+      endif()
+      if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${l}.cpp)
+        message(WARNING "${_serial_file}: no test ${l}.cpp in this folder")
+      endif()
+      list(APPEND _serial ${l})
+    endforeach()
+  endif()
   foreach(t IN LISTS _tests)
     get_filename_component(_name ${t} NAME_WE)
     set(_target ${_dir}_${_name})
@@ -43,5 +64,8 @@ function(q5_tests)
     set_tests_properties(${_target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;Q5_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"
       TIMEOUT 300)
+    if(_name IN_LIST _serial)
+      set_tests_properties(${_target} PROPERTIES RUN_SERIAL TRUE)
+    endif()
   endforeach()
 endfunction()
