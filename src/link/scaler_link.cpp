@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -413,7 +414,18 @@ bool ScalerLink::sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut
         return false;
     awaitLineEnd();
     FlushInput();
-    if (d->dev->write(sentOut) != sentOut.size())
+    qsizetype direct = 0;
+    if (d->serial && d->serial->bytesToWrite() == 0) {
+        // Nothing is queued in the port, so the bytes go to the device at once: queueing them
+        // would first arm the port's write notifier, which wakes the event dispatcher and costs
+        // it two more rounds after the send. What the device does not take is queued as before.
+        const ssize_t n =
+            ::write(int(d->serial->handle()), sentOut.constData(), size_t(sentOut.size()));
+        direct = n > 0 ? qsizetype(n) : 0;
+    }
+    if (direct < sentOut.size() &&
+        d->dev->write(sentOut.constData() + direct, sentOut.size() - direct) !=
+            sentOut.size() - direct)
         return false;
     if (d->tcp)
         d->tcp->flush();
