@@ -251,7 +251,8 @@ void TestParameterProtocol::lateAnswerNeverSettlesTheNextCommand() {
     QVERIFY(f.open(Transport::Tcp));
     f.sim.setValue(196, 0, 0x11);
     f.sim.setValue(134, 0, 0x22);
-    f.sim.setLateMs(150);
+    // Well past the 100 ms wait, so a busy machine cannot stretch the wait over it.
+    f.sim.setLateMs(400);
     f.sim.setFault(q5sim::Fault::Late, 1);
     QSignalSpy arrived(&f.ctx.link, &ScalerLink::received);
     QByteArray reply;

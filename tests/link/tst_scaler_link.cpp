@@ -95,9 +95,11 @@ void TestScalerLink::openRefused_data() {
     QTest::newRow("no baud rate") << 1 << "/dev/ttyS0"
                                   << ",n,8,1"
                                   << "not valid";
-    QTest::newRow("missing device") << 1 << "/dev/ttyQ5none"
-                                    << "57600,n,8,1"
-                                    << "does not exist";
+    // A name of this process's own: the serial port's lock file is machine-wide.
+    QTest::newRow("missing device")
+        << 1 << QStringLiteral("/dev/ttyQ5none%1").arg(QCoreApplication::applicationPid())
+        << "57600,n,8,1"
+        << "does not exist";
     QTest::newRow("unknown link type") << 7 << ""
                                        << ""
                                        << "Unknown link type";

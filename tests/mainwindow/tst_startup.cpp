@@ -101,6 +101,11 @@ void TestStartup::startsAgainstSimulator() {
     sim.setValue(137, 0, 525);
     Instance app(sim.tcpPort());
     app.prompter.answer(PromptAnswer::Ok); // "Startup error": there is no default.q5s yet
+    // The timers start inside start(): the first poll comes at least 700 ms after the clock
+    // started before it, and at most 1500 ms after the one started when it returned (start-up's
+    // own steps may take a while on a busy machine).
+    QElapsedTimer beforeStart;
+    beforeStart.start();
     QVERIFY(app.start());
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -128,8 +133,10 @@ void TestStartup::startsAgainstSimulator() {
     // The status reads come about a second after the timers started.
     QSignalSpy received(&sim, &q5sim::ScalerSim::commandReceived);
     QVERIFY(received.wait(3000));
-    const qint64 firstPoll = sinceStart.elapsed();
-    QVERIFY2(firstPoll >= 700 && firstPoll <= 1500, qPrintable(QString::number(firstPoll)));
+    const qint64 earliest = beforeStart.elapsed();
+    const qint64 latest = sinceStart.elapsed();
+    QVERIFY2(earliest >= 700 && latest <= 1500,
+             qPrintable(QStringLiteral("%1 / %2").arg(earliest).arg(latest)));
     QTRY_VERIFY_WITH_TIMEOUT(sim.commands().size() >= 1 + kStatusReads.size(), 2000);
     QTest::qWait(100); // the poll's binding echoes nothing: every control shows the table
     QCOMPARE(sim.commands().mid(1), kStatusReads);

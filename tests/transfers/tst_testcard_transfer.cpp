@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -375,10 +376,11 @@ void TestTestcardTransfer::lateOrCorruptAcknowledgementDoesNotCount() {
     Card c;
     c.rig.sim.setLateMs(400); // the wait gives up after 200 ms
     c.rig.sim.setFault(q5sim::Fault::Late, 1);
+    QSignalSpy arrived(&c.rig.ctx.link, &ScalerLink::received);
     QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x01')));
     // The late acknowledgement of block 0 arrives while nothing waits; it must not settle
     // block 1, which the scaler does not acknowledge.
-    QTest::qWait(800);
+    QTRY_VERIFY_WITH_TIMEOUT(!arrived.isEmpty(), 3000);
     c.rig.blocks.setUnacknowledged({{0, 1}});
     QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x02')));
     c.rig.blocks.setUnacknowledged({});
