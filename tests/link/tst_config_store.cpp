@@ -137,7 +137,7 @@ void TestConfigStore::changedValuesRoundTrip() {
                    "1",          false, false,  false,           true,         true,
                    true,         true};
     st.CurrentLink = {2,      0,          "9600,e,7,2", "/dev/ttyUSB0",
-                      "4001", "10.0.0.9", "255.0.0.0",  " \"Studio\"; left=1 "};
+                      "4001", "192.0.2.9", "255.0.0.0",  " \"Studio\"; left=1 "};
     st.MultiUnitArray.resize(4);
     storeRaw("Engineering", {{"AccessCode", "K7"}});
     Reg_SaveSettings(st);
@@ -214,7 +214,7 @@ void TestConfigStore::badValueTakesItsOwnDefault() {
                                                  {"NagScreen", "1"},
                                                  {"AllPresets", "False"},
                                                  {"ShowSDI", "True"},
-                                                 {"EthernetAddress", "10.1.1.1"},
+                                                 {"EthernetAddress", "192.0.2.11"},
                                                  {"Serial Port", "COM3:"},
                                                  {"Comms Type", "0"}};
     for (auto& kv : values)
@@ -235,7 +235,7 @@ void TestConfigStore::badValueTakesItsOwnDefault() {
     QCOMPARE(c.ResolutionFilePath, QString("/r/res.txt"));
     QCOMPARE(c.NagScreen, QString("1"));
     QCOMPARE(c.AllPresets, false);
-    QCOMPARE(l.CommsEthAddress, QString("10.1.1.1"));
+    QCOMPARE(l.CommsEthAddress, QString("192.0.2.11"));
     QCOMPARE(l.CommsSerPort, QString("COM3:"));
     QCOMPARE(c.ShowSDI, key == "ShowSDI" ? false : true);
     QCOMPARE(l.CommsType, key == "Comms Type" ? 1 : 0);
