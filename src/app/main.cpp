@@ -4,6 +4,7 @@
 
 #include "app_context.h"
 #include "frm_main.h"
+#include "install_pages.h"
 #include "prompter.h"
 #include "startup.h"
 #include "terminator.h"
@@ -23,9 +24,10 @@ int main(int argc, char** argv) {
     terminator.addCleanup([&ctx] { ctx.link.CloseLink(); });
 
     Startup startup(ctx);
-    startup.setMainWindowReady([&prompter](frm_Main& window) {
+    startup.setMainWindowReady([&prompter, &ctx](frm_Main& window) {
         // Message boxes belong to the main window from now on.
         prompter.setParent(&window);
+        installPages(window, ctx);
     });
     if (!startup.Main())
         return 0;

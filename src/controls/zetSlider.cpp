@@ -340,11 +340,20 @@ bool zetSlider::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+bool zetSlider::eventFilter(QObject* watched, QEvent* event) {
+    // The modal box that blocks the window gets the release: no drag may outlive it.
+    if (watched == window() && event->type() == QEvent::WindowBlocked)
+        m_dragging = false;
+    return QWidget::eventFilter(watched, event);
+}
+
 void zetSlider::resizeEvent(QResizeEvent*) {
     layoutSlider();
 }
 
 void zetSlider::showEvent(QShowEvent*) {
+    if (QWidget* top = window(); top != this)
+        top->installEventFilter(this); // installing twice keeps one filter
     DrawSlider();
 }
 

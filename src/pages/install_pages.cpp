@@ -1,0 +1,13 @@
+#include "install_pages.h"
+
+#include "page_frame.h"
+
+void installPages(frm_Main& window, AppContext& ctx) {
+    if (PageFrame::of(window))
+        return;
+    auto* frame = new PageFrame(window, ctx);
+    installSliderHandlers(*frame);
+    installSourceHandlers(*frame);
+    installInputListHandlers(*frame);
+    installArrowPadHandlers(*frame);
+}
