@@ -5,6 +5,7 @@
 #include "app_context.h"
 #include "frm_main.h"
 #include "install_pages.h"
+#include "install_transfers.h"
 #include "prompter.h"
 #include "startup.h"
 #include "terminator.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         // Message boxes belong to the main window from now on.
         prompter.setParent(&window);
         installPages(window, ctx);
+        installTransfers(window, ctx);
     });
     if (!startup.Main())
         return 0;

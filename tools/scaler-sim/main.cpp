@@ -2,6 +2,7 @@
 // like a scaler until it is stopped.
 #include "scaler_sim.h"
 #include "sim_block_frames.h"
+#include "sim_bootloader.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -38,7 +39,12 @@ int main(int argc, char** argv) {
         QStringLiteral("fault"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Print every command received."));
-    cli.addOptions({tcp, host, pty, baud, version, type, fault, verbose});
+    const QCommandLineOption imageLength(
+        QStringLiteral("image-length"),
+        QStringLiteral("Length in bytes of the firmware image the boot loader expects (its last "
+                       "block is answered \"E\")."),
+        QStringLiteral("bytes"));
+    cli.addOptions({tcp, host, pty, baud, version, type, fault, verbose, imageLength});
     cli.process(app);
 
     QTextStream out(stdout);
@@ -53,7 +59,10 @@ int main(int argc, char** argv) {
     }
 
     q5sim::ScalerSim sim;
-    q5sim::BlockFrames blocks(sim); // resolution table and test cards
+    q5sim::BlockFrames blocks(sim);       // resolution table and test cards
+    q5sim::BootLoader boot(sim, &blocks); // firmware name, version and the boot loader
+    if (cli.isSet(imageLength))
+        boot.setImageLength(cli.value(imageLength).toLongLong());
     sim.setBaud(cli.value(baud).toInt());
     if (cli.isSet(version))
         sim.setFirmwareVersion(cli.value(version).toInt());

@@ -272,7 +272,10 @@ void ScalerSim::onInput(const QByteArray& chunk) {
         const char lead = m_input.at(0);
         Handled h;
         auto it = m_handlers.find(lead);
-        if (it != m_handlers.end()) {
+        if (m_override) {
+            const InputHandler handler = m_override; // it may replace itself
+            h = handler(m_input);
+        } else if (it != m_handlers.end()) {
             h = it->second(m_input);
         } else if (lead == 'F') {
             const qsizetype cr = m_input.indexOf('\r');
@@ -334,6 +337,15 @@ void ScalerSim::respond(QByteArray answer, qint64 readyAt) {
         dropLink();
         return;
     }
+    enqueue(std::move(answer), readyAt);
+}
+
+void ScalerSim::sendUnsolicited(const QByteArray& bytes, int delayMs) {
+    if (!bytes.isEmpty())
+        enqueue(bytes, m_clock.nsecsElapsed() + qint64(qMax(0, delayMs)) * 1'000'000);
+}
+
+void ScalerSim::enqueue(QByteArray answer, qint64 readyAt) {
     // Answers leave in the order they become ready.
     auto pos = m_queue.end();
     while (pos != m_queue.begin() && std::prev(pos)->readyAt > readyAt &&

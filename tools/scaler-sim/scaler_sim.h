@@ -90,6 +90,11 @@ public:
     void setHandler(char firstByte, InputHandler handler);
     // Handles input whose first byte has no handler of its own (e.g. a boot loader's characters).
     void setFallbackHandler(InputHandler handler) { m_fallback = std::move(handler); }
+    // While set, every input goes to this handler first, whatever its first byte (a unit that has
+    // left its firmware, e.g. for its boot loader); an empty handler restores the normal routing.
+    void setInputOverride(InputHandler handler) { m_override = std::move(handler); }
+    // Puts bytes on the line `delayMs` from now, unasked (paced like answers, never faulted).
+    void sendUnsolicited(const QByteArray& bytes, int delayMs = 0);
 
     // Every command received, in order, as it came on the wire.
     const QList<QByteArray>& commands() const { return m_commands; }
@@ -114,6 +119,7 @@ private:
 
     void onInput(const QByteArray& chunk);
     void respond(QByteArray answer, qint64 readyAt);
+    void enqueue(QByteArray bytes, qint64 readyAt);
     void pump();
     void arm(qint64 atNs);
     void writeOut(const QByteArray& bytes);
@@ -124,6 +130,7 @@ private:
     std::array<bool, LastDataType - FirstDataType + 1> m_refused{};
     std::map<char, InputHandler> m_handlers;
     InputHandler m_fallback;
+    InputHandler m_override;
 
     Fault m_fault = Fault::None;
     int m_faultCount = -1;

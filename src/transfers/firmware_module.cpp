@@ -1,0 +1,286 @@
+#include "firmware_module.h"
+
+#include "app_context.h"
+#include "block_frames.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+const QString kModule = QStringLiteral("mod_scaler_firmware");
+const QString kBoxTitle = QStringLiteral("Firmware Update");
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString latin1(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+namespace Firmware {
+
+bool isPlainName(const QString& name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || c == QLatin1Char('/') ||
+            c == QLatin1Char('\\'))
+            return false;
+    }
+    return true;
+}
+
+QString identificationFrom(const QString& text) {
+    const qsizetype at = text.indexOf(QLatin1String("id="));
+    const qsizetype from = at >= 0 ? at + 3 : 2;
+    return from < text.size() ? text.mid(from, text.size() - 1 - from) : QString();
+}
+
+QString findFile(const QString& folder, const QString& fileName) {
+    if (folder.isEmpty() || !isPlainName(fileName))
+        return {};
+    const QDir dir(folder);
+    const QFileInfo exact(dir.filePath(fileName));
+    if (exact.isFile())
+        return exact.filePath();
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& n : names)
+        if (n.compare(fileName, Qt::CaseInsensitive) == 0)
+            return dir.filePath(n);
+    return {};
+}
+
+} // namespace Firmware
+
+FirmwareModule::FirmwareModule(AppContext& ctx, ViewProvider view)
+    : m_ctx(ctx), m_view(std::move(view)) {}
+
+void FirmwareModule::status(const QString& text) {
+    if (FirmwareView* v = view())
+        v->setFirmwareStatus(text);
+}
+
+void FirmwareModule::progress(int percent) {
+    if (FirmwareView* v = view())
+        v->setFirmwareProgress(percent);
+}
+
+void FirmwareModule::buttons(bool programme, bool abort) {
+    if (FirmwareView* v = view()) {
+        v->setProgrammeEnabled(programme);
+        v->setAbortEnabled(abort);
+    }
+}
+
+void FirmwareModule::box(const QString& text, int style) {
+    const FirmwareView* v = view();
+    const QPoint at = v ? v->boxPlace() : QPoint();
+    MsgBoxEx(m_ctx.prompter, text, style, kBoxTitle, at.x(), at.y());
+}
+
+int FirmwareModule::Firmware_GetPTBT(QString& text) {
+    int result = 0;
+    QString name;
+    QByteArray answer;
+    if (m_ctx.link.SendAndReadFrame(SFrame::NameQuery(), answer, timings.queryMs, false)) {
+        if (SFrame::isUnknownQueryAnswer(answer)) {
+            // The firmware does not know the name query, nor then the version query.
+            text = latin1(answer);
+            return 0;
+        }
+        if (answer.size() < 8 || answer.indexOf('\0', 7) < 0)
+            m_ctx.errors.Adderror(kModule, QStringLiteral("Firmware_GetPTBT"), Err::InvalidCall);
+        else
+            name = latin1(SFrame::nameFromAnswer(answer));
+    }
+    answer.clear();
+    if (m_ctx.link.SendAndReadFrame(SFrame::VersionQuery(), answer, timings.queryMs, false)) {
+        if (const auto version = SFrame::versionFromAnswer(answer))
+            result = *version;
+        else
+            m_ctx.errors.Adderror(kModule, QStringLiteral("Firmware_GetPTBT"), Err::InvalidCall);
+    }
+    // A name that is empty or not a plain file name is no name.
+    text = Firmware::isPlainName(name) ? name + QStringLiteral(".q5") : QString();
+    return result;
+}
+
+bool FirmwareModule::Firmware_GetIdent(QString& ident) {
+    status(QStringLiteral("Getting Id...."));
+    QByteArray reply;
+    // Whether the restart is acknowledged does not matter: the identification tells.
+    m_ctx.link.SendAndWaitFor(SFrame::ResetFrame(), SFrame::AckFrame(), reply, timings.resetAckMs,
+                              false);
+    reply.clear();
+    m_ctx.link.SendAndWaitFor(QByteArray(), QByteArray(), reply, timings.identListenMs, false);
+    const QString text = latin1(reply);
+    const QString id =
+        text.contains(QLatin1String("id=")) ? Firmware::identificationFrom(text) : QString();
+    if (!Firmware::isPlainName(id)) {
+        ident.clear();
+        status(QStringLiteral("Failure, Please power cycle unit and try again"));
+        return false;
+    }
+    ident = id;
+    status(ident);
+    return true;
+}
+
+bool FirmwareModule::Firmware_CheckAbort() {
+    if (!m_ctx.state.AbortRequested)
+        return false;
+    box(QStringLiteral("Scaler upload Aborted") + kCrLf + kCrLf +
+            QStringLiteral("Please power cycle the Q5 unit"),
+        MsgBoxStyle::Exclamation);
+    if (FirmwareView* v = view()) {
+        v->setAbortEnabled(false);
+        v->setProgrammeEnabled(true);
+    }
+    status(QString());
+    return true;
+}
+
+bool FirmwareModule::Firmware_Programme(const QString& folder) {
+    ScalerLink& link = m_ctx.link;
+    link.SetLinkParameter(5);
+    if (FirmwareView* v = view())
+        v->setAbortEnabled(true);
+    progress(0);
+    status(QString());
+    if (folder.isEmpty()) {
+        if (FirmwareView* v = view())
+            v->setAbortEnabled(false);
+        return false;
+    }
+    if (FirmwareView* v = view())
+        v->setProgrammeEnabled(false);
+
+    status(QStringLiteral("Resetting Unit...."));
+    if (Firmware_CheckAbort())
+        return false;
+    QByteArray reply;
+    if (!link.SendAndWaitFor(SFrame::ResetFrame(), SFrame::AckFrame(), reply, timings.resetAckMs,
+                             false)) {
+        if (Firmware_CheckAbort())
+            return false;
+        reply.clear();
+        link.SendAndWaitFor(QByteArray(), QByteArray(), reply, timings.resetListenMs, false);
+        if (reply.isEmpty())
+            box(QStringLiteral("Turn unit off, click OK, then turn unit on."));
+    }
+    if (Firmware_CheckAbort())
+        return false;
+
+    status(QStringLiteral("Waiting for ID..."));
+    QByteArray idText;
+    link.SendAndWaitFor(QByteArray(), QByteArray(), idText, timings.idListenMs, false);
+    if (Firmware_CheckAbort())
+        return false;
+    auto noIdentification = [this] {
+        box(QStringLiteral("Incorrect or no ID received.") + kCrLf +
+            QStringLiteral("Ensure you have the correct firmware file"));
+        buttons(true, false);
+        status(QStringLiteral("Incorrect or no ID received"));
+        return false;
+    };
+    if (idText.isEmpty())
+        return noIdentification();
+    link.FlushInput();
+    link.SendText(QByteArrayLiteral("U"), false);
+    if (idText.size() <= 3)
+        return noIdentification();
+    const QString ident = Firmware::identificationFrom(latin1(idText));
+    // The identification names a file: anything but a plain name is no identification.
+    if (!ident.isEmpty() && !Firmware::isPlainName(ident))
+        return noIdentification();
+    if (Firmware_CheckAbort())
+        return false;
+
+    const QString path =
+        ident.isEmpty() ? QString() : Firmware::findFile(folder, ident + QStringLiteral(".q5"));
+    if (path.isEmpty()) {
+        box(QStringLiteral("File does not exist"));
+        status(QString());
+        buttons(true, false);
+        return false;
+    }
+    if (FirmwareView* v = view())
+        v->setProgrammeEnabled(false);
+    status(latin1(idText));
+
+    reply.clear();
+    if (!link.SendAndWaitFor(QByteArray(), QByteArrayLiteral("S"), reply, timings.startMs, false)) {
+        box(QStringLiteral("Unit did not reply with S ") + latin1(idText));
+        buttons(true, false);
+        return false;
+    }
+    status(QStringLiteral("Programming ..."));
+    QByteArray answer;
+    if (!link.SendAndWaitFor(QByteArrayLiteral("Y"), QByteArrayLiteral("A"), answer,
+                             timings.readyMs, false)) {
+        box(QStringLiteral("Unit did not reply with Y"));
+        buttons(true, false);
+        return false;
+    }
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        m_ctx.errors.Adderror(kModule,
+                              QStringLiteral("Firmware_Programme <") +
+                                  latin1(answer) + QLatin1Char('>'),
+                              Err::PermissionDenied, true, file.errorString());
+    const qint64 length = file.isOpen() ? file.size() : 0;
+    quint32 counter = 0;
+    int lastPercent = 0;
+    while (file.isOpen() && file.pos() < length) {
+        QByteArray block = file.read(32);
+        if (block.isEmpty())
+            break;
+        // A short last block is filled with zero bytes.
+        block.append(QByteArray(32 - block.size(), '\0'));
+        if (answer == "A") {
+            status(QStringLiteral("Programming... ") + QString::number(counter));
+            link.SendBlockAndReadCount(block, answer, 1, timings.blockMs, false);
+            ++counter;
+        } else {
+            // The answer goes into the log line, which writes control bytes as escapes.
+            m_ctx.errors.Adderror(kModule,
+                                  QStringLiteral("Firmware_Programme <") +
+                                      latin1(answer) + QLatin1Char('>'),
+                                  Err::UploadProblem);
+            buttons(true, false);
+            status(QString());
+            return false;
+        }
+        if (Firmware_CheckAbort())
+            return false;
+        QCoreApplication::processEvents();
+        const int percent = int(std::min<qint64>(100, (file.pos() + 1) * 100 / length));
+        if (percent != lastPercent) {
+            progress(percent);
+            lastPercent = percent;
+        }
+    }
+    file.close();
+
+    if (answer == "E") {
+        progress(100);
+        status(QStringLiteral("Programing Complete...."));
+        buttons(true, false);
+        return true;
+    }
+    box(QStringLiteral("Scaler upload NOT successful"));
+    buttons(true, false);
+    status(QString());
+    return false;
+}
+
+bool Firmware_GetIdent(AppContext& ctx, QString& ident) {
+    FirmwareModule module(ctx);
+    return module.Firmware_GetIdent(ident);
+}

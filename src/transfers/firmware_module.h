@@ -1,0 +1,91 @@
+#pragma once
+// Talking to the scaler's firmware and boot loader: the firmware's name and version, the restart
+// into the boot loader with its identification, and the upload of a firmware file in raw 32-byte
+// blocks, each acknowledged by the boot loader.
+//
+// The procedures report on the firmware programming window through FirmwareView (status text,
+// bar, Programme and Abort buttons, the place of their message boxes); without a view they run
+// all the same and show only their boxes. Upgrading firmware can make the unit unusable when it
+// goes wrong: every way out of the upload says so, and only the boot loader's final "E" counts as
+// success.
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+struct AppContext;
+
+// What the procedures drive on the firmware programming window.
+class FirmwareView {
+public:
+    virtual ~FirmwareView() = default;
+    virtual void setFirmwareStatus(const QString& text) = 0;
+    virtual void setFirmwareProgress(int percent) = 0;
+    virtual void setProgrammeEnabled(bool enabled) = 0;
+    virtual void setAbortEnabled(bool enabled) = 0;
+    // The window's Left and Top in twips: where the procedures' message boxes go.
+    virtual QPoint boxPlace() const = 0;
+};
+
+// How long each step waits (milliseconds). The defaults are the boot loader's own timing; tests
+// shorten the listens that always run their full time.
+struct FirmwareTimings {
+    int queryMs = 100;        // name and version queries
+    int resetAckMs = 400;     // acknowledgement of the restart
+    int resetListenMs = 1000; // anything at all when the acknowledgement did not come
+    int identListenMs = 5000; // identification after a restart on its own
+    int idListenMs = 10000;   // identification before an upload
+    int startMs = 1000;       // "S" after "U"
+    int readyMs = 9999;       // "A" after "Y"
+    int blockMs = 9999;       // the answer to each block
+};
+
+namespace Firmware {
+// A name from the scaler may name a file only when it is a plain name: not empty, no "/" or "\",
+// no NUL or other control character, not "..", and not starting with ".".
+bool isPlainName(const QString& name);
+// The identification in a boot loader's text: what follows the first "id=", less the text's last
+// character (the line end); without "id=", the text from its third character on, less the last.
+QString identificationFrom(const QString& text);
+// The file `fileName` in `folder`, its name compared without regard to case (names come from the
+// scaler in any case); an exact match wins. Empty when there is none.
+QString findFile(const QString& folder, const QString& fileName);
+} // namespace Firmware
+
+class FirmwareModule {
+public:
+    // `view` gives the window to report on (it may create it); it is asked again at every use, so
+    // a window that went away is never addressed.
+    using ViewProvider = std::function<FirmwareView*()>;
+    explicit FirmwareModule(AppContext& ctx, ViewProvider view = {});
+
+    FirmwareTimings timings;
+
+    // The firmware's file name (with ".q5") in `text` and its version code as the result, 0 when
+    // it gave none. `text` is empty when there is no usable name, and holds the raw answer when
+    // the firmware does not know the name query.
+    int Firmware_GetPTBT(QString& text);
+    // Restarts the scaler into its boot loader and reads its identification into `ident`. True
+    // when a usable identification came.
+    bool Firmware_GetIdent(QString& ident);
+    // Uploads folder/<identification>.q5 through the boot loader. True only when the boot loader
+    // confirmed the whole file.
+    bool Firmware_Programme(const QString& folder);
+    // True (after telling the operator) when the operator asked to abort the upload.
+    bool Firmware_CheckAbort();
+
+private:
+    FirmwareView* view() const { return m_view ? m_view() : nullptr; }
+    void status(const QString& text);
+    void progress(int percent);
+    void buttons(bool programme, bool abort);
+    void box(const QString& text, int style = 0);
+
+    AppContext& m_ctx;
+    ViewProvider m_view;
+};
+
+// Firmware_GetIdent for callers without the window (the System page's Reset): restarts the
+// scaler into its boot loader and reads its identification.
+bool Firmware_GetIdent(AppContext& ctx, QString& ident);
