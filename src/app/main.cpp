@@ -4,6 +4,7 @@
 
 #include "app_context.h"
 #include "frm_main.h"
+#include "frm_resCreateEdit.h"
 #include "install_pages.h"
 #include "install_transfers.h"
 #include "prompter.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         prompter.setParent(&window);
         installPages(window, ctx);
         installTransfers(window, ctx);
+        installResolution(window, ctx);
     });
     if (!startup.Main())
         return 0;
