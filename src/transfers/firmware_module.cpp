@@ -44,15 +44,21 @@ QString identificationFrom(const QString& text) {
 QString findFile(const QString& folder, const QString& fileName) {
     if (folder.isEmpty() || !isPlainName(fileName))
         return {};
-    const QDir dir(folder);
-    const QFileInfo exact(dir.filePath(fileName));
-    if (exact.isFile())
-        return exact.filePath();
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QString exact = pathIn(folder, fileName);
+    if (QFileInfo(exact).isFile())
+        return exact;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& n : names)
         if (n.compare(fileName, Qt::CaseInsensitive) == 0)
-            return dir.filePath(n);
+            return pathIn(folder, n);
     return {};
+}
+
+QString pathIn(const QString& folder, const QString& name) {
+    QString dir = QDir::cleanPath(folder);
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir + name;
 }
 
 } // namespace Firmware
@@ -230,10 +236,9 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        m_ctx.errors.Adderror(kModule,
-                              QStringLiteral("Firmware_Programme <") +
-                                  latin1(answer) + QLatin1Char('>'),
-                              Err::PermissionDenied, true, file.errorString());
+        m_ctx.errors.Adderror(
+            kModule, QStringLiteral("Firmware_Programme <") + latin1(answer) + QLatin1Char('>'),
+            Err::PermissionDenied, true, file.errorString());
     const qint64 length = file.isOpen() ? file.size() : 0;
     quint32 counter = 0;
     int lastPercent = 0;
@@ -249,10 +254,9 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
             ++counter;
         } else {
             // The answer goes into the log line, which writes control bytes as escapes.
-            m_ctx.errors.Adderror(kModule,
-                                  QStringLiteral("Firmware_Programme <") +
-                                      latin1(answer) + QLatin1Char('>'),
-                                  Err::UploadProblem);
+            m_ctx.errors.Adderror(
+                kModule, QStringLiteral("Firmware_Programme <") + latin1(answer) + QLatin1Char('>'),
+                Err::UploadProblem);
             buttons(true, false);
             status(QString());
             return false;

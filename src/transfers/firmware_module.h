@@ -48,6 +48,9 @@ bool isPlainName(const QString& name);
 // The identification in a boot loader's text: what follows the first "id=", less the text's last
 // character (the line end); without "id=", the text from its third character on, less the last.
 QString identificationFrom(const QString& text);
+// `folder` + "/" + `name`, put together as text: a name that Qt would read as a path of its
+// own (a resource path beginning with ":") still stays in the folder.
+QString pathIn(const QString& folder, const QString& name);
 // The file `fileName` in `folder`, its name compared without regard to case (names come from the
 // scaler in any case); an exact match wins. Empty when there is none.
 QString findFile(const QString& folder, const QString& fileName);

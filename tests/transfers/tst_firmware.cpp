@@ -162,6 +162,9 @@ private Q_SLOTS:
                  dir.filePath(QStringLiteral("q5sc.q5")));
         QCOMPARE(Firmware::findFile(dir.path(), QStringLiteral("other.q5")), QString());
         QCOMPARE(Firmware::findFile(dir.path(), QStringLiteral("../q5sc.q5")), QString());
+        // A name Qt would take for a resource path stays a name in the folder.
+        QCOMPARE(Firmware::pathIn(QStringLiteral("/fw/"), QStringLiteral(":x.q5")),
+                 QStringLiteral("/fw/:x.q5"));
     }
 
     // The firmware's name and version.
