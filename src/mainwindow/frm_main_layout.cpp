@@ -660,16 +660,18 @@ QWidget* frm_Main::buildOutputPage() {
     a->addWidget(caption(QStringLiteral("Fader Rate(Seconds)")), 2, 0);
     zetSlider* fade = slider("slide_FadeRate", 0);
     a->addWidget(fade, 2, 1);
-    a->addWidget(caption(QStringLiteral("RGB Level")), 3, 0);
+    a->addWidget(label("lbl_rgblevel", 0, QStringLiteral("RGB Level")), 3, 0);
     a->addWidget(slider("slide_rgblevel", 0), 3, 1);
-    a->addWidget(caption(QStringLiteral("SC/H Phase")), 4, 0);
-    a->addWidget(slider("slide_schphase", 0), 4, 1);
     bottom->addLayout(a);
 
     auto* b = new QGridLayout;
     b->setVerticalSpacing(2);
-    auto optionRow = [this](const QStringList& names, const QStringList& caps) {
-        auto* w = new QWidget;
+    // An option group in a borderless frame of its own (the frame makes the options exclusive).
+    auto optionRow = [this](const QStringList& names, const QStringList& caps,
+                            const QString& frameName = QString()) {
+        auto* w = new QFrame;
+        if (!frameName.isEmpty())
+            registerControl(w, frameName);
         auto* l = new QHBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(2);
@@ -680,10 +682,23 @@ QWidget* frm_Main::buildOutputPage() {
     };
     const QStringList four = {QStringLiteral("Off"), QStringLiteral("Low"), QStringLiteral("Med"),
                               QStringLiteral("High")};
-    b->addWidget(caption(QStringLiteral("Cross Colour")), 0, 0);
-    b->addWidget(optionRow({"opt_ccroff", "opt_ccrlow", "opt_ccrmed", "opt_ccrhigh"}, four), 0, 1);
-    b->addWidget(caption(QStringLiteral("Flicker")), 1, 0);
-    b->addWidget(optionRow({"opt_froff", "opt_frlow", "opt_frmed", "opt_frhigh"}, four), 1, 1);
+    // The CV/YC output options: enabled while the output type is a CV/YC one.
+    auto* cvyc = new QFrame;
+    registerControl(cvyc, QStringLiteral("fra_outputtypecvyc"));
+    auto* cg = new QGridLayout(cvyc);
+    cg->setContentsMargins(0, 0, 0, 0);
+    cg->setVerticalSpacing(2);
+    cg->addWidget(caption(QStringLiteral("SC/H Phase")), 0, 0);
+    cg->addWidget(slider("slide_schphase", 0), 0, 1);
+    cg->addWidget(caption(QStringLiteral("Cross Colour")), 1, 0);
+    cg->addWidget(optionRow({"opt_ccroff", "opt_ccrlow", "opt_ccrmed", "opt_ccrhigh"}, four,
+                            QStringLiteral("fra_ccr")),
+                  1, 1);
+    cg->addWidget(caption(QStringLiteral("Flicker")), 2, 0);
+    cg->addWidget(optionRow({"opt_froff", "opt_frlow", "opt_frmed", "opt_frhigh"}, four,
+                            QStringLiteral("fra_flickerred")),
+                  2, 1);
+    b->addWidget(cvyc, 0, 0, 2, 2);
     b->addWidget(caption(QStringLiteral("Smoothing")), 2, 0);
     b->addWidget(optionRow({"opt_smoothoff", "opt_smoothmed", "opt_smoothhigh", "opt_smoothAuto"},
                            {QStringLiteral("Off"), QStringLiteral("Med"), QStringLiteral("High"),
@@ -746,35 +761,45 @@ QWidget* frm_Main::buildLockPage() {
 
     auto* bottom = new QHBoxLayout;
     QGroupBox* pip =
-        frame(controlObjectName("fra_pip", 0), QStringLiteral("Position and Size adjustment"));
+        frame(QStringLiteral("fra_pipposition"), QStringLiteral("Position and Size adjustment"));
     {
         auto* pg = new QGridLayout(pip);
-        auto* window = new QFrame;
-        registerControl(window, QStringLiteral("pic_pipwindow"));
-        window->setFixedSize(128, 72);
-        window->setFrameShape(QFrame::Box);
-        window->setAutoFillBackground(true);
-        QPalette wp = window->palette();
+        // The whole output picture (2940 x 2210 twips, 20 twips a pixel) and the shrunk picture
+        // inside it; the page handlers place the image and take its mouse events.
+        auto* screen = new QFrame;
+        registerControl(screen, QStringLiteral("pic_pipScreenwindow"));
+        screen->setToolTip(QStringLiteral("Output Screen"));
+        screen->setFixedSize(147, 111);
+        screen->setAutoFillBackground(true);
+        QPalette wp = screen->palette();
         wp.setColor(QPalette::Window, Qt::black);
-        window->setPalette(wp);
-        auto* image = new QFrame(window);
-        registerControl(image, QStringLiteral("pic_pipimage"));
-        image->setGeometry(32, 18, 64, 36);
+        screen->setPalette(wp);
+        auto* image = new QFrame(screen);
+        registerControl(image, QStringLiteral("pic_pipwindow"));
+        image->setToolTip(QStringLiteral("Program Window. Drag to new position."));
+        image->setGeometry(36, 30, 71, 55);
         image->setAutoFillBackground(true);
         QPalette ip = image->palette();
         ip.setColor(QPalette::Window, QColor(80, 120, 200));
         image->setPalette(ip);
-        pg->addWidget(window, 0, 0, 3, 1);
+        image->setFrameShape(QFrame::Box);
+        pg->addWidget(screen, 0, 0, 3, 1);
+        // The preset position boxes: a miniature of the output picture, numbered from the
+        // centre outwards.
+        static const int kBoxAt[4][4] = {
+            {4, 5, 6, 7}, {15, 0, 1, 8}, {14, 2, 3, 9}, {13, 12, 11, 10}};
         auto* presets = new QWidget;
         auto* pl = new QGridLayout(presets);
         pl->setContentsMargins(0, 0, 0, 0);
         pl->setSpacing(2);
-        for (int i = 0; i < 16; ++i) {
-            QLabel* box = label("pic_pip_position", i, QString());
-            box->setFixedSize(14, 10);
-            pl->addWidget(box, i / 4, i % 4);
+        for (int row = 0; row < 4; ++row) {
+            for (int col = 0; col < 4; ++col) {
+                QLabel* box = label("pic_pip_position", kBoxAt[row][col], QString());
+                box->setFixedSize(14, 10);
+                pl->addWidget(box, row, col);
+            }
         }
-        pg->addWidget(label("lbl_presetposn", -1, QStringLiteral("Preset")), 0, 1);
+        pg->addWidget(label("lbl_presetposn", -1, QStringLiteral("Preset Position :")), 0, 1);
         pg->addWidget(presets, 1, 1);
         auto* modes = new QWidget;
         auto* ml = new QVBoxLayout(modes);
@@ -782,10 +807,18 @@ QWidget* frm_Main::buildLockPage() {
         ml->setSpacing(0);
         ml->addWidget(option("opt_pipwindow_mode", 0, QStringLiteral("Free Position")));
         ml->addWidget(option("opt_pipwindow_mode", 1, QStringLiteral("Random Position")));
+        ctl<QRadioButton>(controlObjectName("opt_pipwindow_mode", 0))
+            ->setToolTip(QStringLiteral("Allow the position of the image to be changed by "
+                                        "dragging the picture arround the screen"));
+        ctl<QRadioButton>(controlObjectName("opt_pipwindow_mode", 1))
+            ->setToolTip(QStringLiteral("Random positioning of the image."));
+        ctl<QRadioButton>(controlObjectName("opt_pipwindow_mode", 0))->setChecked(true);
         pg->addWidget(modes, 3, 0);
         auto* rnd = new QHBoxLayout;
-        rnd->addWidget(label("lbl_randinterval", -1, QStringLiteral("Interval")));
+        rnd->addWidget(label("lbl_randinterval", -1, QStringLiteral("Inverval(Seconds)")));
         zetSlider* interval = slider("slide_randompositiontime", -1);
+        interval->setMax(60);
+        interval->setMin(1);
         rnd->addWidget(interval);
         pg->addLayout(rnd, 4, 0, 1, 2);
         auto* sizes = new QWidget;
@@ -793,8 +826,17 @@ QWidget* frm_Main::buildLockPage() {
         sl->setContentsMargins(0, 0, 0, 0);
         sl->setSpacing(0);
         static const char* const kSizes[] = {"Free Size", "2x2", "4x4", "Fullscreen"};
-        for (int i = 0; i < 4; ++i)
-            sl->addWidget(option("opt_pipsize", i, QString::fromLatin1(kSizes[i])));
+        static const char* const kSizeTips[] = {
+            "Allow the image to be sized by dragging the botton right hand corner of the image",
+            "Size the image fill 1/4 of the output window",
+            "Size the image fill 1/16 of the output window",
+            "Set imge to full screen (shrink 100%)"};
+        for (int i = 0; i < 4; ++i) {
+            QRadioButton* o = option("opt_pipsize", i, QString::fromLatin1(kSizes[i]));
+            o->setToolTip(QString::fromLatin1(kSizeTips[i]));
+            sl->addWidget(o);
+        }
+        ctl<QRadioButton>(controlObjectName("opt_pipsize", 0))->setChecked(true);
         pg->addWidget(sizes, 2, 1, 2, 1);
         for (int i = 0; i < 2; ++i) {
             auto* o = ctl<QRadioButton>(controlObjectName("opt_pipwindow_mode", i));
@@ -815,7 +857,7 @@ QWidget* frm_Main::buildLockPage() {
     }
     bottom->addWidget(pip);
     QGroupBox* key =
-        frame(controlObjectName("fra_chromakey", 0), QStringLiteral("Chroma && Luma key value"));
+        frame(controlObjectName("fra_keyvalues", 0), QStringLiteral("Chroma && Luma key value"));
     {
         auto* kg = new QGridLayout(key);
         static const char* const kNames[] = {"slide_ymin", "slide_umin", "slide_vmin",

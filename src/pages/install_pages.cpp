@@ -10,4 +10,8 @@ void installPages(frm_Main& window, AppContext& ctx) {
     installSourceHandlers(*frame);
     installInputListHandlers(*frame);
     installArrowPadHandlers(*frame);
+    installOutputListHandlers(*frame);
+    installOptionAndFlipHandlers(*frame);
+    installCheckAndLockHandlers(*frame);
+    installPipEditor(*frame);
 }

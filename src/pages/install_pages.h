@@ -14,3 +14,8 @@ void installSliderHandlers(PageFrame& frame);
 void installSourceHandlers(PageFrame& frame);
 void installInputListHandlers(PageFrame& frame);
 void installArrowPadHandlers(PageFrame& frame);
+void installOutputListHandlers(PageFrame& frame);
+void installOptionAndFlipHandlers(PageFrame& frame);
+void installCheckAndLockHandlers(PageFrame& frame);
+// The picture-in-picture editor and the preview drawn at the end of every binding run.
+void installPipEditor(PageFrame& frame);

@@ -1,5 +1,7 @@
 #include "page_rules.h"
 
+#include "parameter_protocol.h"
+
 #include <array>
 
 namespace pages {
@@ -103,6 +105,12 @@ std::vector<Write> padWrites(const PadRule& rule, int32_t storedX, int32_t store
     if (rule.writesY && newY != storedY)
         out.push_back({rule.dataTypeY, newY});
     return out;
+}
+
+std::optional<int32_t> outputTypeFromReadBack(const QByteArray& reply) {
+    if (reply.size() < 16 || !User_CheckChecksum(reply))
+        return std::nullopt;
+    return answerValue(reply.left(16));
 }
 
 InputFrame inputFrameFor(int type) {

@@ -3,7 +3,9 @@
 // writes, which member of a control array writes, what an arrow pad sends, which input frame a
 // kind of input shows. The handler units apply them to the widgets.
 
+#include <QByteArray>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -82,6 +84,15 @@ InputFrame inputFrameFor(int type);
 // The crop frame is disabled for a logo / test card input only.
 inline bool cropEnabledFor(int type) {
     return type != 3;
+}
+
+// The output type a read-back of data type 226 holds: the value digits of a usable 16-character
+// answer; nullopt (the stored value stays) for a refusal, a bad checksum or a shorter answer.
+std::optional<int32_t> outputTypeFromReadBack(const QByteArray& reply);
+
+// The CV/YC output options apply from output type 4 on; below it the RGB level.
+inline bool cvycOutput(int32_t outputType) {
+    return outputType >= 4;
 }
 
 } // namespace pages

@@ -117,6 +117,7 @@ void TestPageHandlers::busyMouseUpPutsSliderBackToStoredValue() {
 
 void TestPageHandlers::dragEndedByAnotherWindowLeavesNoDrag() {
     PagesRig r;
+    r.set(147, 0, 2); // a lock method that uses the key values
     r.set(178, 0, 100);
     QVERIFY(r.bindAndConnect(3));
     auto* ymax = r.c<zetSlider>("slide_ymax(0)");
@@ -317,6 +318,7 @@ void TestPageHandlers::shiftPadAlwaysRedrawsPreviewAndHeldPadRepeats() {
     PagesRig r;
     r.set(218, 0, 100);
     r.set(219, 0, 50);
+    r.set(147, 0, 2); // a lock method that uses the lock offsets
     QVERIFY(r.bindAndConnect(0));
     int redraws = 0;
     PageFrame::of(*r.win)->setPipUpdate([&] { ++redraws; });

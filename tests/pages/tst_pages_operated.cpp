@@ -1,6 +1,7 @@
-// Every control of the "Application", "Input", "Output" and "Lock" pages operated as an operator
-// does it (mouse and keys on the shown window), against the simulator: the frames it received and
-// the value it now holds.
+// Every control of the "Application", "Input", "Output", "Lock" and "System" pages that writes one
+// setting, operated as an operator does it (mouse and keys on the shown window), against the
+// simulator: the frames it received and the value it now holds. A row's stored values of 147 (lock
+// method) and 226 (output type) open the frames whose controls depend on them.
 
 #include "pages_rig.h"
 
@@ -17,7 +18,8 @@ enum class Op {
     StepAndClick, // a one-unit step with the right button, then a left click on the thumb
     ListDown,     // the Down key on a list
     Arrow,        // a click on one arrow of a pad (0 left, 1 up, 2 right, 3 down)
-    Click,        // a left click on a button
+    Click,        // a left click on a button whose message box is answered with OK
+    Press,        // a left click on an option button, a flip picture or a check box
 };
 
 void stepAndClick(zetSlider* s) {
@@ -38,6 +40,10 @@ class TestPagesOperated : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         rig = std::make_unique<PagesRig>(PagesRig::Options{true, true});
+        // The output resolutions 1..10 of the database, none of them with the "C" flag.
+        rig->ctx.state.ResolutionArray.resize(11);
+        for (int i = 1; i <= 10; ++i)
+            rig->ctx.state.ResolutionArray[size_t(i)].Flags = QStringLiteral("R");
         QVERIFY(rig->bindAndConnect());
     }
     void cleanupTestCase() { rig.reset(); }
@@ -79,7 +85,7 @@ void TestPagesOperated::operatedControlWritesItsSetting_data() {
         << QList<int>{245, 0, 26};
     QTest::newRow("slide_schphase(0)")
         << 2 << QStringLiteral("slide_schphase(0)") << int(Op::StepAndClick) << 0
-        << QList<int>{133, 0, -10}
+        << QList<int>{147, 0, 1, 226, 0, 4, 133, 0, -10}
         << QStringList{QStringLiteral("F000085FFFFF77A\r"), QStringLiteral("F000085FFFFF77A\r")}
         << QList<int>{133, 0, 16777207};
     QTest::newRow("slide_pixelphase(0)")
@@ -149,32 +155,32 @@ void TestPagesOperated::operatedControlWritesItsSetting_data() {
         << QList<int>{253, 0, 1};
     QTest::newRow("slide_ymin(0)")
         << 3 << QStringLiteral("slide_ymin(0)") << int(Op::StepAndClick) << 0
-        << QList<int>{175, 0, 100}
+        << QList<int>{147, 0, 2, 175, 0, 100}
         << QStringList{QStringLiteral("F0000AF00006514\r"), QStringLiteral("F0000AF00006514\r")}
         << QList<int>{175, 0, 101};
     QTest::newRow("slide_umin(0)")
         << 3 << QStringLiteral("slide_umin(0)") << int(Op::StepAndClick) << 0
-        << QList<int>{176, 0, 100}
+        << QList<int>{147, 0, 2, 176, 0, 100}
         << QStringList{QStringLiteral("F0000B000006515\r"), QStringLiteral("F0000B000006515\r")}
         << QList<int>{176, 0, 101};
     QTest::newRow("slide_vmin(0)")
         << 3 << QStringLiteral("slide_vmin(0)") << int(Op::StepAndClick) << 0
-        << QList<int>{177, 0, 100}
+        << QList<int>{147, 0, 2, 177, 0, 100}
         << QStringList{QStringLiteral("F0000B100006516\r"), QStringLiteral("F0000B100006516\r")}
         << QList<int>{177, 0, 101};
     QTest::newRow("slide_ymax(0)")
         << 3 << QStringLiteral("slide_ymax(0)") << int(Op::StepAndClick) << 0
-        << QList<int>{178, 0, 100}
+        << QList<int>{147, 0, 2, 178, 0, 100}
         << QStringList{QStringLiteral("F0000B200006517\r"), QStringLiteral("F0000B200006517\r")}
         << QList<int>{178, 0, 101};
     QTest::newRow("slide_umax(0)")
         << 3 << QStringLiteral("slide_umax(0)") << int(Op::StepAndClick) << 0
-        << QList<int>{179, 0, 100}
+        << QList<int>{147, 0, 2, 179, 0, 100}
         << QStringList{QStringLiteral("F0000B300006518\r"), QStringLiteral("F0000B300006518\r")}
         << QList<int>{179, 0, 101};
     QTest::newRow("slide_vmax(0)")
         << 3 << QStringLiteral("slide_vmax(0)") << int(Op::StepAndClick) << 0
-        << QList<int>{180, 0, 100}
+        << QList<int>{147, 0, 2, 180, 0, 100}
         << QStringList{QStringLiteral("F0000B400006519\r"), QStringLiteral("F0000B400006519\r")}
         << QList<int>{180, 0, 101};
     QTest::newRow("slide_oscadjust(0)")
@@ -265,13 +271,68 @@ void TestPagesOperated::operatedControlWritesItsSetting_data() {
                                << QStringList{QStringLiteral("F0000DA0000310B\r")}
                                << QList<int>{218, 0, 49};
     QTest::newRow("arr_pixel") << 3 << QStringLiteral("arr_pixel") << int(Op::Arrow) << 2
-                               << QList<int>{130, 0, 0}
+                               << QList<int>{130, 0, 0, 147, 0, 2}
                                << QStringList{QStringLiteral("F00009D0000019E\r")}
                                << QList<int>{157, 0, 1};
     QTest::newRow("arr_line") << 3 << QStringLiteral("arr_line") << int(Op::Arrow) << 3
-                              << QList<int>{130, 0, 0}
+                              << QList<int>{130, 0, 0, 147, 0, 2}
                               << QStringList{QStringLiteral("F00009E0000019F\r")}
                               << QList<int>{158, 0, 1};
+    QTest::newRow("cbo_set_opimage(0)")
+        << 2 << QStringLiteral("cbo_set_opimage(0)") << int(Op::ListDown) << 0
+        << QList<int>{131, 0, 1, 226, 0, 2}
+        << QStringList{QStringLiteral("F00008300000285\r"), QStringLiteral("F00008100000283\r"),
+                       QStringLiteral("F8000E262\r"), QStringLiteral("F00008100000283\r"),
+                       QStringLiteral("F0000E2000002E4\r")}
+        << QList<int>{131, 0, 2};
+    QTest::newRow("cbo_set_optype(0)")
+        << 2 << QStringLiteral("cbo_set_optype(0)") << int(Op::ListDown) << 0
+        << QList<int>{131, 0, 1}
+        << QStringList{QStringLiteral("F00008100000182\r"), QStringLiteral("F0000E2000001E3\r")}
+        << QList<int>{226, 0, 1};
+    QTest::newRow("cbo_set_aspectout(0)")
+        << 2 << QStringLiteral("cbo_set_aspectout(0)") << int(Op::ListDown) << 0 << QList<int>{}
+        << QStringList{QStringLiteral("F0000E0000001E1\r")} << QList<int>{224, 0, 1};
+    QTest::newRow("com_control_set_method(0)")
+        << 3 << QStringLiteral("com_control_set_method(0)") << int(Op::ListDown) << 0
+        << QList<int>{147, 0, 1} << QStringList{QStringLiteral("F00009300000295\r")}
+        << QList<int>{147, 0, 2};
+    QTest::newRow("opt_autosenseVhigh(0)")
+        << 1 << QStringLiteral("opt_autosenseVhigh(0)") << int(Op::Press) << 0 << QList<int>{}
+        << QStringList{QStringLiteral("F0000FF00000302\r")} << QList<int>{255, 0, 3};
+    QTest::newRow("opt_ccrhigh(0)")
+        << 2 << QStringLiteral("opt_ccrhigh(0)") << int(Op::Press) << 0
+        << QList<int>{147, 0, 1, 226, 0, 4} << QStringList{QStringLiteral("F00009A0000039D\r")}
+        << QList<int>{154, 0, 3};
+    QTest::newRow("opt_frlow(0)") << 2 << QStringLiteral("opt_frlow(0)") << int(Op::Press) << 0
+                                  << QList<int>{147, 0, 1, 226, 0, 4}
+                                  << QStringList{QStringLiteral("F00009200000193\r")}
+                                  << QList<int>{146, 0, 1};
+    QTest::newRow("opt_smoothAuto(0)")
+        << 2 << QStringLiteral("opt_smoothAuto(0)") << int(Op::Press) << 0 << QList<int>{}
+        << QStringList{QStringLiteral("F0000A1000003A4\r")} << QList<int>{161, 0, 3};
+    QTest::newRow("opt_deglitchon(0)")
+        << 2 << QStringLiteral("opt_deglitchon(0)") << int(Op::Press) << 0 << QList<int>{}
+        << QStringList{QStringLiteral("F0000A3000001A4\r")} << QList<int>{163, 0, 1};
+    QTest::newRow("pic_fliph(1)") << 0 << QStringLiteral("pic_fliph(1)") << int(Op::Press) << 0
+                                  << QList<int>{}
+                                  << QStringList{QStringLiteral("F00009500000196\r")}
+                                  << QList<int>{149, 0, 1};
+    QTest::newRow("pic_fliphv(0)")
+        << 2 << QStringLiteral("pic_fliphv(0)") << int(Op::Press) << 0 << QList<int>{}
+        << QStringList{QStringLiteral("F00009500000398\r")} << QList<int>{149, 0, 3};
+    QTest::newRow("chk_freeze(1)")
+        << 0 << QStringLiteral("chk_freeze(1)") << int(Op::Press) << 0 << QList<int>{}
+        << QStringList{QStringLiteral("F00009C0000019D\r")} << QList<int>{156, 0, 1};
+    QTest::newRow("chk_freeze(0)")
+        << 2 << QStringLiteral("chk_freeze(0)") << int(Op::Press) << 0 << QList<int>{156, 0, 1}
+        << QStringList{QStringLiteral("F00009C0000009C\r")} << QList<int>{156, 0, 0};
+    QTest::newRow("chk_DIGIRGB(0)")
+        << 3 << QStringLiteral("chk_DIGIRGB(0)") << int(Op::Press) << 0 << QList<int>{}
+        << QStringList{QStringLiteral("F0000F7000001F8\r")} << QList<int>{247, 0, 1};
+    QTest::newRow("chk_buzzerenable(0)")
+        << 5 << QStringLiteral("chk_buzzerenable(0)") << int(Op::Press) << 0 << QList<int>{}
+        << QStringList{QStringLiteral("F0000CB000001CC\r")} << QList<int>{203, 0, 1};
 }
 
 void TestPagesOperated::operatedControlWritesItsSetting() {
@@ -312,6 +373,9 @@ void TestPagesOperated::operatedControlWritesItsSetting() {
     case Op::Click:
         rig->prompter.answer(PromptAnswer::Ok);
         QTest::mouseClick(w, Qt::LeftButton);
+        break;
+    case Op::Press:
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(8, w->height() / 2));
         break;
     }
 
