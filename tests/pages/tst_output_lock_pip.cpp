@@ -214,6 +214,14 @@ void TestOutputLockPip::pipDragMovesAndResizes() {
     r.sim.clearCommands();
     QTest::mouseMove(image, QPoint(20, 20));
     QVERIFY(r.frames().isEmpty());
+
+    // A message box over the window ends a drag: the moves after it write nothing.
+    QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QEvent blocked(QEvent::WindowBlocked);
+    QApplication::sendEvent(r.win.get(), &blocked);
+    QTest::mouseMove(image, QPoint(20, 20));
+    QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QVERIFY(r.frames().isEmpty());
 }
 
 void TestOutputLockPip::pipPresetBoxesAndSizeOptions() {
