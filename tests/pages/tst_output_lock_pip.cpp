@@ -257,6 +257,17 @@ void TestOutputLockPip::pipPresetBoxesAndSizeOptions() {
     for (int i = 0; i < 16; ++i)
         QVERIFY(!box(i)->isEnabled());
     QCOMPARE(r.c<QWidget>("pic_pipwindow")->geometry(), QRect(0, 0, 147, 111));
+    r.sim.clearCommands();
+
+    // A corner press chooses "Free Size" first (its size write, 100), then sizes by the pointer:
+    // 2400 twips wide (82 %); after the release the sliders take 82.
+    QWidget* image = r.c<QWidget>("pic_pipwindow");
+    QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, QPoint(140, 105));
+    QVERIFY(r.c<QRadioButton>("opt_pipsize(0)")->isChecked());
+    QTest::mouseMove(image, QPoint(120, 105));
+    QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, QPoint(120, 105));
+    QCOMPARE(r.frames(), (QStringList{"F000087000064EB\r", "F000087000052D9\r", "F000087000052D9\r",
+                                      "F000087000052D9\r"}));
 }
 
 void TestOutputLockPip::pipRandomModeRunsTimer() {
