@@ -114,6 +114,12 @@ void frm_programme::cmd_programme_prog_Click() {
 }
 
 void frm_programme::cmd_abort_Click() {
+    if (m_checking && !m_uploading) {
+        // A download of the update check: stopping it harms nothing.
+        if (m_abortDownload)
+            m_abortDownload();
+        return;
+    }
     if (m_ctx.state.AbortRequested)
         return;
     const PromptAnswer a = m_ctx.prompter.message(
@@ -132,9 +138,13 @@ void frm_programme::cmd_checkupdate_Click() {
         return;
     m_checking = true;
     mnu_programme_file->setEnabled(false);
+    cmd_checkupdate->setEnabled(false);
+    cmd_abort->setEnabled(true);
     m_checkUpdate();
     m_checking = false;
     mnu_programme_file->setEnabled(true);
+    cmd_checkupdate->setEnabled(true);
+    cmd_abort->setEnabled(false);
 }
 
 void frm_programme::mnu_programme_file_load_Click() {
@@ -160,7 +170,10 @@ void frm_programme::closeEvent(QCloseEvent* e) {
         return;
     }
     if (m_checking) {
+        // The check runs inside this window's handler: stop its download, keep the window.
         e->ignore();
+        if (m_abortDownload)
+            m_abortDownload();
         return;
     }
     QMainWindow::closeEvent(e);

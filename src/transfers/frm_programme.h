@@ -40,6 +40,10 @@ public:
     void setCheckUpdateHandler(std::function<void()> handler) {
         m_checkUpdate = std::move(handler);
     }
+    // What Abort (and the close box) does while the update check downloads.
+    void setAbortDownloadHandler(std::function<void()> handler) {
+        m_abortDownload = std::move(handler);
+    }
     // True while an upload or an update check runs from this window.
     bool busy() const { return m_uploading || m_checking; }
     bool uploading() const { return m_uploading; }
@@ -67,6 +71,7 @@ private:
     AppContext& m_ctx;
     FirmwareModule m_firmware;
     std::function<void()> m_checkUpdate;
+    std::function<void()> m_abortDownload;
     bool m_uploading = false;
     bool m_checking = false;
 };

@@ -4,12 +4,15 @@
 #include "firmware_module.h"
 #include "frm_main.h"
 #include "frm_programme.h"
+#include "small_services.h"
+#include "update_check.h"
 
 #include <QTimer>
 
 TransfersInstall::TransfersInstall(frm_Main& main, AppContext& ctx)
     : QObject(&main), m_main(main), m_ctx(ctx) {
     setObjectName(QStringLiteral("TransfersInstall"));
+    m_starter = &UpdateCheck::startDetached;
 }
 
 void TransfersInstall::setFirmwareTimings(const FirmwareTimings& t) {
@@ -23,6 +26,9 @@ frm_programme* TransfersInstall::programmeWindow() {
         m_programme = new frm_programme(m_ctx, &m_main);
         if (m_timings)
             m_programme->firmware().timings = *m_timings;
+        frm_programme* w = m_programme;
+        w->setCheckUpdateHandler([this] { checkForUpdates(false); });
+        w->setAbortDownloadHandler([this] { m_client.abort(); });
     }
     return m_programme;
 }
@@ -47,9 +53,38 @@ void TransfersInstall::showProgrammeWindow(bool programme) {
     m_ctx.forms.waitWhileLoaded(QStringLiteral("frm_programme"));
 }
 
+void TransfersInstall::checkForUpdates(bool fromMenu) {
+    frm_programme* w = programmeWindow();
+    UpdateCheck::Hooks hooks;
+    hooks.openComms = [this] { m_main.Main_OpenComms(); };
+    hooks.startInstaller = m_starter;
+    if (fromMenu) {
+        hooks.boxPlace = [this] {
+            return QPoint(int(m_main.pos().x() * twipsPerPixelX()),
+                          int(m_main.pos().y() * twipsPerPixelY()));
+        };
+        hooks.programme = [this] { showProgrammeWindow(true); };
+    } else {
+        hooks.boxPlace = [this] { return m_programme ? m_programme->boxPlace() : QPoint(); };
+        hooks.programme = [this] {
+            if (m_programme)
+                m_programme->cmd_programme_prog_Click();
+        };
+    }
+    UpdateCheck check(m_ctx, w->firmware(), m_client, hooks);
+    StepRunner step(m_ctx.errors,
+                    fromMenu ? QStringLiteral("frm_main") : QStringLiteral("frm_programme"),
+                    fromMenu ? QStringLiteral("mnu_help_updates_Click")
+                             : QStringLiteral("cmd_checkupdate_click"));
+    QPointer<frm_programme> guard(w);
+    step([&] { check.run(guard.data()); });
+}
+
 TransfersInstall* installTransfers(frm_Main& main, AppContext& ctx) {
     auto* install = new TransfersInstall(main, ctx);
     main.setMenuHandler(QStringLiteral("mnu_tools_program"),
                         [install] { install->showProgrammeWindow(); });
+    main.setMenuHandler(QStringLiteral("mnu_help_updates"),
+                        [install] { install->checkForUpdates(true); });
     return install;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Plugs the transfers into the main window: Tools > "&Firmware Update" opens the firmware
-// programming window, and the firmware procedures are reachable for the other parts of the
-// program through the installed instance.
+// programming window, Help > "Check for &updates" runs the update check, and the firmware
+// procedures are reachable for the other parts of the program through the installed instance.
 
 #include "firmware_module.h"
 #include "frm_programme.h"
+#include "update_client.h"
+
+#include <functional>
 
 #include <QObject>
 #include <QPointer>
@@ -30,11 +33,20 @@ public:
     // Timings given to every firmware window made from now on (tests shorten the listens).
     void setFirmwareTimings(const FirmwareTimings& t);
 
+    // The update check: from the firmware window (`fromMenu` false) or Help > "Check for
+    // &updates" (boxes at the main window, the upload in the shown firmware window).
+    void checkForUpdates(bool fromMenu);
+    UpdateClient& updateClient() { return m_client; }
+    // How a verified installer is started (tests replace it; no program is started there).
+    void setInstallerStarter(std::function<bool(const QString&)> f) { m_starter = std::move(f); }
+
 private:
     frm_Main& m_main;
     AppContext& m_ctx;
     QPointer<frm_programme> m_programme;
     std::unique_ptr<FirmwareTimings> m_timings;
+    UpdateClient m_client;
+    std::function<bool(const QString&)> m_starter;
 };
 
 // Registers the transfers' menu handlers on the main window; the returned object lives as long as

@@ -1,0 +1,163 @@
+#include "update_check.h"
+
+#include "app_context.h"
+#include "config_store.h"
+#include "firmware_module.h"
+#include "update_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kQuestion = MsgBoxStyle::YesNo | MsgBoxStyle::Question;        // 36
+constexpr int kInfoQuestion = MsgBoxStyle::YesNo | MsgBoxStyle::Information; // 68
+
+} // namespace
+
+UpdateCheck::UpdateCheck(AppContext& ctx, FirmwareModule& firmware, UpdateClient& client,
+                         Hooks hooks)
+    : programVersion(QStringLiteral(Q5_VERSION)), m_ctx(ctx), m_firmware(firmware),
+      m_client(client), m_hooks(std::move(hooks)) {}
+
+int UpdateCheck::box(const QString& text, int style, const QString& title) {
+    const QPoint at = m_hooks.boxPlace ? m_hooks.boxPlace() : QPoint();
+    return MsgBoxEx(m_ctx.prompter, text, style, title, at.x(), at.y());
+}
+
+void UpdateCheck::showError(int code) {
+    if (code == UpdateClient::NotAuthentic) {
+        box(QStringLiteral("The downloaded file could not be verified as coming from the maker.") +
+                kCrLf + QStringLiteral("It has been deleted."),
+            MsgBoxStyle::Exclamation, QStringLiteral("Update"));
+        return;
+    }
+    const QString text = UpdateClient::errorMessage(code);
+    if (!text.isEmpty())
+        box(text, MsgBoxStyle::OkOnly, QStringLiteral("Update"));
+}
+
+bool UpdateCheck::startDetached(const QString& path) {
+    QFile f(path);
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return QProcess::startDetached(path, {}, QFileInfo(path).absolutePath());
+}
+
+void UpdateCheck::run(FirmwareView* view) {
+    AppState& s = m_ctx.state;
+    m_client.setSettings(UpdateSettings::load());
+    if (view)
+        view->setProgrammeEnabled(false);
+    if (m_hooks.openComms)
+        m_hooks.openComms();
+    const QString folder = QDir::cleanPath(s.ProgramFolder);
+    m_client.SetLocalFolder(folder);
+    QString base = UpdateSettings::load().server;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    base += QStringLiteral("/updates/");
+
+    QString name;
+    const QString firmwareVersion = QString::number(m_firmware.Firmware_GetPTBT(name));
+    bool restart = true;
+    if (firmwareVersion.toInt() < 120) {
+        name.clear();
+        const QString q =
+            QStringLiteral("Your current firmware requires a reboot of the scaler ") + kCrLf +
+            QStringLiteral("in order to determine the scaler type. It is not possible to ") +
+            kCrLf + QStringLiteral("determine the current software version of the device ") +
+            kCrLf + QStringLiteral("so the latest will be downloaded") + kCrLf + kCrLf +
+            QStringLiteral("Continue ?");
+        restart = box(q, kQuestion, QStringLiteral("Update")) == MsgBoxResult::Yes;
+        if (restart) {
+            if (!m_firmware.Firmware_GetIdent(name)) {
+                box(QStringLiteral("Failed to read scaler type"), MsgBoxStyle::Exclamation,
+                    QStringLiteral("Update"));
+                restart = false;
+            } else {
+                name += QStringLiteral(".q5");
+            }
+        }
+    }
+    if (!restart) {
+        m_client.EndSession();
+        return;
+    }
+    // Firmware that reports no usable name: the program part still runs, the firmware part not.
+    const bool haveName = Firmware::isPlainName(name) && name.size() > 3;
+    if (!haveName)
+        box(QStringLiteral("Failed to read scaler type"), MsgBoxStyle::Exclamation,
+            QStringLiteral("Update"));
+    name = name.toLower();
+
+    // The program.
+    if (!m_client.DownloadFile(base, QStringLiteral("ctlpanel.rev"), UpdateClient::ModeProgram,
+                               view)) {
+        showError(m_client.LastError());
+    } else if (m_client.CompareVersion(programVersion, UpdateClient::KindProgram) == 1 &&
+               box(QStringLiteral("Newer Version of Control Pannel availiable, download ?"),
+                   kInfoQuestion, QStringLiteral("Updates")) == MsgBoxResult::Yes) {
+        const QString installer = m_client.UpdateFileName();
+        if (!m_client.DownloadFile(base, installer, UpdateClient::ModeProgram, view)) {
+            showError(m_client.LastError());
+        } else {
+            box(QStringLiteral("The application will now exit and install the updates"),
+                MsgBoxStyle::Information, QStringLiteral("Updates"));
+            const QString path = Firmware::findFile(folder, installer);
+            const bool started = QFileInfo(path).fileName() == installer &&
+                                 m_hooks.startInstaller && m_hooks.startInstaller(path);
+            if (started) {
+                m_client.EndSession();
+                m_ctx.link.CloseLink();
+                m_ctx.terminator.terminate(0);
+                return;
+            }
+            box(QStringLiteral("The installer could not be started."), MsgBoxStyle::Exclamation,
+                QStringLiteral("Updates"));
+        }
+    }
+    if (m_client.LastError() != 0) {
+        m_client.EndSession();
+        return;
+    }
+    m_client.ResetSession();
+
+    // The firmware.
+    bool firmwareQuestion = false;
+    int answer = 0;
+    const QString revision = name.left(name.indexOf(QLatin1Char('.'))) + QStringLiteral(".rev");
+    if (haveName &&
+        m_client.DownloadFile(base, revision, UpdateClient::ModeFirmwareRevision, view)) {
+        if (m_client.CompareVersion(firmwareVersion, UpdateClient::KindFirmware) == 1) {
+            answer = box(QStringLiteral("Newer Firmware availiable, download ?"), kInfoQuestion,
+                         QStringLiteral("Updates"));
+            firmwareQuestion = true;
+        } else if (m_client.CompareVersion(firmwareVersion, UpdateClient::KindFirmware) == 2) {
+            answer = box(QStringLiteral("You currently have the latest firmware.") + kCrLf +
+                             QStringLiteral("Do you wish to download anyway?"),
+                         kInfoQuestion, QStringLiteral("Updates"));
+            firmwareQuestion = true;
+        }
+        if (answer == MsgBoxResult::Yes &&
+            m_client.DownloadFile(base, name, UpdateClient::ModeFirmware, view)) {
+            m_client.EndSession();
+            s.Settings.FirmwarePath = folder;
+            Reg_SaveSettings(s);
+            if (view && !s.Settings.FirmwarePath.isEmpty())
+                view->setProgrammeEnabled(true);
+            if (box(QStringLiteral("Program scaler ?"), kQuestion, QStringLiteral("Program")) ==
+                    MsgBoxResult::Yes &&
+                m_hooks.programme)
+                m_hooks.programme();
+            firmwareQuestion = false;
+        }
+    }
+    if (m_client.LastError() != 0)
+        showError(m_client.LastError());
+    else if (!firmwareQuestion)
+        box(QStringLiteral("Check Update finished"), MsgBoxStyle::OkOnly, QStringLiteral("Update"));
+    m_client.EndSession();
+}

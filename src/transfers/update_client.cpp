@@ -1,0 +1,332 @@
+#include "update_client.h"
+
+#include "config_store.h"
+#include "firmware_module.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include <memory>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+UpdateSettings UpdateSettings::load() {
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
+                ConfigStore::Application);
+    s.beginGroup(ConfigStore::ProgramSection);
+    UpdateSettings u;
+    u.server = s.value(QStringLiteral("UpdateServer")).toString().trimmed();
+    u.publicKey = s.value(QStringLiteral("UpdatePublicKey")).toString();
+    return u;
+}
+
+UpdateClient::UpdateClient(QObject* parent)
+    : QObject(parent), m_nam(new QNetworkAccessManager(this)) {}
+
+UpdateClient::~UpdateClient() {
+    abort();
+}
+
+QString UpdateClient::errorMessage(int code) {
+    const QString crlf = QStringLiteral("\r\n");
+    switch (code) {
+    case 1:
+        return QStringLiteral("Web Page not found");
+    case 2:
+        return QStringLiteral("Unknown error") + crlf +
+               QStringLiteral("Please check internet connection settings");
+    case 3:
+        return QStringLiteral("Could not access the internet");
+    case 4:
+        return QStringLiteral("Proxy authentication failure.") + crlf +
+               QStringLiteral("Please check internet connection settings");
+    case 5:
+        return QStringLiteral("Update aborted at user request");
+    case 6:
+        return QStringLiteral("Wrong version of revision file on web site") + crlf +
+               QStringLiteral("Ensure that the programmer is the latest version");
+    default:
+        return {};
+    }
+}
+
+int UpdateClient::compareDotted(const QString& ours, const QString& server) {
+    auto parts = [](const QString& v, QList<qulonglong>& out) {
+        const QStringList p = v.trimmed().split(QLatin1Char('.'));
+        for (const QString& s : p) {
+            bool ok = false;
+            const qulonglong n = s.toULongLong(&ok);
+            if (!ok || s.isEmpty() || s.startsWith(QLatin1Char('+')))
+                return false;
+            out << n;
+        }
+        return !out.isEmpty();
+    };
+    QList<qulonglong> a, b;
+    if (!parts(ours, a) || !parts(server, b))
+        return 0;
+    const qsizetype n = qMax(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const qulonglong x = i < a.size() ? a[i] : 0;
+        const qulonglong y = i < b.size() ? b[i] : 0;
+        if (y != x)
+            return y > x ? 1 : 0;
+    }
+    return 2;
+}
+
+bool UpdateClient::parseRevision(const QByteArray& text, QString& version, QString& file) {
+    version.clear();
+    file.clear();
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.isEmpty() || lines.first().trimmed() != "Q5 revision 1")
+        return false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return false;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("version"))
+            version = value;
+        else if (key == QLatin1String("file"))
+            file = value;
+    }
+    if (compareDotted(version, version) != 2)
+        return false;
+    return file.isEmpty() || Firmware::isPlainName(file);
+}
+
+bool UpdateClient::verifySignature(const QByteArray& data, const QByteArray& signature,
+                                   const QString& publicKeyPem) {
+    if (signature.size() != 64 || publicKeyPem.trimmed().isEmpty())
+        return false;
+    const QByteArray pem = publicKeyPem.toLatin1();
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())),
+                                                  &BIO_free);
+    if (!bio)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+    if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
+        return false;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(
+               ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+               size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()),
+               size_t(data.size())) == 1;
+}
+
+bool UpdateClient::allowedAddress(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QHostAddress host(url.host());
+    return host.isLoopback() ||
+           url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+int UpdateClient::CompareVersion(const QString& version, int kind) const {
+    const auto it = m_versions.find(kind);
+    return it == m_versions.end() ? 0 : compareDotted(version, it->second);
+}
+
+QString UpdateClient::UpdateFileName() const {
+    return m_updateFile;
+}
+
+void UpdateClient::ResetSession() {
+    m_lastError = 0;
+    m_aborted = false;
+}
+
+void UpdateClient::EndSession() {
+    abort();
+    m_aborted = false;
+}
+
+void UpdateClient::abort() {
+    if (m_reply) {
+        m_aborted = true;
+        m_reply->abort();
+    }
+}
+
+bool UpdateClient::fetch(const QUrl& url, qint64 cap, QByteArray& data, FirmwareView* progress,
+                         int capError) {
+    data.clear();
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::SameOriginRedirectPolicy);
+    req.setMaximumRedirectsAllowed(3);
+    req.setTransferTimeout(m_timeoutMs);
+    if (!m_extraCa.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(m_extraCa);
+        req.setSslConfiguration(ssl);
+    }
+    QNetworkReply* reply = m_nam->get(req);
+    m_reply = reply;
+    bool overCap = false;
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > cap) {
+            overCap = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        data += reply->read(cap + 1 - data.size());
+        if (data.size() > cap) {
+            overCap = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64 total) {
+        if (progress && total > 0)
+            progress->setFirmwareProgress(int(qMin<qint64>(100, got * 100 / total)));
+    });
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    if (!overCap && reply->bytesAvailable() > 0)
+        data += reply->read(cap + 1 - data.size());
+    const QNetworkReply::NetworkError err = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    m_reply = nullptr;
+    reply->deleteLater();
+
+    if (m_aborted) {
+        m_lastError = 5;
+        return false;
+    }
+    if (overCap || data.size() > cap) {
+        m_lastError = capError;
+        return false;
+    }
+    switch (err) {
+    case QNetworkReply::NoError:
+        break;
+    case QNetworkReply::ContentNotFoundError:
+        m_lastError = 1;
+        return false;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // the transfer's idle time-out
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        m_lastError = 3;
+        return false;
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        m_lastError = 4;
+        return false;
+    default:
+        m_lastError = 2;
+        return false;
+    }
+    if (status != 200) {
+        m_lastError = status == 404 ? 1 : 2;
+        return false;
+    }
+    // A transfer that ended short of its announced length is not the file.
+    if (length.isValid() && length.toLongLong() != data.size()) {
+        m_lastError = 2;
+        return false;
+    }
+    return true;
+}
+
+bool UpdateClient::DownloadFile(const QString& base, const QString& name, int mode,
+                                FirmwareView* progress) {
+    m_lastError = 0;
+    m_aborted = false;
+    const QUrl baseUrl(base, QUrl::StrictMode);
+    if (!allowedAddress(baseUrl)) {
+        m_lastError = 3;
+        return false;
+    }
+    if (!Firmware::isPlainName(name)) {
+        m_lastError = 6;
+        return false;
+    }
+    QString prefix = base;
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    const QUrl url(prefix + QString::fromLatin1(QUrl::toPercentEncoding(name)), QUrl::StrictMode);
+    if (!url.isValid()) {
+        m_lastError = 6;
+        return false;
+    }
+    if (progress)
+        progress->setFirmwareProgress(0);
+
+    const bool revision =
+        mode == ModeFirmwareRevision ||
+        (mode == ModeProgram && name.endsWith(QLatin1String(".rev"), Qt::CaseInsensitive));
+    QByteArray data;
+    if (revision) {
+        if (!fetch(url, RevisionCap, data, progress, 6))
+            return false;
+        QString version, file;
+        if (!parseRevision(data, version, file)) {
+            m_lastError = 6;
+            return false;
+        }
+        if (mode == ModeProgram) {
+            m_versions[KindProgram] = version;
+            m_updateFile = file;
+        } else {
+            m_versions[KindFirmware] = version;
+        }
+        return true;
+    }
+
+    // An installer or a firmware file: kept only with a signature that verifies.
+    if (m_settings.publicKey.trimmed().isEmpty()) {
+        m_lastError = NotAuthentic;
+        return false;
+    }
+    if (!fetch(url, FileCap, data, progress, 2))
+        return false;
+    QByteArray signature;
+    const QUrl sigUrl(url.toString() + QStringLiteral(".sig"), QUrl::StrictMode);
+    if (!fetch(sigUrl, SignatureCap, signature, nullptr, NotAuthentic)) {
+        if (m_lastError == 1)
+            m_lastError = NotAuthentic; // no signature on the server
+        return false;
+    }
+    if (!verifySignature(data, signature, m_settings.publicKey)) {
+        m_lastError = NotAuthentic;
+        return false;
+    }
+    // Written under a temporary name and renamed into place once complete.
+    QSaveFile out(Firmware::pathIn(m_folder, name));
+    if (m_folder.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(data) != data.size() ||
+        !out.commit()) {
+        m_lastError = 2;
+        return false;
+    }
+    if (progress)
+        progress->setFirmwareProgress(100);
+    return true;
+}

@@ -1,0 +1,475 @@
+// The update check against a local TLS server on 127.0.0.1 (certificate and signing key made at
+// test time with the openssl command), the scaler simulator answering the firmware queries.
+#include "app_context.h"
+#include "firmware_module.h"
+#include "scaler_sim.h"
+#include "sim_block_frames.h"
+#include "sim_bootloader.h"
+#include "update_check.h"
+#include "update_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <map>
+
+namespace {
+
+struct Route {
+    Route(int s = 200, QByteArray b = {}, QByteArray h = {}, qint64 a = -1, bool sl = false)
+        : status(s), body(std::move(b)), headers(std::move(h)), announced(a), slow(sl) {}
+    int status;
+    QByteArray body;
+    QByteArray headers; // extra header lines, each ending CR LF
+    qint64 announced;   // Content-Length sent (-1: the body's length)
+    bool slow;          // the body trickles, a byte every 50 ms
+};
+
+// A tiny HTTPS server: one request per connection, answered from the route table.
+class TestServer : public QObject {
+public:
+    QSslServer server;
+    std::map<QString, Route> routes;
+    QStringList requested;
+
+    bool start(const QSslCertificate& cert, const QSslKey& key) {
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setLocalCertificate(cert);
+        conf.setPrivateKey(key);
+        conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+        server.setSslConfiguration(conf);
+        connect(&server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection())
+                serve(static_cast<QSslSocket*>(s));
+        });
+        return server.listen(QHostAddress::LocalHost, 0);
+    }
+    QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()); }
+
+private:
+    void serve(QSslSocket* s) {
+        auto* buffer = new QByteArray;
+        connect(s, &QObject::destroyed, [buffer] { delete buffer; });
+        connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
+        connect(s, &QSslSocket::readyRead, s, [this, s, buffer] {
+            *buffer += s->readAll();
+            if (!buffer->contains("\r\n\r\n"))
+                return;
+            const QList<QByteArray> line = buffer->left(buffer->indexOf("\r\n")).split(' ');
+            buffer->clear();
+            const QString path = line.size() > 1 ? QString::fromLatin1(line[1]) : QString();
+            requested << path;
+            const auto it = routes.find(path);
+            const Route r = it == routes.end() ? Route{404, "missing"} : it->second;
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
+            head += "Content-Length: " +
+                    QByteArray::number(r.announced >= 0 ? r.announced : r.body.size()) + "\r\n";
+            head += r.headers + "Connection: close\r\n\r\n";
+            s->write(head);
+            if (r.slow) {
+                auto* t = new QTimer(s);
+                connect(t, &QTimer::timeout, s, [s] { s->write("x"); });
+                t->start(50);
+                return;
+            }
+            s->write(r.body);
+            s->disconnectFromHost();
+        });
+    }
+};
+
+bool openssl(const QStringList& args, const QString& dir) {
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(QStringLiteral("openssl"), args);
+    return p.waitForFinished(20000) && p.exitCode() == 0;
+}
+
+struct RecordingView : FirmwareView {
+    bool programme = false;
+    QList<int> bar;
+    void setFirmwareStatus(const QString&) override {}
+    void setFirmwareProgress(int p) override { bar << p; }
+    void setProgrammeEnabled(bool e) override { programme = e; }
+    void setAbortEnabled(bool) override {}
+    QPoint boxPlace() const override { return {}; }
+};
+
+} // namespace
+
+class TestUpdateCheck : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        const QString d = m_keys.path();
+        QVERIFY(
+            openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                     "-nodes", "-keyout", "tls.key", "-out", "tls.crt", "-days", "2", "-subj",
+                     "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+                    d));
+        QVERIFY(openssl({"genpkey", "-algorithm", "ed25519", "-out", "sign.key"}, d));
+        QVERIFY(openssl({"pkey", "-in", "sign.key", "-pubout", "-out", "sign.pub"}, d));
+        QVERIFY(openssl({"genpkey", "-algorithm", "ed25519", "-out", "other.key"}, d));
+        m_cert = QSslCertificate::fromPath(m_keys.filePath(QStringLiteral("tls.crt"))).value(0);
+        QFile k(m_keys.filePath(QStringLiteral("tls.key")));
+        QVERIFY(k.open(QIODevice::ReadOnly));
+        m_key = QSslKey(k.readAll(), QSsl::Ec);
+        QVERIFY(!m_cert.isNull() && !m_key.isNull());
+        QFile pub(m_keys.filePath(QStringLiteral("sign.pub")));
+        QVERIFY(pub.open(QIODevice::ReadOnly));
+        m_publicKey = QString::fromLatin1(pub.readAll());
+    }
+
+    // Signature checks on their own.
+    void signatures() {
+        const QByteArray data("firmware image");
+        QCOMPARE(UpdateClient::verifySignature(data, sign(data, "sign.key"), m_publicKey), true);
+        QCOMPARE(UpdateClient::verifySignature(data + "!", sign(data, "sign.key"), m_publicKey),
+                 false);
+        QCOMPARE(UpdateClient::verifySignature(data, sign(data, "other.key"), m_publicKey), false);
+        QCOMPARE(UpdateClient::verifySignature(data, sign(data, "sign.key"), QString()), false);
+        QCOMPARE(UpdateClient::verifySignature(data, QByteArray(64, 'x'), m_publicKey), false);
+    }
+
+    void revisionFiles_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("program") << QByteArray("Q5 revision 1\nversion=2.1.0\nfile=panel.run\n")
+                                 << true << "2.1.0"
+                                 << "panel.run";
+        QTest::newRow("comments, CR LF")
+            << QByteArray("Q5 revision 1\r\n# x\r\n\r\nversion=165\r\n") << true << "165"
+            << "";
+        QTest::newRow("no header") << QByteArray("version=1\n") << false << ""
+                                   << "";
+        QTest::newRow("no version") << QByteArray("Q5 revision 1\nfile=a\n") << false << ""
+                                    << "a";
+        QTest::newRow("version not numbers")
+            << QByteArray("Q5 revision 1\nversion=1.x\n") << false << "1.x"
+            << "";
+        QTest::newRow("file with a path")
+            << QByteArray("Q5 revision 1\nversion=1\nfile=../../bin/sh\n") << false << "1"
+            << "../../bin/sh";
+    }
+    void revisionFiles() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, ok);
+        QFETCH(QString, version);
+        QFETCH(QString, file);
+        QString v, f;
+        QCOMPARE(UpdateClient::parseRevision(text, v, f), ok);
+        QCOMPARE(v, version);
+        QCOMPARE(f, file);
+    }
+
+    void versions_data() {
+        QTest::addColumn<QString>("ours");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("result");
+        QTest::newRow("newer") << "1.2.3"
+                               << "1.10.0" << 1;
+        QTest::newRow("same") << "1.2.3"
+                              << "1.2.3" << 2;
+        QTest::newRow("same, shorter") << "1.2"
+                                       << "1.2.0" << 2;
+        QTest::newRow("older") << "2.0.0"
+                               << "1.9.9" << 0;
+        QTest::newRow("firmware code") << "162"
+                                       << "165" << 1;
+        QTest::newRow("not numbers") << "1.2.3"
+                                     << "abc" << 0;
+    }
+    void versions() {
+        QFETCH(QString, ours);
+        QFETCH(QString, server);
+        QFETCH(int, result);
+        QCOMPARE(UpdateClient::compareDotted(ours, server), result);
+    }
+
+    // Every path of the check: one row each.
+    void check_data() {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QStringList>("answers"); // Y / N / O for each box, in order
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QString>("outcome"); // started / firmware / nothing
+
+        const QString newerFw = "Newer Firmware availiable, download ?";
+        const QString latestFw = "You currently have the latest firmware.\r\nDo you wish to "
+                                 "download anyway?";
+        const QString newerPanel = "Newer Version of Control Pannel availiable, download ?";
+        const QString exiting = "The application will now exit and install the updates";
+        const QString notVerified = "The downloaded file could not be verified as coming from the "
+                                    "maker.\r\nIt has been deleted.";
+        const QString finished = "Check Update finished";
+        const QString unknown = "Unknown error\r\nPlease check internet connection settings";
+        const QString badRev = "Wrong version of revision file on web site\r\nEnsure that the "
+                               "programmer is the latest version";
+        const QString restartQ =
+            "Your current firmware requires a reboot of the scaler \r\nin order to determine the "
+            "scaler type. It is not possible to \r\ndetermine the current software version of "
+            "the device \r\nso the latest will be downloaded\r\n\r\nContinue ?";
+        const QStringList both = {"/updates/ctlpanel.rev", "/updates/q5sc.rev"};
+        const QStringList fw = both + QStringList{"/updates/q5sc.q5", "/updates/q5sc.q5.sig"};
+        const QStringList inst = {"/updates/ctlpanel.rev", "/updates/panel-2.0.0.run",
+                                  "/updates/panel-2.0.0.run.sig"};
+
+        QTest::newRow("no server set")
+            << "noserver" << QStringList{"O"} << QStringList{"Could not access the internet"}
+            << QStringList{} << "nothing";
+        QTest::newRow("plain http elsewhere refused")
+            << "httpremote" << QStringList{"O"} << QStringList{"Could not access the internet"}
+            << QStringList{} << "nothing";
+        QTest::newRow("newer firmware, downloaded, not programmed")
+            << "newerfw" << QStringList{"Y", "N", "O"}
+            << QStringList{newerFw, "Program scaler ?", finished} << fw << "firmware";
+        QTest::newRow("newer firmware, programmed at once")
+            << "newerfw" << QStringList{"Y", "Y", "O"}
+            << QStringList{newerFw, "Program scaler ?", finished} << fw << "programmed";
+        QTest::newRow("latest firmware, not wanted")
+            << "samefw" << QStringList{"N"} << QStringList{latestFw} << both << "nothing";
+        QTest::newRow("firmware question answered no")
+            << "newerfw" << QStringList{"N"} << QStringList{newerFw} << both << "nothing";
+        QTest::newRow("firmware unsigned") << "fwunsigned" << QStringList{"Y", "O"}
+                                           << QStringList{newerFw, notVerified} << fw << "nothing";
+        QTest::newRow("firmware signed by another key")
+            << "fwbadsig" << QStringList{"Y", "O"} << QStringList{newerFw, notVerified} << fw
+            << "nothing";
+        QTest::newRow("no public key set")
+            << "nokey" << QStringList{"Y", "O"} << QStringList{newerFw, notVerified} << both
+            << "nothing";
+        QTest::newRow("firmware truncated")
+            << "fwtruncated" << QStringList{"Y", "O"} << QStringList{newerFw, unknown}
+            << both + QStringList{"/updates/q5sc.q5"} << "nothing";
+        QTest::newRow("firmware huge")
+            << "fwhuge" << QStringList{"Y", "O"} << QStringList{newerFw, unknown}
+            << both + QStringList{"/updates/q5sc.q5"} << "nothing";
+        QTest::newRow("newer program, verified installer started")
+            << "newerpanel" << QStringList{"Y", "O"} << QStringList{newerPanel, exiting} << inst
+            << "started";
+        QTest::newRow("installer that will not start: the check goes on")
+            << "nostart" << QStringList{"Y", "O", "O", "N"}
+            << QStringList{newerPanel, exiting, "The installer could not be started.", latestFw}
+            << inst + QStringList{"/updates/q5sc.rev"} << "nothing";
+        QTest::newRow("installer unsigned")
+            << "instunsigned" << QStringList{"Y", "O"} << QStringList{newerPanel, notVerified}
+            << inst << "nothing";
+        QTest::newRow("installer download fails with its message")
+            << "instmissing" << QStringList{"Y", "O"}
+            << QStringList{newerPanel, "Web Page not found"}
+            << QStringList{"/updates/ctlpanel.rev", "/updates/panel-2.0.0.run"} << "nothing";
+        QTest::newRow("program revision missing")
+            << "norev" << QStringList{"O"} << QStringList{"Web Page not found"}
+            << QStringList{"/updates/ctlpanel.rev"} << "nothing";
+        QTest::newRow("program revision garbage")
+            << "garbage" << QStringList{"O"} << QStringList{badRev}
+            << QStringList{"/updates/ctlpanel.rev"} << "nothing";
+        QTest::newRow("installer name with a path")
+            << "pathname" << QStringList{"O"} << QStringList{badRev}
+            << QStringList{"/updates/ctlpanel.rev"} << "nothing";
+        QTest::newRow("redirect to another server")
+            << "redirect" << QStringList{"O"} << QStringList{unknown}
+            << QStringList{"/updates/ctlpanel.rev"} << "nothing";
+        QTest::newRow("slow download aborted")
+            << "slow" << QStringList{"O"} << QStringList{"Update aborted at user request"}
+            << QStringList{"/updates/ctlpanel.rev"} << "nothing";
+        QTest::newRow("old firmware, restart declined")
+            << "oldno" << QStringList{"N"} << QStringList{restartQ} << QStringList{} << "nothing";
+        QTest::newRow("old firmware, restart, identified")
+            << "oldyes" << QStringList{"Y", "Y", "N", "O"}
+            << QStringList{restartQ, newerFw, "Program scaler ?", finished} << fw << "firmware";
+        QTest::newRow("old firmware, no identification")
+            << "oldnoid" << QStringList{"Y", "O"}
+            << QStringList{restartQ, "Failed to read scaler type"} << QStringList{} << "nothing";
+        QTest::newRow("scaler name not a plain name")
+            << "badname" << QStringList{"O", "O"}
+            << QStringList{"Failed to read scaler type", finished}
+            << QStringList{"/updates/ctlpanel.rev"} << "nothing";
+    }
+    void check() {
+        QFETCH(QString, scenario);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, requests);
+        QFETCH(QString, outcome);
+
+        ScriptedPrompter prompter;
+        RecordingTerminator terminator;
+        AppContext ctx(prompter, terminator);
+        QTemporaryDir folder;
+        ctx.state.ProgramFolder = folder.path() + QLatin1Char('/');
+        q5sim::ScalerSim sim;
+        q5sim::BlockFrames frames(sim);
+        q5sim::BootLoader boot(sim, &frames);
+        QVERIFY(sim.listenTcp(0));
+        ctx.state.CurrentLink.CommsType = 0;
+        ctx.state.CurrentLink.CommsEthAddress = QStringLiteral("127.0.0.1");
+        ctx.state.CurrentLink.CommsEthPort = QString::number(sim.tcpPort());
+        QVERIFY(ctx.link.OpenLink(0));
+        FirmwareModule firmware(ctx);
+        firmware.timings.identListenMs = 150;
+
+        TestServer server;
+        QVERIFY(server.start(m_cert, m_key));
+        const QByteArray image("\x01\x02\x03 firmware image", 19);
+        const QByteArray installer("#!/bin/sh\necho new panel\n");
+        server.routes["/updates/ctlpanel.rev"] = {200, "Q5 revision 1\nversion=1.0.0\n"};
+        server.routes["/updates/q5sc.rev"] = {200, "Q5 revision 1\nversion=200\n"};
+        server.routes["/updates/q5sc.q5"] = {200, image};
+        server.routes["/updates/q5sc.q5.sig"] = {200, sign(image, "sign.key")};
+        server.routes["/updates/panel-2.0.0.run"] = {200, installer};
+        server.routes["/updates/panel-2.0.0.run.sig"] = {200, sign(installer, "sign.key")};
+        const Route newerPanel{200, "Q5 revision 1\nversion=2.0.0\nfile=panel-2.0.0.run\n"};
+
+        QString address = server.base();
+        QString key = m_publicKey;
+        bool starts = true;
+        if (scenario == "noserver")
+            address.clear();
+        else if (scenario == "httpremote")
+            address = QStringLiteral("http://192.0.2.10");
+        else if (scenario == "samefw" || scenario == "nostart")
+            server.routes["/updates/q5sc.rev"] = {200, "Q5 revision 1\nversion=162\n"};
+        else if (scenario == "fwunsigned")
+            server.routes.erase("/updates/q5sc.q5.sig");
+        else if (scenario == "fwbadsig")
+            server.routes["/updates/q5sc.q5.sig"] = {200, sign(image, "other.key")};
+        else if (scenario == "nokey")
+            key.clear();
+        else if (scenario == "fwtruncated")
+            server.routes["/updates/q5sc.q5"] = {200, image, {}, 4000};
+        else if (scenario == "fwhuge")
+            server.routes["/updates/q5sc.q5"] = {200, image, {}, 400'000'000};
+        else if (scenario == "norev")
+            server.routes.erase("/updates/ctlpanel.rev");
+        else if (scenario == "garbage")
+            server.routes["/updates/ctlpanel.rev"] = {200, "<html>moved</html>"};
+        else if (scenario == "pathname")
+            server.routes["/updates/ctlpanel.rev"] = {
+                200, "Q5 revision 1\nversion=9.0.0\nfile=../../bin/evil\n"};
+        else if (scenario == "redirect")
+            server.routes["/updates/ctlpanel.rev"] = {
+                302, "", "Location: https://localhost:1/updates/ctlpanel.rev\r\n"};
+        else if (scenario == "slow")
+            server.routes["/updates/ctlpanel.rev"] = {200, "", {}, 5000, true};
+        else if (scenario.startsWith("old"))
+            boot.setVersion(100);
+        else if (scenario == "badname")
+            boot.setFirmwareName("../../x");
+        if (scenario == "oldnoid")
+            boot.setIdentification(QByteArray());
+        if (scenario == "newerpanel" || scenario == "nostart")
+            server.routes["/updates/ctlpanel.rev"] = newerPanel;
+        if (scenario == "nostart")
+            starts = false;
+        if (scenario == "instunsigned") {
+            server.routes["/updates/ctlpanel.rev"] = newerPanel;
+            server.routes.erase("/updates/panel-2.0.0.run.sig");
+        }
+        if (scenario == "instmissing") {
+            server.routes["/updates/ctlpanel.rev"] = newerPanel;
+            server.routes.erase("/updates/panel-2.0.0.run");
+        }
+        {
+            QSettings s(QStringLiteral("OMBRA2"), QStringLiteral("OMBRA2"));
+            s.setValue(QStringLiteral("SCALERControl/UpdateServer"), address);
+            s.setValue(QStringLiteral("SCALERControl/UpdatePublicKey"), key);
+        }
+
+        UpdateClient client;
+        client.setExtraCaCertificates({m_cert});
+        client.setTransferTimeoutMs(5000);
+        QStringList started;
+        int programmed = 0;
+        UpdateCheck::Hooks hooks;
+        hooks.startInstaller = [&](const QString& path) {
+            started << path;
+            return starts;
+        };
+        hooks.programme = [&] { ++programmed; };
+        UpdateCheck check(ctx, firmware, client, hooks);
+        check.programVersion = QStringLiteral("1.0.0");
+        for (const QString& a : answers)
+            prompter.answer(a == "Y"   ? PromptAnswer::Yes
+                            : a == "N" ? PromptAnswer::No
+                                       : PromptAnswer::Ok);
+        if (scenario == "slow")
+            QTimer::singleShot(300, &client, [&client] { client.abort(); });
+        RecordingView view;
+        check.run(&view);
+
+        QStringList texts;
+        for (const PromptRequest& r : prompter.asked())
+            texts << r.text;
+        QCOMPARE(texts, boxes);
+        QVERIFY(prompter.unexpected().isEmpty());
+        QCOMPARE(server.requested, requests);
+
+        const QString fwFile = folder.filePath(QStringLiteral("q5sc.q5"));
+        const QString instFile = folder.filePath(QStringLiteral("panel-2.0.0.run"));
+        // Nothing unverified is left in the folder, under any name.
+        const QStringList kept = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        if (outcome == "started") {
+            QCOMPARE(started, QStringList{instFile});
+            QVERIFY(terminator.requested());
+            QVERIFY(!ctx.link.IsOpen());
+            QCOMPARE(kept, QStringList{"panel-2.0.0.run"});
+        } else {
+            QVERIFY(!terminator.requested());
+            if (scenario != "nostart")
+                QVERIFY(started.isEmpty());
+        }
+        if (outcome == "firmware" || outcome == "programmed") {
+            QFile f(fwFile);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), image);
+            QCOMPARE(ctx.state.Settings.FirmwarePath, folder.path());
+            QVERIFY(view.programme);
+            QCOMPARE(programmed, outcome == "programmed" ? 1 : 0);
+            QCOMPARE(kept, QStringList{"q5sc.q5"});
+        } else if (outcome == "nothing") {
+            QVERIFY(!QFile::exists(fwFile));
+            QCOMPARE(ctx.state.Settings.FirmwarePath, QString());
+            QCOMPARE(programmed, 0);
+            if (scenario != "nostart")
+                QCOMPARE(kept, QStringList{});
+        }
+    }
+
+private:
+    QByteArray sign(const QByteArray& data, const char* keyFile) {
+        const QString in = m_keys.filePath(QStringLiteral("data.bin"));
+        const QString out = m_keys.filePath(QStringLiteral("data.sig"));
+        QFile f(in);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(data);
+        f.close();
+        if (!openssl({"pkeyutl", "-sign", "-rawin", "-inkey", QString::fromLatin1(keyFile), "-in",
+                      in, "-out", out},
+                     m_keys.path()))
+            return {};
+        QFile s(out);
+        s.open(QIODevice::ReadOnly);
+        return s.readAll();
+    }
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_keys;
+    QSslCertificate m_cert;
+    QSslKey m_key;
+    QString m_publicKey;
+};
+
+QTEST_MAIN(TestUpdateCheck)
+#include "tst_update_check.moc"
