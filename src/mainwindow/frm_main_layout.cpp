@@ -531,10 +531,25 @@ QWidget* frm_Main::buildInputPage() {
         g->addWidget(slider("slide_green", 0), 4, 1);
         g->addWidget(caption(QStringLiteral("Blue")), 5, 0);
         g->addWidget(slider("slide_blue", 0), 5, 1);
-        auto* autoset = new QPushButton(QStringLiteral("&Autoset"));
-        registerControl(autoset, QStringLiteral("cmd_autoset"));
-        connect(autoset, &QPushButton::clicked, this,
-                [this] { raise(QStringLiteral("cmd_autoset_Click"), 0, {}); });
+        // Autoset: a picture with a transparent caption over it; the page handlers take their
+        // clicks and swap the picture while a button is held on it.
+        auto* autoset = new QLabel;
+        registerControl(autoset, QStringLiteral("img_Autoset"));
+        autoset->setFixedSize(88, 23);
+        autoset->setPixmap(topOptionPicture(2, autoset->size()));
+        auto* autosetCaption = new QLabel(QStringLiteral("<u>A</u>utoset"), autoset);
+        registerControl(autosetCaption, QStringLiteral("lbl_Autoset"));
+        QFont af(QStringLiteral("Arial"));
+        af.setPointSizeF(9.75);
+        af.setBold(true);
+        autosetCaption->setFont(af);
+        autosetCaption->setAttribute(Qt::WA_TranslucentBackground);
+        autosetCaption->adjustSize();
+        autosetCaption->move((88 - autosetCaption->width()) / 2,
+                             (23 - autosetCaption->height()) / 2);
+        for (QLabel* l : {autoset, autosetCaption})
+            l->setToolTip(QStringLiteral(
+                "Read the current settings of the scaler and update the on screen values"));
         g->addWidget(autoset, 6, 0);
         g->addWidget(caption(QStringLiteral("Autoset sense")), 6, 1);
         auto* sense = new QWidget;

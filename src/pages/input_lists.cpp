@@ -4,11 +4,14 @@
 
 #include "app_context.h"
 #include "install_pages.h"
+#include "main_widgets.h"
 #include "page_frame.h"
 #include "page_rules.h"
 #include "parameter_protocol.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
 
 using namespace pages;
 
@@ -48,9 +51,9 @@ void listClick(PageFrame& f, const ListRule& rule, int index) {
     });
 }
 
-void autosetClick(PageFrame& f) {
+void autosetClick(PageFrame& f, const QString& procedure) {
     AppContext& ctx = f.context();
-    StepRunner step(ctx.errors, PageModule::Code, QStringLiteral("img_Autoset_Click"));
+    StepRunner step(ctx.errors, PageModule::Code, procedure);
     int32_t result = TXRX_FAILED;
     if (!step([&] { result = f.write(DT_AUTOSET, f.currentInputChannel(), 1); }))
         return;
@@ -66,6 +69,46 @@ void autosetClick(PageFrame& f) {
     });
 }
 
+// The Autoset picture shows the pressed picture of the top bar's "Read" while a mouse button is
+// held on it and its resting one again on release; a left click on the picture or on its caption
+// runs Autoset. The caption has no pictures of its own: pressing on it leaves the picture alone.
+class AutosetPictures : public QObject {
+public:
+    AutosetPictures(PageFrame& f, QLabel* picture, QLabel* caption)
+        : QObject(&f), m_f(f), m_picture(picture), m_caption(caption) {
+        picture->installEventFilter(this);
+        caption->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease)
+            return false;
+        auto* me = static_cast<QMouseEvent*>(event);
+        auto* w = static_cast<QWidget*>(watched);
+        if (watched == m_picture) {
+            StepRunner step(m_f.context().errors, PageModule::Code,
+                            t == QEvent::MouseButtonPress ? QStringLiteral("img_Autoset_MouseDown")
+                                                          : QStringLiteral("img_Autoset_MouseUp"));
+            step([&] {
+                m_picture->setPixmap(
+                    topOptionPicture(t == QEvent::MouseButtonPress ? 7 : 2, m_picture->size()));
+            });
+        }
+        if (t == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton &&
+            w->rect().contains(me->position().toPoint()))
+            autosetClick(m_f, watched == m_picture ? QStringLiteral("img_Autoset_Click")
+                                                   : QStringLiteral("lbl_Autoset_Click"));
+        return true;
+    }
+
+private:
+    PageFrame& m_f;
+    QLabel* m_picture;
+    QLabel* m_caption;
+};
+
 } // namespace
 
 void installInputListHandlers(PageFrame& frame) {
@@ -75,5 +118,8 @@ void installInputListHandlers(PageFrame& frame) {
         f->on(QLatin1String(rule.name) + QStringLiteral("_Click"),
               [f, r](int index) { listClick(*f, *r, index); });
     }
-    f->on(QStringLiteral("cmd_autoset_Click"), [f](int) { autosetClick(*f); });
+    auto* picture = f->window().ctl<QLabel>(QStringLiteral("img_Autoset"));
+    auto* caption = f->window().ctl<QLabel>(QStringLiteral("lbl_Autoset"));
+    if (picture && caption)
+        new AutosetPictures(*f, picture, caption);
 }

@@ -286,9 +286,11 @@ void TestOutputLockPip::pipRandomModeRunsTimer() {
     QVERIFY(!timer->isActive());
     QVERIFY(!interval->isEnabled());
 
-    // The "Output" page as the operator sees it.
+    // The "Output" and "Input" pages as the operator sees them.
     r.showPage(2);
     r.win->grab().save(outputFolder() + QStringLiteral("/output-page.png"));
+    r.showPage(1);
+    r.win->grab().save(outputFolder() + QStringLiteral("/input-page.png"));
 }
 
 QTEST_MAIN(TestOutputLockPip)

@@ -9,6 +9,7 @@
 
 #include "ArrowControl.h"
 #include "list_loader.h"
+#include "main_widgets.h"
 #include "zetSlider.h"
 
 #include <QComboBox>
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void programSourceShowsFrameOfItsKind();
     void autosetAdviceUnlessWriteFailed_data();
     void autosetAdviceUnlessWriteFailed();
+    void autosetPictureShowsPressedWhileHeld();
     void oneBasedListIsStableOnResync();
     void shiftPadAlwaysRedrawsPreviewAndHeldPadRepeats();
 };
@@ -284,7 +286,8 @@ void TestPageHandlers::autosetAdviceUnlessWriteFailed() {
     }
     if (advice)
         r.prompter.answer(PromptAnswer::Ok);
-    QTest::mouseClick(r.c<QPushButton>("cmd_autoset"), Qt::LeftButton);
+    // A click on the caption over the picture.
+    QTest::mouseClick(r.c<QLabel>("lbl_Autoset"), Qt::LeftButton);
 
     QCOMPARE(r.frames(), frames);
     QCOMPARE(messageTitles(r.prompter).contains(QStringLiteral("Autoset")), advice);
@@ -296,6 +299,29 @@ void TestPageHandlers::autosetAdviceUnlessWriteFailed() {
         QCOMPARE(q.icon, PromptIcon::Information);
     }
     QVERIFY(r.prompter.unexpected().isEmpty());
+}
+
+void TestPageHandlers::autosetPictureShowsPressedWhileHeld() {
+    PagesRig r;
+    QVERIFY(r.bindAndConnect(1));
+    r.ctx.state.ScalerOnline = false; // the advice comes all the same
+    auto* picture = r.c<QLabel>("img_Autoset");
+    const QImage resting = topOptionPicture(2, picture->size()).toImage();
+    const QImage pressed = topOptionPicture(7, picture->size()).toImage();
+    QVERIFY(resting != pressed);
+
+    QTest::mousePress(picture, Qt::RightButton, Qt::NoModifier, QPoint(4, 4));
+    QCOMPARE(picture->pixmap().toImage(), pressed);
+    QTest::mouseRelease(picture, Qt::RightButton, Qt::NoModifier, QPoint(4, 4));
+    QCOMPARE(picture->pixmap().toImage(), resting);
+    QVERIFY(r.prompter.asked().empty()); // the right button clicks nothing
+
+    // Pressing the caption leaves the picture alone; its click runs Autoset.
+    r.prompter.answer(PromptAnswer::Ok);
+    QTest::mousePress(r.c<QLabel>("lbl_Autoset"), Qt::LeftButton);
+    QCOMPARE(picture->pixmap().toImage(), resting);
+    QTest::mouseRelease(r.c<QLabel>("lbl_Autoset"), Qt::LeftButton);
+    QCOMPARE(messageTitles(r.prompter), QStringList{"Autoset"});
 }
 
 void TestPageHandlers::oneBasedListIsStableOnResync() {

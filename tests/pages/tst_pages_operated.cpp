@@ -238,7 +238,7 @@ void TestPagesOperated::operatedControlWritesItsSetting_data() {
         << 3 << QStringLiteral("cbo_control_SDI2Standard(0)") << int(Op::ListDown) << 0
         << QList<int>{130, 0, 0} << QStringList{QStringLiteral("F0000FB000001FC\r")}
         << QList<int>{251, 0, 1};
-    QTest::newRow("cmd_autoset") << 1 << QStringLiteral("cmd_autoset") << int(Op::Click) << 0
+    QTest::newRow("img_Autoset") << 1 << QStringLiteral("img_Autoset") << int(Op::Click) << 0
                                  << QList<int>{130, 0, 1}
                                  << QStringList{QStringLiteral("F0001FE00000100\r")}
                                  << QList<int>{254, 1, 1};
@@ -372,7 +372,7 @@ void TestPagesOperated::operatedControlWritesItsSetting() {
         break;
     case Op::Click:
         rig->prompter.answer(PromptAnswer::Ok);
-        QTest::mouseClick(w, Qt::LeftButton);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
         break;
     case Op::Press:
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(8, w->height() / 2));
