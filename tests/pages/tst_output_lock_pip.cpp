@@ -272,6 +272,9 @@ void TestOutputLockPip::pipPresetBoxesAndSizeOptions() {
 
 void TestOutputLockPip::pipRandomModeRunsTimer() {
     PagesRig r;
+    r.set(135, 0, 100); // a full-size picture: every random place is the corner
+    r.set(218, 0, 50);
+    r.set(219, 0, 50);
     QVERIFY(r.bindAndConnect(3));
     auto* timer = r.win->findChild<QTimer*>(QStringLiteral("tmr_screensave"));
     auto* interval = r.c<zetSlider>("slide_randompositiontime");
@@ -282,7 +285,11 @@ void TestOutputLockPip::pipRandomModeRunsTimer() {
     QVERIFY(interval->isEnabled());
     interval->setValue(60);
     QCOMPARE(timer->interval(), 60000);
+    // One tick a second: the first writes the centre, 50 and 50.
+    interval->setValue(1);
+    QTRY_COMPARE_WITH_TIMEOUT(r.frames().size(), 2, 5000);
     click(r.c<QRadioButton>("opt_pipwindow_mode(0)"));
+    QCOMPARE(r.frames(), (QStringList{"F0000DA0000320C\r", "F0000DB0000320D\r"}));
     QVERIFY(!timer->isActive());
     QVERIFY(!interval->isEnabled());
 
