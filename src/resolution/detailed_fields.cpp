@@ -79,7 +79,7 @@ DetailedFields::DetailedFields(ResolutionEditorModel& model, ErrorControl& error
 double DetailedFields::localeNumber(const QString& text) {
     const QString t = text.trimmed();
     bool ok = false;
-    QLocale system = QLocale::system();
+    QLocale system; // the user's locale (the system's unless the program set another)
     system.setNumberOptions(QLocale::RejectGroupSeparator);
     double v = system.toDouble(t, &ok);
     if (!ok) {

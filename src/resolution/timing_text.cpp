@@ -69,6 +69,23 @@ double leadingNumber(QStringView text) {
             t += c;
     qsizetype i = 0;
     const qsizetype n = t.size();
+    // "&H" and "&O" introduce a hexadecimal or an octal whole number.
+    if (n >= 2 && t[0] == QLatin1Char('&') &&
+        (t[1].toUpper() == QLatin1Char('H') || t[1].toUpper() == QLatin1Char('O'))) {
+        const int base = t[1].toUpper() == QLatin1Char('H') ? 16 : 8;
+        double v = 0;
+        for (i = 2; i < n; ++i) {
+            const int digit = t[i].unicode() < 128 ? QChar(t[i]).digitValue() : -1;
+            const char c = static_cast<char>(t[i].toLower().unicode());
+            const int d = digit >= 0                             ? digit
+                          : (base == 16 && c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                                                 : -1;
+            if (d < 0 || d >= base)
+                break;
+            v = v * base + d;
+        }
+        return v;
+    }
     QByteArray num;
     if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
         num += static_cast<char>(t[i++].unicode());

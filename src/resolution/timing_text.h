@@ -27,7 +27,8 @@ QString fixedColumn(const QString& text, int width);
 
 // Leading-number reading: blanks, tabs and line feeds anywhere are skipped; an optional sign,
 // digits with at most one "." and an optional exponent ("E" or "D") are taken; reading stops at the
-// first other character; a text without a leading number reads 0. Never fails.
+// first other character; a text without a leading number reads 0. "&H" and "&O" introduce a
+// hexadecimal or an octal whole number. Never fails.
 double leadingNumber(QStringView text);
 
 // A text that is wholly one decimal number (blanks at both ends allowed, "." as the point, optional

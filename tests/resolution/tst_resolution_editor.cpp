@@ -5,6 +5,7 @@
 #include "../mainwindow/mainwin_fixture.h"
 #include "../transfers/helper_sim_rig.h"
 #include "frm_resCreateEdit.h"
+#include "timing_text.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -19,6 +20,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
+#include <limits>
 
 using Box = DetailedBox;
 
@@ -128,7 +131,10 @@ void saveShot(QWidget* w, const QString& name) {
 class TestResolutionEditor : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void loadShowsEmptyEditors();
+    void readingRules_data();
+    void readingRules();
     void heightFollowsWidth_data();
     void heightFollowsWidth();
     void quickCreateNewAppendsTheTiming();
@@ -185,6 +191,37 @@ void TestResolutionEditor::loadShowsEmptyEditors() {
     e.w->tabs()->setCurrentIndex(1);
     e.clickRow(3);
     saveShot(e.w.get(), QStringLiteral("resolution-editor-detailed.png"));
+}
+
+// The two readings of a box's text (in the C locale).
+void TestResolutionEditor::readingRules_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("leading");
+    QTest::addColumn<double>("locale"); // NaN: a type mismatch
+    const double mismatch = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("plain") << "65" << 65.0 << 65.0;
+    QTest::newRow("blanks around") << " 20.677 " << 20.677 << 20.677;
+    QTest::newRow("blanks inside") << "1 0 24" << 1024.0 << mismatch;
+    QTest::newRow("trailing letters") << "1024px" << 1024.0 << mismatch;
+    QTest::newRow("second point") << "65..5" << 65.0 << mismatch;
+    QTest::newRow("D exponent") << "1.5D2" << 150.0 << mismatch;
+    QTest::newRow("E exponent, sign") << "-3.5e1" << -35.0 << -35.0;
+    QTest::newRow("hexadecimal") << "&H1F" << 31.0 << mismatch;
+    QTest::newRow("octal") << "&o17" << 15.0 << mismatch;
+    QTest::newRow("letters") << "abc" << 0.0 << mismatch;
+    QTest::newRow("grouping") << "1,344" << 1.0 << mismatch;
+    QTest::newRow("no number") << "inf" << 0.0 << mismatch;
+}
+
+void TestResolutionEditor::readingRules() {
+    QFETCH(QString, text);
+    QFETCH(double, leading);
+    QFETCH(double, locale);
+    QCOMPARE(timing::leadingNumber(text), leading);
+    if (std::isnan(locale))
+        QVERIFY_THROWS_EXCEPTION(ScalerError, DetailedFields::localeNumber(text));
+    else
+        QCOMPARE(DetailedFields::localeNumber(text), locale);
 }
 
 void TestResolutionEditor::heightFollowsWidth_data() {
