@@ -16,7 +16,9 @@ class QWidget;
 
 namespace ResolutionTransfer {
 
-constexpr int MaxEntries = 256; // the item is one byte
+// The item is one byte (256 entries), but the count read back is one byte as well and carries
+// 0 to 255: a table of 256 would read back as empty.
+constexpr int MaxEntries = 255;
 
 // Flags byte: R 1, Y 2, C 4, I 8, U 16 (case-sensitive letters anywhere in the text).
 int flagsByte(const QString& flags);

@@ -53,6 +53,25 @@ ResolutionArrayType sampleTable() {
     return t;
 }
 
+ResolutionRecord record(const char* name, const char* flags, double hfreq, int vtotal,
+                        const char* sync, int htotal, int hsync, int vsync, int hwidth, int vheight,
+                        int hpos, int vpos) {
+    ResolutionRecord e;
+    e.Name = QString::fromLatin1(name);
+    e.Flags = QString::fromLatin1(flags);
+    e.HFreq = hfreq;
+    e.VTotal = int16_t(vtotal);
+    e.Sync = QString::fromLatin1(sync);
+    e.HTotal = int16_t(htotal);
+    e.HSync = int16_t(hsync);
+    e.VSync = int16_t(vsync);
+    e.HWidth = int16_t(hwidth);
+    e.VHeight = int16_t(vheight);
+    e.HPos = int16_t(hpos);
+    e.VPos = int16_t(vpos);
+    return e;
+}
+
 } // namespace
 
 class TestResolutionTransfer : public QObject {
@@ -62,6 +81,7 @@ private Q_SLOTS:
     void flagsAndRounding_data();
     void flagsAndRounding();
     void programmedTableReadsBackEqual();
+    void fullTableReadsBackWhole();
     void emptyTableSendsStartFrameOnly();
     void refusedBeforeStartFrame_data();
     void refusedBeforeStartFrame();
@@ -140,22 +160,40 @@ void TestResolutionTransfer::programmedTableReadsBackEqual() {
     QCOMPARE(progress.progress_image()->max(), 3);
     QCOMPARE(progress.lbl_imgstate()->text(), QStringLiteral("Reading Resolution Data ..."));
     const ResolutionArrayType& back = rig.ctx.state.ResolutionArray;
-    QCOMPARE(back.size(), original.size());
-    for (size_t i = 1; i < original.size(); ++i) {
-        ResolutionRecord expected = original[i];
-        // Not carried: Mode, INumber, VFreq. Names lose their outer blanks; flags are rebuilt in
-        // the order R, Y, C, I, U from the letters that set bits.
-        expected.Mode = 0;
-        expected.Name = expected.Name.left(24).trimmed();
-        expected.Flags =
-            ResolutionTransfer::flagsText(ResolutionTransfer::flagsByte(expected.Flags));
-        expected.HFreq = std::nearbyint(expected.HFreq);
-        QCOMPARE(back[i].Name, expected.Name);
-        QCOMPARE(back[i].Flags, expected.Flags);
-        QVERIFY2(back[i] == expected, qPrintable(QStringLiteral("entry %1").arg(i)));
+    QCOMPARE(back.size(), size_t(4));
+    // Not carried: Mode, INumber, VFreq. Names lose their outer blanks and are cut to 24; flags
+    // come back in the order R, Y, C, I, U from the letters that set bits; HFreq in whole hertz.
+    const ResolutionRecord expected[3] = {
+        record("640x480", "R", 31469, 525, "NN", 800, 96, 2, 640, 480, 48, 33),
+        record("1920 x 1080i 30Hz______U", "RCI", 67500, 1125, "PN", 2200, 96, 2, 1920, 540, 48,
+               33),
+        record("spaced name longer tha", "YU", 31469, 525, "NP", 800, 96, 2, 640, 480, 32767, 33),
+    };
+    for (size_t i = 1; i < 4; ++i) {
+        QCOMPARE(back[i].Name, expected[i - 1].Name);
+        QCOMPARE(back[i].Flags, expected[i - 1].Flags);
+        QVERIFY2(back[i] == expected[i - 1], qPrintable(QStringLiteral("entry %1").arg(i)));
     }
-    QCOMPARE(back[3].Flags, QStringLiteral("YU"));
-    QCOMPARE(back[2].HFreq, 67500.0);
+}
+
+// The count read back is one byte: the largest table it can carry programs and reads back whole.
+void TestResolutionTransfer::fullTableReadsBackWhole() {
+    SimRig rig;
+    QVERIFY(rig.open());
+    ResolutionArrayType t(1);
+    for (int i = 1; i <= 255; ++i) {
+        ResolutionRecord e = vga();
+        e.Name = QStringLiteral("mode %1").arg(i);
+        t.push_back(e);
+    }
+    rig.ctx.state.ResolutionArray = t;
+    QVERIFY(Resolution_Program(rig.ctx, nullptr));
+    QCOMPARE(rig.blockWrites().size(), 510);
+    rig.ctx.state.ResolutionArray = ResolutionArrayType(1);
+    QVERIFY(Resolution_Read(rig.ctx, nullptr));
+    QCOMPARE(rig.ctx.state.ResolutionArray.size(), size_t(256));
+    QCOMPARE(rig.ctx.state.ResolutionArray[255].Name, QString("mode 255"));
+    QCOMPARE(rig.ctx.state.ResolutionArray[255].HTotal, int16_t(800));
 }
 
 void TestResolutionTransfer::emptyTableSendsStartFrameOnly() {
@@ -179,7 +217,7 @@ void TestResolutionTransfer::refusedBeforeStartFrame_data() {
     QTest::newRow("negative HSync") << 0 << "HSync is negative";
     QTest::newRow("HFreq beyond 24 bits") << 1 << "HFreq";
     QTest::newRow("sync not one of the four") << 2 << "Sync";
-    QTest::newRow("257 entries") << 3 << "at most 256";
+    QTest::newRow("256 entries") << 3 << "at most 255";
     QTest::newRow("name not one byte per character") << 4 << "name";
 }
 
@@ -200,7 +238,7 @@ void TestResolutionTransfer::refusedBeforeStartFrame() {
         t[2].Sync = QString();
         break;
     case 3:
-        t.resize(258, vga());
+        t.resize(257, vga()); // entries 1 to 256
         break;
     case 4:
         t[2].Name = QStringLiteral("\u20ac mode");
