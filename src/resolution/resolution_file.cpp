@@ -23,6 +23,11 @@ const QString kCorrupted = QStringLiteral("Resolution Data File Corrupted.");
 
 // A data line must reach the two letters of the Misc column; blanks after them may be missing.
 constexpr int kMinDataLine = 116;
+// Bounds of what is read: the table numbers its entries with 16 bits, a data line is 122
+// characters (some room is left for trailing blanks), and the file is that many lines at most.
+constexpr size_t kMaxEntries = 32767;
+constexpr qsizetype kMaxLineLength = 1024;
+constexpr qsizetype kMaxFileBytes = 8 * 1024 * 1024;
 
 // The eleven number columns: title, first character (0-based).
 struct NumberColumn {
@@ -42,22 +47,35 @@ constexpr std::array<NumberColumn, 11> kNumberColumns = {{{"HWidth", 34},
                                                           {"Misc", 114}}};
 constexpr int kHFreqColumn = 2;
 
-// The lines of a text file: CR LF, LF or CR ends a line; text after the last end is a line too.
-QList<QByteArray> splitLines(const QByteArray& data) {
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(data.mid(start, i - start));
-        if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
+// The lines of a text file, one at a time: CR LF, LF or CR ends a line; text after the last end
+// is a line too. Nothing is copied.
+class LineReader {
+public:
+    explicit LineReader(const QByteArray& data) : m_data(data) {}
+    bool next(QByteArrayView& line) {
+        const qsizetype n = m_data.size();
+        if (m_at >= n)
+            return false;
+        qsizetype i = m_at;
+        while (i < n && m_data[i] != '\r' && m_data[i] != '\n')
             ++i;
-        start = i + 1;
+        line = QByteArrayView(m_data.constData() + m_at, i - m_at);
+        if (i < n && m_data[i] == '\r' && i + 1 < n && m_data[i + 1] == '\n')
+            ++i;
+        m_at = i + 1;
+        return true;
     }
-    if (start < data.size())
-        lines.append(data.mid(start));
-    return lines;
+
+private:
+    const QByteArray& m_data;
+    qsizetype m_at = 0;
+};
+
+bool isBlank(QByteArrayView line) {
+    for (char c : line)
+        if (c != ' ' && c != '\t')
+            return false;
+    return true;
 }
 
 QString withoutBlanks(QStringView text) {
@@ -74,6 +92,7 @@ struct ParsedLine {
     QString flags;
     std::array<double, 10> numbers{}; // the columns HWidth..VPos
     QString sync;
+    qsizetype lineNumber = 0;
 };
 
 } // namespace
@@ -137,20 +156,33 @@ bool ResolutionDataFile::Resolution_LoadFile() {
         const int number = file.exists() ? Err::PermissionDenied : Err::FileNotFound;
         throw ScalerError(number, path + QStringLiteral(": ") + file.errorString());
     }
-    const QByteArray data = file.readAll();
+    // A resolution data file is a few megabytes at most; anything larger is not one, and is not
+    // read further than that.
+    const QByteArray data = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw ScalerError(Err::InputPastEnd, path + QStringLiteral(": ") + file.errorString());
     file.close();
-    const QList<QByteArray> raw = splitLines(data);
-    const auto line = [&](qsizetype i) {
-        return i < raw.size() ? QString::fromLatin1(raw[i]) : QString();
-    };
+    if (data.size() > kMaxFileBytes) {
+        refuse(kCorrupted + QStringLiteral("\r\nThe file is larger than a resolution data file "
+                                           "can be."));
+        return false;
+    }
+    return loadBytes(data);
+}
+
+bool ResolutionDataFile::loadBytes(const QByteArray& data) {
+    LineReader reader(data);
+    QByteArrayView view;
+    QStringList header;
+    while (header.size() < 6 && reader.next(view))
+        header << QString::fromLatin1(view);
+    const auto line = [&](qsizetype i) { return i < header.size() ? header[i] : QString(); };
 
     // Header: every refusal leaves the table in memory as it was.
     QString first = line(0);
     while (first.endsWith(QLatin1Char(' ')))
         first.chop(1);
-    if (raw.isEmpty() || first != kResolutionFileHeader) {
+    if (header.isEmpty() || first != kResolutionFileHeader) {
         refuse(QStringLiteral("Invalid Resolution Data File."));
         return false;
     }
@@ -158,47 +190,58 @@ bool ResolutionDataFile::Resolution_LoadFile() {
         refuse(QStringLiteral("Unsupported resolution data file format."));
         return false;
     }
-    if (raw.size() < 6 || !line(4).startsWith(QLatin1String("Name"))) {
+    if (header.size() < 6 || !line(4).startsWith(QLatin1String("Name"))) {
         refuse(kCorrupted);
         return false;
     }
 
-    // Data lines: the whole file is checked before the table is touched.
+    // Data lines: the whole file is checked before the table is touched. Blank lines are no
+    // entries.
     std::vector<ParsedLine> parsed;
-    parsed.reserve(static_cast<size_t>(raw.size() - 6));
-    for (qsizetype i = 6; i < raw.size(); ++i) {
-        const QString text = line(i);
-        const qsizetype lineNumber = i + 1;
+    for (qsizetype lineNumber = 7; reader.next(view); ++lineNumber) {
+        if (isBlank(view))
+            continue;
+        if (view.size() > kMaxLineLength) {
+            refuse(kCorrupted + QStringLiteral("\r\nLine %1 is longer than %2 characters.")
+                                    .arg(lineNumber)
+                                    .arg(kMaxLineLength));
+            return false;
+        }
+        if (parsed.size() >= kMaxEntries) {
+            refuse(kCorrupted + QStringLiteral("\r\nThe file holds more than %1 entries.")
+                                    .arg(kMaxEntries));
+            return false;
+        }
+        const QString text = QString::fromLatin1(view);
         ParsedLine p;
-        if (!text.isEmpty()) {
-            if (text.size() < kMinDataLine) {
-                refuse(kCorrupted + QStringLiteral("\r\nLine %1 is %2 characters long; a data "
-                                                   "line has %3.")
-                                        .arg(lineNumber)
-                                        .arg(text.size())
-                                        .arg(timing::kDataLineLength));
+        if (text.size() < kMinDataLine) {
+            refuse(kCorrupted + QStringLiteral("\r\nLine %1 is %2 characters long; a data "
+                                               "line has %3.")
+                                    .arg(lineNumber)
+                                    .arg(text.size())
+                                    .arg(timing::kDataLineLength));
+            return false;
+        }
+        p.name = text.mid(0, timing::kNameWidth);
+        p.flags = text.mid(timing::kNameWidth, timing::kColumnWidth);
+        for (size_t c = 0; c < p.numbers.size(); ++c) {
+            const QString column = text.mid(kNumberColumns[c].start, timing::kColumnWidth);
+            const QString digits = withoutBlanks(column);
+            if (digits.isEmpty())
+                continue; // a column without digits reads as 0
+            const auto value = timing::plainNumber(digits);
+            if (!value) {
+                refuse(kCorrupted +
+                       QStringLiteral("\r\nLine %1: the %2 column holds \"%3\", which is not "
+                                      "a number.")
+                           .arg(lineNumber)
+                           .arg(QLatin1String(kNumberColumns[c].title), column.trimmed()));
                 return false;
             }
-            p.name = text.mid(0, timing::kNameWidth);
-            p.flags = text.mid(timing::kNameWidth, timing::kColumnWidth);
-            for (size_t c = 0; c < p.numbers.size(); ++c) {
-                const QString column = text.mid(kNumberColumns[c].start, timing::kColumnWidth);
-                const QString digits = withoutBlanks(column);
-                if (digits.isEmpty())
-                    continue; // a column without digits reads as 0
-                const auto value = timing::plainNumber(digits);
-                if (!value) {
-                    refuse(kCorrupted +
-                           QStringLiteral("\r\nLine %1: the %2 column holds \"%3\", which is not "
-                                          "a number.")
-                               .arg(lineNumber)
-                               .arg(QLatin1String(kNumberColumns[c].title), column.trimmed()));
-                    return false;
-                }
-                p.numbers[c] = *value;
-            }
-            p.sync = text.mid(kNumberColumns.back().start, 2);
+            p.numbers[c] = *value;
         }
+        p.sync = text.mid(kNumberColumns.back().start, 2);
+        p.lineNumber = lineNumber;
         parsed.push_back(std::move(p));
     }
 
@@ -213,7 +256,7 @@ bool ResolutionDataFile::Resolution_LoadFile() {
                 return checkedCast<int16_t>(timing::roundEven(p.numbers[c]));
             } catch (const ScalerError&) {
                 throw ScalerError(Err::Overflow, QStringLiteral("Overflow: line %1, column %2")
-                                                     .arg(static_cast<qsizetype>(k) + 7)
+                                                     .arg(p.lineNumber)
                                                      .arg(QLatin1String(kNumberColumns[c].title)));
             }
         };
@@ -250,7 +293,25 @@ bool ResolutionDataFile::Resolution_SaveAs() {
 }
 
 bool ResolutionDataFile::Resolution_WriteFile(const QString& fileName) {
-    const QByteArray bytes = resolutionFileBytes(m_state.ResolutionArray);
+    // HFreq is cut to its column: decimals beyond it are dropped, but a whole part that does not
+    // fit would be written as another number. Such a table is refused before anything is written.
+    const ResolutionArrayType& table = m_state.ResolutionArray;
+    for (size_t i = 1; i < table.size(); ++i) {
+        const QString text = shortestNumber(table[i].HFreq);
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        if ((point < 0 ? text.size() : point) > timing::kColumnWidth) {
+            m_prompter.message(
+                m_title,
+                QStringLiteral("Entry %1 (%2): HFreq %3 does not fit the file's column of %4 "
+                               "characters.\r\nThe resolution data file was not saved.")
+                    .arg(i)
+                    .arg(table[i].Name.trimmed(), text)
+                    .arg(timing::kColumnWidth),
+                PromptIcon::Warning, PromptButtons::Ok);
+            return false;
+        }
+    }
+    const QByteArray bytes = resolutionFileBytes(table);
     QSaveFile file(fileName);
     QString problem;
     if (!file.open(QIODevice::WriteOnly))

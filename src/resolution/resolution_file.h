@@ -41,6 +41,9 @@ public:
     // it was; returns false then. A file that cannot be opened raises ScalerError, and so does a
     // number that does not fit its 16-bit field: the entries before that line stay loaded.
     bool Resolution_LoadFile();
+    // The same for the bytes of a file already read. Blank lines are no entries; a file with more
+    // entries than the table can number, or with a line far longer than a data line, is refused.
+    bool loadBytes(const QByteArray& data);
     // Writes entries 1..n of ResolutionArray. The file is replaced only when the whole text was
     // written: a failed write is told to the operator, leaves any existing file intact and
     // returns false.

@@ -95,9 +95,12 @@ private Q_SLOTS:
     void acceptedFiles();
     void refusedFilesKeepTheTable_data();
     void refusedFilesKeepTheTable();
+    void oversizedFilesAreRefused_data();
+    void oversizedFilesAreRefused();
     void overflowStopsTheLoadAtItsLine();
     void missingFileRaisesAndKeepsTheTable();
     void failedWriteKeepsTheExistingFile();
+    void hfreqThatDoesNotFitIsRefused();
     void dialogFolder_data();
     void dialogFolder();
     void openAndSaveDialogs();
@@ -241,8 +244,16 @@ void TestResolutionFile::acceptedFiles_data() {
         << QByteArray(kHeader).replace("Ltd\r\n", "Ltd   \r\n") + kVgaLine + "\r\n"
         << 1 << 525 << "640x480" + QString(19, ' ');
     QTest::newRow("LF line ends") << lfOnly << 1 << 525 << "640x480" + QString(19, ' ');
-    QTest::newRow("blank trailing line is an empty entry") << kHeader + kVgaLine + "\r\n\r\n"
-                                                           << 2 << 0 << "";
+    QByteArray second = kVgaLine;
+    second.replace(0, 7, "second ");
+    second.replace(74, 8, "628     ");
+    QTest::newRow("blank lines are no entries")
+        << kHeader + "\r\n" + kVgaLine + "\r\n\r\n    \t\r\n" + second + "\r\n\r\n\r\n"
+        << 2 << 628 << "second" + QString(20, ' ');
+    // Seven megabytes of blank lines: no entry at all, read without building a line list.
+    QTest::newRow("megabytes of blank lines")
+        << kHeader + kVgaLine + "\r\n" + QByteArray(7 * 1024 * 1024, '\n') << 1 << 525
+        << "640x480" + QString(19, ' ');
     QTest::newRow("625.5 rounds to 626") << kHeader + vga625 + "\r\n"
                                          << 1 << 626 << "640x480" + QString(19, ' ');
     QTest::newRow("624.5 rounds to 624") << kHeader + vga624 + "\r\n"
@@ -299,6 +310,38 @@ void TestResolutionFile::refusedFilesKeepTheTable_data() {
 }
 
 void TestResolutionFile::refusedFilesKeepTheTable() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    Fixture f;
+    f.state.ResolutionArray = existingTable();
+    QVERIFY(!f.load(bytes));
+    QCOMPARE(f.state.ResolutionArray, existingTable());
+    QCOMPARE(f.prompter.asked().size(), size_t(1));
+    QCOMPARE(f.prompter.asked()[0].text, message);
+    QCOMPARE(f.prompter.asked()[0].title, QString("Q5 Control Panel"));
+    QCOMPARE(f.prompter.asked()[0].buttons, PromptButtons::Ok);
+}
+
+void TestResolutionFile::oversizedFilesAreRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QByteArray many = kHeader;
+    many.reserve(many.size() + 32768 * 124);
+    for (int i = 0; i < 32768; ++i)
+        many += kVgaLine + "\r\n";
+    QTest::newRow("32768 entries")
+        << many << "Resolution Data File Corrupted.\r\nThe file holds more than 32767 entries.";
+    QTest::newRow("a line of a megabyte")
+        << kHeader + kVgaLine + "\r\n" + QByteArray(1024 * 1024, 'x')
+        << "Resolution Data File Corrupted.\r\nLine 8 is longer than 1024 characters.";
+    QTest::newRow("more than 8 MiB")
+        << kHeader + QByteArray(8 * 1024 * 1024, '\n')
+        << "Resolution Data File Corrupted.\r\nThe file is larger than a resolution data file "
+           "can be.";
+}
+
+// Files beyond what the table can hold are refused, the table kept.
+void TestResolutionFile::oversizedFilesAreRefused() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     Fixture f;
@@ -378,6 +421,30 @@ void TestResolutionFile::failedWriteKeepsTheExistingFile() {
     f.prompter.clear();
     QVERIFY(!f.file.Resolution_WriteFile(f.path("missing/table.txt")));
     QCOMPARE(f.prompter.asked().size(), size_t(1));
+}
+
+// HFreq is cut to its column of 8: lost decimals are the format's, lost whole digits would write
+// another number. Such a table is refused, naming the entry, and no file is written.
+void TestResolutionFile::hfreqThatDoesNotFitIsRefused() {
+    Fixture f;
+    const QString p = f.path("table.txt");
+    f.state.ResolutionArray = existingTable();
+    f.state.ResolutionArray.push_back(vga());
+    f.state.ResolutionArray[2].Name = QStringLiteral("  wide  ");
+    f.state.ResolutionArray[2].HFreq = 346681000;
+    QVERIFY(!f.file.Resolution_WriteFile(p));
+    QVERIFY(!QFile::exists(p));
+    QCOMPARE(f.prompter.asked().size(), size_t(1));
+    QCOMPARE(f.prompter.asked()[0].text,
+             QString("Entry 2 (wide): HFreq 346681000 does not fit the file's column of 8 "
+                     "characters.\r\nThe resolution data file was not saved."));
+
+    // Eight whole digits fit; the decimals beyond the column are cut as the format has it.
+    f.prompter.clear();
+    f.state.ResolutionArray[2].HFreq = 34668100.75;
+    QVERIFY(f.file.Resolution_WriteFile(p));
+    QVERIFY(readAll(p).contains("  wide                    R       640     480     34668100"));
+    QVERIFY(f.prompter.asked().empty());
 }
 
 void TestResolutionFile::dialogFolder_data() {
