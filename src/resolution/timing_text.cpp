@@ -53,6 +53,9 @@ QString wholeNumber(double v) {
     const double r = roundEven(v);
     if (!std::isfinite(r))
         return QString::number(r);
+    // A whole number beyond 64 bits has no integer form: its digits come from the double itself.
+    if (std::fabs(r) >= 9.0e18)
+        return QString::number(r, 'f', 0);
     return QString::number(static_cast<long long>(r));
 }
 

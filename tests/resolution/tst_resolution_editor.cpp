@@ -403,6 +403,13 @@ void TestResolutionEditor::typingInTheDetailedBoxes() {
     QCOMPARE(e.text(Box::txt_hactivep), QString("1024.4"));
     QCOMPARE(e.text(Box::txt_hsyncp), QString("0"));
 
+    // A count beyond what 64 bits can number still shows its own value.
+    e.pasteAndRelease(Box::txt_hbackp, QStringLiteral("1e19"));
+    e.pasteAndRelease(Box::txt_htotalp, QStringLiteral("-2.5e19"));
+    QApplication::sendEvent(e.box(Box::txt_hbackp), &out);
+    QCOMPARE(e.text(Box::txt_hbackp), QString("10000000000000000000"));
+    QCOMPARE(e.text(Box::txt_htotalp), QString("-25000000000000000000"));
+
     // A scan rate typed with the clock known and the totals empty.
     Editor s;
     DetailedTiming& sd = s.w->model().detailed;
