@@ -366,7 +366,14 @@ void TestcardModule::Image_TCSaveFilename(bool save) {
     }
     TestcardSaving = false;
     m_saveFile.reset();
+    // The dialog starts in the pictures' folder only: ImagePath may name the picture itself,
+    // which the dialog would then offer to write over.
     QString folder = m_ctx.state.Settings.ImagePath;
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const qsizetype sep =
+            std::max(folder.lastIndexOf(QLatin1Char('/')), folder.lastIndexOf(QLatin1Char('\\')));
+        folder = sep >= 0 ? folder.left(sep + 1) : QString();
+    }
     if (folder.isEmpty())
         folder = m_ctx.state.ProgramFolder;
     QString name = m_ctx.prompter

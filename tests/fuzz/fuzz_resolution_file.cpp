@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    AppState state;
+    static AppState state; // large: built once
+    state.ResolutionArray.assign(1, ResolutionRecord{});
     ResolutionRecord kept;
     kept.Name = QStringLiteral("kept");
     state.ResolutionArray.push_back(kept);

@@ -177,6 +177,8 @@ void TestTestcardTransfer::tcFileCancelledOrReplaced() {
     Card c;
     QVERIFY(bars(64, 48).save(c.path("b.bmp")));
     // Yes to saving, then the save dialog is cancelled: nothing saved, the card still sent.
+    // The picture's own path is the last one used: the dialog starts in its folder, not on it.
+    c.rig.ctx.state.Settings.ImagePath = c.path("b.bmp");
     QVERIFY(c.module.Image_GetBitmapProp(c.path("b.bmp")));
     c.module.ImageTitle = QStringLiteral("TEST CARD");
     c.rig.prompter.answer(PromptAnswer::Yes);
@@ -184,6 +186,8 @@ void TestTestcardTransfer::tcFileCancelledOrReplaced() {
     QString name = c.path("b.bmp");
     c.module.Image_ConvertandCompress(name, &c.progress);
     QVERIFY(c.rig.prompter.unexpected().isEmpty());
+    QCOMPARE(c.rig.prompter.asked().back().kind, PromptKind::SaveFile);
+    QCOMPARE(c.rig.prompter.asked().back().text, c.rig.dir.path() + QStringLiteral("/"));
     QVERIFY(!c.module.TestcardSaving);
     QVERIFY(c.text().startsWith(QStringLiteral("Completed")));
     const QByteArray card = c.rig.blocks.testcard(0);
