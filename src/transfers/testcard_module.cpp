@@ -97,6 +97,11 @@ bool TestcardModule::Image_GetBitmapProp(const QString& fileName) {
     if (w > TestcardPicture::MaxSide || h > TestcardPicture::MaxSide ||
         TestcardPicture::roundedSide(w) == 0 || TestcardPicture::roundedSide(h) == 0)
         return false;
+    // A size no card can hold is refused from the picture's header, before any decoding.
+    if (TestcardPicture::minimumStreamLength(TestcardPicture::roundedSide(w),
+                                             TestcardPicture::roundedSide(h)) >
+        TestcardStream::CardLimit)
+        return false;
     ImageOriginalWidth = w;
     ImageOriginalHeight = h;
     ImageWidth = TestcardPicture::roundedSide(w);

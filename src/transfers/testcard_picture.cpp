@@ -155,6 +155,13 @@ bool markRuns(PairArray& pairs, int width, int height, const StopCheck& stop) {
     return true;
 }
 
+qint64 minimumStreamLength(int width, int height) {
+    const qint64 pairsPerLine = width / 2;
+    const qint64 elementBytes = 2 * ((pairsPerLine + 255) / 256);
+    return TestcardStream::streamLength(
+        width, (elementBytes + TestcardStream::LineCodeBytes) * static_cast<qint64>(height));
+}
+
 qint64 estimateSize(const PairArray& pairs, int height) {
     qint64 size = 0;
     for (const PairElement& e : pairs)

@@ -31,6 +31,11 @@ inline int roundedSide(int side) {
     return side - side % 4;
 }
 
+// The fewest bytes a whole stream of a W x H picture can take, whatever its pixels: each line
+// holds its codes and at least one 2-byte element for every 256 pairs. A size whose minimum
+// exceeds the card cannot be sent, and needs no decoding to know it.
+qint64 minimumStreamLength(int width, int height);
+
 // Polled while a long loop runs: returns true to stop. The conversion calls it once per row, the
 // run marking once per element; the callee keeps its own cost low (it lets window events run at
 // most every few milliseconds).

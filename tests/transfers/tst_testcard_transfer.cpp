@@ -210,6 +210,9 @@ void TestTestcardTransfer::pictureSizes_data() {
     QTest::newRow("3 wide") << 3 << 100 << false << 0 << 0;
     QTest::newRow("3 high") << 100 << 3 << false << 0 << 0;
     QTest::newRow("32768 wide") << 32768 << 4 << false << 0 << 0;
+    // 16 bytes a line at the least: 16000 lines fit a card, 17000 never can.
+    QTest::newRow("4 x 16000 fits") << 4 << 16000 << true << 4 << 16000;
+    QTest::newRow("4 x 17000 cannot fit") << 4 << 17000 << false << 0 << 0;
 }
 
 void TestTestcardTransfer::pictureSizes() {
@@ -241,6 +244,10 @@ void TestTestcardTransfer::undecodablePictureIsRefused() {
     QVERIFY(!c.module.Image_GetBitmapProp(c.path("missing.jpg")));
     QVERIFY(writeFile(c.path("stub.jpg"), hex("FFD8FFE000104A464946")));
     QVERIFY(!c.module.Image_GetBitmapProp(c.path("stub.jpg")));
+    // A header claiming 8 x 30000 pixels with none behind it: refused from the header alone.
+    QVERIFY(writeFile(c.path("tall.bmp"), bmpHeaderOnly(8, 30000)));
+    QVERIFY(!c.module.Image_GetBitmapProp(c.path("tall.bmp")));
+    QCOMPARE(c.module.ImageWidth, 0);
     // A header claiming 30000 x 30000 pixels with none behind it.
     QVERIFY(writeFile(c.path("huge.bmp"), bmpHeaderOnly(30000, 30000)));
     QVERIFY(!c.module.Image_GetBitmapProp(c.path("huge.bmp")));
