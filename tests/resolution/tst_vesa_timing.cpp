@@ -7,6 +7,7 @@
 #include "terminator.h"
 #include "vesa_timing.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -149,9 +150,13 @@ void TestVesaTiming::gtfPolarityWords() {
 // The progressive GTF agrees with the X.org gtf tool (single-precision there, so the clock is
 // compared to two decimals and the rest as whole numbers).
 void TestVesaTiming::gtfAgreesWithXorgGtf() {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gtf"));
+    // scripts/gtf.sh unpacks the tool into the build tree (scripts/test runs it); one on the
+    // path does as well.
+    QString tool = QStringLiteral(Q5_BINARY_DIR "/tools/gtf/gtf");
+    if (!QFileInfo(tool).isExecutable())
+        tool = QStandardPaths::findExecutable(QStringLiteral("gtf"));
     if (tool.isEmpty())
-        QSKIP("the gtf tool is not installed");
+        QSKIP("the gtf tool is not there: run scripts/gtf.sh");
     const QList<QList<int>> modes = {{1024, 768, 60},  {1920, 1080, 60}, {640, 480, 60},
                                      {1280, 1024, 75}, {800, 600, 85},   {1366, 768, 60},
                                      {1600, 1200, 70}};
