@@ -208,8 +208,8 @@ bool ResolutionDataFile::loadBytes(const QByteArray& data) {
             return false;
         }
         if (parsed.size() >= kMaxEntries) {
-            refuse(kCorrupted + QStringLiteral("\r\nThe file holds more than %1 entries.")
-                                    .arg(kMaxEntries));
+            refuse(kCorrupted +
+                   QStringLiteral("\r\nThe file holds more than %1 entries.").arg(kMaxEntries));
             return false;
         }
         const QString text = QString::fromLatin1(view);

@@ -158,8 +158,8 @@ bool markRuns(PairArray& pairs, int width, int height, const StopCheck& stop) {
 qint64 minimumStreamLength(int width, int height) {
     const qint64 pairsPerLine = width / 2;
     const qint64 elementBytes = 2 * ((pairsPerLine + 255) / 256);
-    return TestcardStream::streamLength(
-        width, (elementBytes + TestcardStream::LineCodeBytes) * static_cast<qint64>(height));
+    return TestcardStream::streamLength(width, (elementBytes + TestcardStream::LineCodeBytes) *
+                                                   static_cast<qint64>(height));
 }
 
 qint64 estimateSize(const PairArray& pairs, int height) {
