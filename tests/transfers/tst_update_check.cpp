@@ -1,16 +1,21 @@
 // The update check against a local TLS server on 127.0.0.1 (certificate and signing key made at
 // test time with the openssl command), the scaler simulator answering the firmware queries.
+#include "../mainwindow/mainwin_fixture.h"
 #include "app_context.h"
 #include "firmware_module.h"
+#include "frm_programme.h"
+#include "install_transfers.h"
 #include "scaler_sim.h"
 #include "sim_block_frames.h"
 #include "sim_bootloader.h"
 #include "update_check.h"
 #include "update_client.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QSslKey>
 #include <QSslServer>
@@ -445,6 +450,51 @@ private Q_SLOTS:
             if (scenario != "nostart")
                 QCOMPARE(kept, QStringList{});
         }
+    }
+
+    // Tools > "&Firmware Update" shows the window with the menus and the status poll off until it
+    // closes; Check Update there and Help > "Check for &updates" run the check (no server set
+    // here: the check says it could not reach one).
+    void menus() {
+        {
+            QSettings st(QStringLiteral("OMBRA2"), QStringLiteral("OMBRA2"));
+            st.setValue(QStringLiteral("SCALERControl/UpdateServer"), QString());
+        }
+        MainWinFixture f;
+        QVERIFY(f.connectSim());
+        q5sim::BlockFrames frames(f.sim);
+        q5sim::BootLoader boot(f.sim, &frames);
+        TransfersInstall* install = installTransfers(*f.win, f.ctx);
+        f.win->tmr_readvariablesettings()->start();
+        bool menusOff = false, timerOff = false, shown = false;
+        f.prompter.answer(PromptAnswer::Ok);
+        QTimer::singleShot(0, [&] {
+            frm_programme* w = install->loadedProgrammeWindow();
+            shown = w && w->isVisible();
+            menusOff = !f.win->menuItem(QStringLiteral("mnu_tools"))->isEnabled();
+            timerOff = !f.win->tmr_readvariablesettings()->isActive();
+            if (!w)
+                return;
+            QTest::mouseClick(w->cmd_checkupdate, Qt::LeftButton);
+            w->mnu_programme_exit->trigger();
+        });
+        f.win->menuItem(QStringLiteral("mnu_tools_program"))->trigger();
+        QVERIFY(shown);
+        QVERIFY(menusOff);
+        QVERIFY(timerOff);
+        QVERIFY(f.win->menuItem(QStringLiteral("mnu_tools"))->isEnabled());
+        QVERIFY(f.win->tmr_readvariablesettings()->isActive());
+        QTRY_VERIFY(!f.ctx.forms.IsFormLoaded(QStringLiteral("frm_programme")));
+
+        f.prompter.answer(PromptAnswer::Ok);
+        f.win->menuItem(QStringLiteral("mnu_help_updates"))->trigger();
+        QStringList texts;
+        for (const PromptRequest& r : f.prompter.asked())
+            texts << r.text;
+        QCOMPARE(texts,
+                 QStringList({"Could not access the internet", "Could not access the internet"}));
+        QCOMPARE(f.prompter.asked().at(1).title, QStringLiteral("Update"));
+        QVERIFY(f.prompter.unexpected().isEmpty());
     }
 
 private:
