@@ -73,7 +73,7 @@ void TestBlockFrames::blockFrames() {
 }
 
 void TestBlockFrames::checksums() {
-    QCOMPARE(SFrame::checksum(hex("534002")), quint8(0x95));
+    QCOMPARE(SFrame::checksum(hex("530240")), quint8(0x95)); // the acknowledgement 53 02 40
     QCOMPARE(SFrame::checksum(hex("5303811B")), quint8(0xF2));
     QCOMPARE(SFrame::checksum(hex("5306040155AA55")), quint8(0xB2)); // 0x1B2
 }

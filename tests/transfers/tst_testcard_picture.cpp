@@ -195,33 +195,40 @@ void TestTestcardPicture::picturesOfEveryPixelFormat_data() {
 }
 
 void TestTestcardPicture::picturesOfEveryPixelFormat() {
-    // Every pair of the picture's top-left W x H pixels goes through the per-pixel formula; a
-    // pixel with alpha a counts as its colour times a / 255 (drawn over black).
+    // The top-left 4 x 4 pixels of a 7 x 6 picture, in every pixel format, give the same pairs;
+    // a pixel with alpha counts as drawn over black (alpha 0: black, white at 128: grey 128).
     QFETCH(int, format);
-    const int w = 64, h = 36;
-    QImage argb(w + 3, h + 2, QImage::Format_ARGB32);
-    quint32 seed = 77;
-    for (int y = 0; y < argb.height(); ++y)
-        for (int x = 0; x < argb.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int alpha = format == QImage::Format_ARGB32 ? int(seed & 0xFF) : 255;
-            argb.setPixel(x, y, qRgba(seed >> 24, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF, alpha));
-        }
-    const QImage img = argb.convertToFormat(QImage::Format(format));
+    const bool alpha = format == QImage::Format_ARGB32;
+    const QRgb px[4][4] = {
+        {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0)},
+        {qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255)},
+        {qRgb(128, 128, 128), qRgb(64, 32, 16), qRgb(200, 100, 50), qRgb(10, 20, 30)},
+        {qRgba(255, 0, 0, alpha ? 0 : 255), qRgba(255, 255, 255, alpha ? 128 : 255),
+         qRgb(0, 0, 0), qRgb(1, 2, 3)},
+    };
+    QImage argb(7, 6, QImage::Format_ARGB32);
+    argb.fill(qRgb(90, 90, 90)); // outside the 4 x 4 taken
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            argb.setPixel(x, y, px[y][x]);
+    // (A palette of these few colours is exact when made from opaque pixels.)
+    const QImage img = alpha ? argb
+                             : argb.convertToFormat(QImage::Format_RGB32)
+                                   .convertToFormat(QImage::Format(format), Qt::AvoidDither);
+    QCOMPARE(int(img.format()), format);
     PairArray pairs;
-    QVERIFY(TestcardPicture::convertImage(img, w, h, pairs));
-    QCOMPARE(pairs.size(), size_t(w / 2 * h));
-    for (int y = 0; y < h; ++y)
-        for (int c = 0; c < w / 2; ++c) {
-            const QRgb a = img.pixel(2 * c, y), b = img.pixel(2 * c + 1, y);
-            auto dark = [](QRgb p) {
-                const QRgb pm = qPremultiply(p);
-                return TestcardPicture::convertPixel(qRed(pm), qGreen(pm), qBlue(pm));
-            };
-            const PairElement expected = TestcardPicture::makePair(dark(a), dark(b));
-            QVERIFY2(pairs[size_t(y * w / 2 + c)] == expected,
-                     qPrintable(QStringLiteral("row %1 pair %2").arg(y).arg(c)));
-        }
+    QVERIFY(TestcardPicture::convertImage(img, 4, 4, pairs));
+    // Y1, Cb, Y2, Cr of each pair, row by row.
+    const QList<QList<int>> expected = {
+        {235, 128, 16, 128}, {82, 72, 144, 137},  {41, 128, 210, 128}, {169, 184, 107, 119},
+        {126, 122, 50, 136}, {122, 112, 31, 150},
+        alpha ? QList<int>{16, 128, 126, 128} : QList<int>{82, 109, 235, 184},
+        {16, 128, 17, 128},
+    };
+    QList<QList<int>> got;
+    for (const PairElement& e : pairs)
+        got.append({e.Y1, e.Cb, e.Y2, e.Cr});
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestTestcardPicture)
