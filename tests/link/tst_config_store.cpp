@@ -66,10 +66,37 @@ void TestConfigStore::cleanup() {
     m_dir.reset();
 }
 
+namespace {
+// Values that loading must overwrite: none of them is a default, so a field the loader skips
+// shows up as one of these.
+void fillWithStaleValues(AppState& st) {
+    ProgramSettings& c = st.Settings;
+    c.ResolutionFilePath = QStringLiteral("/stale/r.txt");
+    c.ScalerFolder = QStringLiteral("/stale/");
+    c.FirmwarePath = QStringLiteral("/stale/fw/");
+    c.ImagePath = QStringLiteral("/stale/img/");
+    c.LastSetupPath = QStringLiteral("/stale/s.q5s");
+    c.NumberOfChannels = QStringLiteral("7");
+    c.NagScreen = QStringLiteral("9");
+    c.AllPresets = c.AllResolution = c.AllSettings = false;
+    c.AllTestcards = c.AutoSyncPS = c.ShowSDI = c.ShowAudio = true;
+    c.EngineeringCode = QStringLiteral("ZZZ");
+    LinkSettings& l = st.CurrentLink;
+    l.CommsActiveChannel = 3;
+    l.CommsType = 0;
+    l.CommsSerParam = QStringLiteral("9600,e,7,2");
+    l.CommsSerPort = QStringLiteral("COM9:");
+    l.CommsEthPort = QStringLiteral("4");
+    l.CommsEthAddress = QStringLiteral("192.0.2.9");
+    l.CommsEthMask = QStringLiteral("255.0.0.0");
+    l.CommsName = QStringLiteral("stale");
+}
+} // namespace
+
 void TestConfigStore::firstRunLoadsDefaultsAndSavesThemExactly() {
     AppState st;
     st.ProgramFolder = QStringLiteral("/opt/q5/");
-    st.Settings.AllPresets = false; // what loading must overwrite
+    fillWithStaleValues(st);
     Reg_LoadSettings(st);
 
     const ProgramSettings& c = st.Settings;
@@ -125,6 +152,7 @@ void TestConfigStore::firstRunLoadsDefaultsAndSavesThemExactly() {
 
     AppState again;
     again.ProgramFolder = QStringLiteral("/elsewhere/");
+    fillWithStaleValues(again);
     Reg_LoadSettings(again);
     QCOMPARE(again.CurrentLink, st.CurrentLink);
     QCOMPARE(again.Settings.ResolutionFilePath, QString("/opt/q5/vidstd1.txt"));
