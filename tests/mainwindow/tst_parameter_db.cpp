@@ -119,11 +119,11 @@ void TestParameterDb::functionListsKeepScalerNumbering() {
     QComboBox sdi, other;
     Main_LoadListDB(&sdi, t.db, ListSql::functionList(true), t.ctx.errors);
     Main_LoadListDB(&other, t.db, ListSql::functionList(false), t.ctx.errors);
-    QVERIFY(other.count() >= 10);
-    QVERIFY(sdi.count() > other.count());
-    QCOMPARE(items(sdi).mid(0, other.count()), items(other));
-    QCOMPARE(t.column("SELECT count(*) FROM CustomFunctions"),
-             QStringList{QString::number(sdi.count())});
+    QCOMPARE(other.count(), 24);
+    QCOMPARE(sdi.count(), 25);
+    QCOMPARE(items(sdi).mid(0, 24), items(other));
+    QCOMPARE(sdi.itemText(24), QString("Select SDI"));
+    QCOMPARE(t.column("SELECT count(*) FROM CustomFunctions"), QStringList{"25"});
 }
 
 // Every function can be set up on a button without an error: its data type exists, its mode is
@@ -187,19 +187,46 @@ void TestParameterDb::optionTextsFollowLists_data() {
     QTest::addColumn<int>("dt");
     QTest::addColumn<QString>("listSql");
     QTest::addColumn<int>("firstValue");
-    QTest::newRow("video standard") << 138 << ListSql::VideoStandards << 0;
-    QTest::newRow("genlock method") << 147 << ListSql::LockMethods << 0;
-    QTest::newRow("button function") << 170 << ListSql::functionList(true) << 0;
-    QTest::newRow("interlace") << 184 << ListSql::InterlaceModes << 0;
-    QTest::newRow("RGB type") << 193 << ListSql::RGBTypes << 0;
-    QTest::newRow("audio") << 208 << ListSql::AudioSources << 0;
-    QTest::newRow("testcard, one-based") << 220 << ListSql::LogoSources << 1;
-    QTest::newRow("out aspect") << 224 << ListSql::AspectTypes << 0;
-    QTest::newRow("in aspect") << 225 << ListSql::AspectTypes << 0;
-    QTest::newRow("output type") << 226 << ListSql::outputTypeRefill(true, false) << 0;
-    QTest::newRow("SDI standard") << 240 << ListSql::SDIStandards << 0;
-    QTest::newRow("SDI2 standard") << 251 << ListSql::SDIStandards << 0;
-    QTest::newRow("main input") << 130 << ListSql::sourceList(SourceList::Program, true) << 0;
+    QTest::addColumn<QStringList>("texts"); // what the list shows, in order
+    const QStringList functions = {
+        "Select RGB1",     "Select RGB2",       "Select RGB3",     "Select CV1",
+        "Select CV2",      "Select CV3",        "Select SV1",      "Select SV2",
+        "Select SV3",      "Select LOGO",       "Zoom In",         "Zoom Out",
+        "Shrink Less",     "Shrink More",       "Freeze",          "Recall Preset 1",
+        "Recall Preset 2", "Recall Preset 3",   "Recall Preset 4", "Recall Preset 5",
+        "Next Testcard",   "Previous Testcard", "Preview Follow",  "Film Mode",
+        "Select SDI"};
+    const QStringList aspects = {"Full", "4:3", "16:9", "14:9", "1.85:1", "2.35:1"};
+    const QStringList sdi = {"Auto", "625/50", "525/60", "720p50", "720p60", "1080i50", "1080i60"};
+    QStringList logos = {"Logo"};
+    for (int i = 1; i <= 14; ++i)
+        logos << QStringLiteral("Testcard %1").arg(i);
+    QTest::newRow("video standard")
+        << 138 << ListSql::VideoStandards << 0
+        << QStringList{"Auto", "PAL", "NTSC", "SECAM", "PAL-M", "PAL-N", "NTSC 4.43"};
+    QTest::newRow("genlock method")
+        << 147 << ListSql::LockMethods << 0
+        << QStringList{"Free Run", "Frame Lock", "Genlock", "Genlock and Key"};
+    QTest::newRow("button function") << 170 << ListSql::functionList(true) << 0 << functions;
+    QTest::newRow("interlace") << 184 << ListSql::InterlaceModes << 0
+                               << QStringList{"Auto", "Motion Adaptive", "Weave", "Bob",
+                                              "Film Mode"};
+    QTest::newRow("RGB type") << 193 << ListSql::RGBTypes << 0
+                              << QStringList{"RGBHV", "RGBS", "RGsB", "YPbPr"};
+    QTest::newRow("audio") << 208 << ListSql::AudioSources << 0
+                           << QStringList{"Audio 1", "Audio 2",      "Audio 3",
+                                          "Audio 4", "SDI Embedded", "Mute"};
+    QTest::newRow("testcard, one-based") << 220 << ListSql::LogoSources << 1 << logos;
+    QTest::newRow("out aspect") << 224 << ListSql::AspectTypes << 0 << aspects;
+    QTest::newRow("in aspect") << 225 << ListSql::AspectTypes << 0 << aspects;
+    QTest::newRow("output type") << 226 << ListSql::outputTypeRefill(true, false) << 0
+                                 << QStringList{"RGBHV", "RGBS",    "RGsB",
+                                                "YPbPr", "CV / YC", "CV / YC + RGBS"};
+    QTest::newRow("SDI standard") << 240 << ListSql::SDIStandards << 0 << sdi;
+    QTest::newRow("SDI2 standard") << 251 << ListSql::SDIStandards << 0 << sdi;
+    QTest::newRow("main input") << 130 << ListSql::sourceList(SourceList::Program, true) << 0
+                                << QStringList{"RGB1", "RGB2", "RGB3", "CV1", "CV2", "CV3",
+                                               "SV1",  "SV2",  "SV3",  "SDI", "LOGO"};
 }
 
 // The settings listing names a value by the option text of that value; it must be the text the
@@ -208,19 +235,20 @@ void TestParameterDb::optionTextsFollowLists() {
     QFETCH(int, dt);
     QFETCH(QString, listSql);
     QFETCH(int, firstValue);
+    QFETCH(QStringList, texts);
     DbTestContext t;
     QComboBox list;
     Main_LoadListDB(&list, t.db, listSql, t.ctx.errors, ListItemData::SecondColumn);
-    QVERIFY(list.count() > 1);
+    QCOMPARE(items(list), texts);
     QSqlQuery q(t.db);
     QVERIFY(q.prepare("Select dtoptions.text From DataTypes,dtoptions Where DataTypes.dt = ? "
                       "And dtoptions.value = ? And DataTypes.Option=dtoptions.option"));
-    for (int pos = 0; pos < list.count(); ++pos) {
+    for (int pos = 0; pos < texts.size(); ++pos) {
         q.addBindValue(dt);
         q.addBindValue(pos + firstValue);
         QVERIFY(q.exec());
         QVERIFY2(q.next(), qPrintable(QString("no text for value %1").arg(pos + firstValue)));
-        QCOMPARE(q.value(0).toString(), list.itemText(pos));
+        QCOMPARE(q.value(0).toString(), texts[pos]);
         QVERIFY(!q.next());
     }
 }
@@ -283,7 +311,9 @@ void TestParameterDb::resolutionRowsComplete() {
     DbTestContext t;
     QComboBox list;
     Main_LoadListDB(&list, t.db, ListSql::Resolutions, t.ctx.errors);
-    QVERIFY(list.count() >= 10);
+    QCOMPARE(list.count(), 15);
+    QCOMPARE(list.itemText(0), QString("640x480 60Hz"));
+    QCOMPARE(list.itemText(14), QString("NTSC 525/60"));
     QCOMPARE(t.column("SELECT count(*) FROM Resolution WHERE Name IS NULL OR Flags IS NULL OR "
                       "HWidth IS NULL OR VHeight IS NULL OR HFreq IS NULL OR VFreq IS NULL OR "
                       "HTotal IS NULL OR VTotal IS NULL OR HSync IS NULL OR VSync IS NULL OR "
@@ -293,7 +323,7 @@ void TestParameterDb::resolutionRowsComplete() {
              QStringList{"0"});
     QStringList numbers = t.column("SELECT INumber FROM Resolution ORDER BY INumber");
     QCOMPARE(numbers.first(), QString("1"));
-    QCOMPARE(numbers.last(), QString::number(list.count()));
+    QCOMPARE(numbers.last(), QString("15"));
 }
 
 void TestParameterDb::loadListItemTexts() {
