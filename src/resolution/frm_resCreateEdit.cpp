@@ -770,12 +770,17 @@ void frm_resCreateEdit::Resolution_table_refresh() {
     Add_titles();
     const int n = static_cast<int>(a.size()) - 1;
     m_selecting = true;
+    m_grid->setUpdatesEnabled(false);
     m_grid->setRowCount(std::max(n, 0));
     // Row r is entry r; an entry without a picture size keeps its row, hidden, so that every
     // row still addresses the entry of its number.
     for (int i = 1; i <= n; ++i) {
         step([&] {
             const ResolutionRecord& e = a[static_cast<size_t>(i)];
+            if (!(e.HWidth > 0 && e.VHeight > 0)) {
+                m_grid->setRowHidden(i - 1, true);
+                return;
+            }
             const QString fields[12] = {
                 e.Name.trimmed(),
                 QString::number(e.HWidth),
@@ -796,7 +801,6 @@ void frm_resCreateEdit::Resolution_table_refresh() {
                                        Qt::AlignVCenter);
                 m_grid->setItem(i - 1, c, item);
             }
-            m_grid->setRowHidden(i - 1, !(e.HWidth > 0 && e.VHeight > 0));
         });
     }
     // A column is at least as wide as the design has it, and wide enough for what it shows.
@@ -806,6 +810,7 @@ void frm_resCreateEdit::Resolution_table_refresh() {
     }
     m_grid->setCurrentCell(-1, -1);
     m_grid->clearSelection();
+    m_grid->setUpdatesEnabled(true);
     m_selecting = false;
 }
 

@@ -150,6 +150,9 @@ private Q_SLOTS:
     void rowWithoutLineTotalIsReported();
     void updateRewritesTheCurrentEntry();
     void updateWithoutADataRowDoesNothing();
+    void entryFromTheEditor_data();
+    void entryFromTheEditor();
+    void appendBeyondTheLastNumberIsRefused();
     void popupMenuAndDelete();
     void linuxModelineCommand();
     void interlaceAndPolarityMirror();
@@ -622,6 +625,65 @@ void TestResolutionEditor::updateWithoutADataRowDoesNothing() {
     QVERIFY(e.prompter.asked().empty());
     QCOMPARE(e.entries(), 0);
     QCOMPARE(e.text(Box::txt_hscanrate), QString("0.000"));
+}
+
+void TestResolutionEditor::entryFromTheEditor_data() {
+    QTest::addColumn<double>("hfreqKhz");
+    QTest::addColumn<double>("clocks");
+    QTest::addColumn<double>("hfreq");
+    QTest::addColumn<int>("htotal");
+    QTest::addColumn<int>("reports");
+    QTest::newRow("kHz to whole hertz") << 48.363 << 1344.0 << 48363.0 << 1344 << 0;
+    QTest::newRow("half up to even") << 48.3635 << 1343.5 << 48364.0 << 1344 << 0;
+    QTest::newRow("half down to even") << 31.4685 << 1342.5 << 31468.0 << 1342 << 0;
+    // A line total beyond 16 bits is reported; going on, the field keeps its value (0 when new)
+    // and the later fields are written.
+    QTest::newRow("overflow") << 48.363 << 40000.0 << 48363.0 << 0 << 1;
+}
+
+void TestResolutionEditor::entryFromTheEditor() {
+    QFETCH(double, hfreqKhz);
+    QFETCH(double, clocks);
+    QFETCH(double, hfreq);
+    QFETCH(int, htotal);
+    QFETCH(int, reports);
+    Editor e;
+    ScalerParams& s = e.w->model().scaler;
+    s.HFreq = hfreqKhz;
+    s.ClocksPerLine = clocks;
+    s.LinesPerField = 806;
+    s.HActive = 1024;
+    s.VActive = 768;
+    s.HStart = 160;
+    s.VStart = 29;
+    s.HSync = 136;
+    s.VSync = 6;
+    s.HSyncNegative = 0;
+    s.VSyncNegative = -1;
+    s.Flags = QStringLiteral("CR");
+    e.w->model().modeline.Name = QStringLiteral("typed");
+    e.prompter.setDefaultAnswer(PromptAnswer::Yes);
+    e.w->Add_resolution();
+    QCOMPARE(int(e.prompter.asked().size()), reports);
+    QCOMPARE(e.entries(), 1);
+    const ResolutionRecord& r = e.at(1);
+    QCOMPARE(r.HFreq, hfreq);
+    QCOMPARE(int(r.HTotal), htotal);
+    QCOMPARE(QList<int>({r.VTotal, r.HWidth, r.VHeight, r.HPos, r.VPos, r.HSync, r.VSync}),
+             QList<int>({806, 1024, 768, 160, 29, 136, 6}));
+    QCOMPARE(r.Sync, QString("PN"));
+    QCOMPARE(r.Flags, QString("CR"));
+    QCOMPARE(r.Name, QString("typed"));
+}
+
+void TestResolutionEditor::appendBeyondTheLastNumberIsRefused() {
+    Editor e(ResolutionArrayType(32768)); // entries 1 to 32767
+    e.w->model().scaler.ClocksPerLine = 800;
+    e.prompter.answer(PromptAnswer::Yes);
+    e.w->Add_resolution();
+    QCOMPARE(e.prompter.asked().size(), size_t(1));
+    QCOMPARE(e.prompter.asked()[0].title, QString("Application problem"));
+    QCOMPARE(e.entries(), 32767);
 }
 
 void TestResolutionEditor::popupMenuAndDelete() {
