@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -1112,14 +1113,32 @@ void frm_resCreateEdit::mnu_file_save_Click() {
     step([&] { m_file.Resolution_SaveAs(); });
 }
 
+void frm_resCreateEdit::setTransferRunning(bool running) {
+    // Window events run while the link waits: nothing else of the window may start meanwhile, and
+    // the window must outlive the transfer.
+    m_transferRunning = running;
+    menuBar()->setEnabled(!running);
+    centralWidget()->setEnabled(!running);
+}
+
+void frm_resCreateEdit::closeEvent(QCloseEvent* event) {
+    if (m_transferRunning) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void frm_resCreateEdit::mnu_scaler_program_Click() {
     const QString vmg = QStringLiteral("Video Mode Generator");
     if (m_ctx.state.ResolutionArray.size() <= 1) {
         m_ctx.prompter.message(vmg, QStringLiteral("No Resolution data to program"));
         return;
     }
+    setTransferRunning(true);
     m_ctx.link.CloseLink();
     if (!m_ctx.link.OpenLink(m_ctx.state.CurrentLink.CommsActiveChannel)) {
+        setTransferRunning(false);
         m_ctx.prompter.message(QStringLiteral("Serial port error"),
                                QStringLiteral("Couldn't open serial port"), PromptIcon::Warning);
         return;
@@ -1127,15 +1146,19 @@ void frm_resCreateEdit::mnu_scaler_program_Click() {
     frm_progress& progress = m_progress.window();
     progress.Show(this);
     progress.setCaption(QStringLiteral("Programming Resolutions"));
-    if (Resolution_Program(m_ctx, &progress))
+    const bool programmed = Resolution_Program(m_ctx, &progress);
+    setTransferRunning(false);
+    if (programmed)
         m_ctx.prompter.message(vmg, QStringLiteral("Resolutions programmed"));
     m_ctx.link.CloseLink();
     progress.Unload();
 }
 
 void frm_resCreateEdit::mnu_scaler_read_Click() {
+    setTransferRunning(true);
     m_ctx.link.CloseLink();
     if (!m_ctx.link.OpenLink(m_ctx.state.CurrentLink.CommsActiveChannel)) {
+        setTransferRunning(false);
         m_ctx.prompter.message(QStringLiteral("Serial port error"),
                                QStringLiteral("Couldn't open serial port"), PromptIcon::Warning);
         return;
@@ -1143,7 +1166,9 @@ void frm_resCreateEdit::mnu_scaler_read_Click() {
     frm_progress& progress = m_progress.window();
     progress.Show(this);
     progress.setCaption(QStringLiteral("Reading Resolutions"));
-    if (Resolution_Read(m_ctx, &progress))
+    const bool read = Resolution_Read(m_ctx, &progress);
+    setTransferRunning(false);
+    if (read)
         m_ctx.prompter.message(QStringLiteral("Video Mode Generator"),
                                QStringLiteral("Resolution information read"));
     m_ctx.link.CloseLink();

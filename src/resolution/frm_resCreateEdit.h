@@ -86,8 +86,12 @@ public:
     void mnu_about_guide_Click();
     void opt_calcmode_Click(int index);
 
+    // True while a Scaler menu command runs: the menus and controls are off and closing waits.
+    bool transferRunning() const { return m_transferRunning; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildWindow();
@@ -105,6 +109,7 @@ private:
     // `procedure` and leaves the field as it was.
     bool writeEntry(ResolutionRecord& e, const QString& procedure);
     void gridContextMenu(const QPoint& pos);
+    void setTransferRunning(bool running);
 
     AppContext& m_ctx;
     ResolutionEditorModel m_model;
@@ -145,6 +150,7 @@ private:
     bool m_syncing = false;
     bool m_selecting = false;
     int m_enteredRow = -1;
+    bool m_transferRunning = false;
 };
 
 // The main window's Tools item "Resolution Create and Edit" and what it does when the editor

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -807,7 +808,18 @@ void TestResolutionEditor::scalerProgramThenReadBack() {
     Editor e(fiveEntries());
     QVERIFY(e.rig.open());
     e.prompter.answer(PromptAnswer::Ok); // "Resolutions programmed"
+    // While the transfer waits on the link, the window's menus are off and it cannot be closed.
+    bool checkedDuring = false;
+    QTimer::singleShot(0, e.w.get(), [&] {
+        checkedDuring = true;
+        QVERIFY(e.w->transferRunning());
+        QVERIFY(!e.w->menuBar()->isEnabled());
+        QVERIFY(!e.w->close());
+    });
     e.w->menuItem(QStringLiteral("mnu_scaler_program"))->trigger();
+    QVERIFY(checkedDuring);
+    QVERIFY(e.w->isVisible());
+    QVERIFY(e.w->menuBar()->isEnabled());
     QCOMPARE(e.askedTexts(), QStringList({"Resolutions programmed"}));
     QCOMPARE(e.rig.blockWrites().size(), 10);
     QVERIFY(!e.ctx.link.IsOpen()); // the menu leaves the link closed
