@@ -18,7 +18,16 @@ trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null && SUDO="sudo"
-fetch() { (cd "$work" && apt-get download -q xserver-xorg-core >/dev/null 2>&1); }
+fetch() {
+  # A package already in the local apt cache needs no network.
+  local cached
+  cached=$(ls /var/cache/apt/archives/xserver-xorg-core_*.deb 2>/dev/null | head -n 1 || true)
+  if [ -n "$cached" ]; then
+    cp "$cached" "$work/"
+    return 0
+  fi
+  (cd "$work" && apt-get download -q xserver-xorg-core >/dev/null 2>&1)
+}
 if ! fetch; then
   # A fresh machine may not have the package lists yet.
   $SUDO apt-get update -q >/dev/null 2>&1 || true
