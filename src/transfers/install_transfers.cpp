@@ -7,12 +7,34 @@
 #include "small_services.h"
 #include "update_check.h"
 
+#include <QEvent>
 #include <QTimer>
 
 TransfersInstall::TransfersInstall(frm_Main& main, AppContext& ctx)
     : QObject(&main), m_main(main), m_ctx(ctx) {
     setObjectName(QStringLiteral("TransfersInstall"));
     m_starter = &UpdateCheck::startDetached;
+    main.installEventFilter(this);
+}
+
+bool TransfersInstall::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_main && event->type() == QEvent::Close && m_checking &&
+        !(m_programme && m_programme->uploading())) {
+        event->ignore();
+        m_client.abort();
+        return true;
+    }
+    if (watched == &m_main && event->type() == QEvent::Close && m_programme &&
+        m_programme->busy()) {
+        // Ending the program would destroy the firmware window under its upload: the operator
+        // is asked about the upload instead.
+        event->ignore();
+        if (m_programme->isVisible())
+            m_programme->activateWindow();
+        m_programme->cmd_abort_Click();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TransfersInstall::setFirmwareTimings(const FirmwareTimings& t) {
@@ -71,13 +93,30 @@ void TransfersInstall::checkForUpdates(bool fromMenu) {
                 m_programme->cmd_programme_prog_Click();
         };
     }
+    // The status poll would talk to the scaler between the check's exchanges with the firmware
+    // and its boot loader: it waits until the check is over.
+    QTimer* poll = m_main.tmr_readvariablesettings();
+    const bool polling = fromMenu && poll->isActive();
+    if (polling)
+        poll->stop();
+    struct Resume {
+        QTimer* timer;
+        bool on;
+        ~Resume() {
+            if (on)
+                frm_Main::enableTimer(timer);
+        }
+    } resume{poll, polling};
     UpdateCheck check(m_ctx, w->firmware(), m_client, hooks);
     StepRunner step(m_ctx.errors,
                     fromMenu ? QStringLiteral("frm_main") : QStringLiteral("frm_programme"),
                     fromMenu ? QStringLiteral("mnu_help_updates_Click")
                              : QStringLiteral("cmd_checkupdate_click"));
     QPointer<frm_programme> guard(w);
+    const bool outer = m_checking;
+    m_checking = true;
     step([&] { check.run(guard.data()); });
+    m_checking = outer;
 }
 
 TransfersInstall* installTransfers(frm_Main& main, AppContext& ctx) {

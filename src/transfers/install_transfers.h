@@ -40,6 +40,10 @@ public:
     // How a verified installer is started (tests replace it; no program is started there).
     void setInstallerStarter(std::function<bool(const QString&)> f) { m_starter = std::move(f); }
 
+protected:
+    // The main window is not closed under a running upload or update check.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     frm_Main& m_main;
     AppContext& m_ctx;
@@ -47,6 +51,7 @@ private:
     std::unique_ptr<FirmwareTimings> m_timings;
     UpdateClient m_client;
     std::function<bool(const QString&)> m_starter;
+    bool m_checking = false; // the Help menu's check runs
 };
 
 // Registers the transfers' menu handlers on the main window; the returned object lives as long as

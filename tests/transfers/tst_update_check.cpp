@@ -495,6 +495,45 @@ private Q_SLOTS:
                  QStringList({"Could not access the internet", "Could not access the internet"}));
         QCOMPARE(f.prompter.asked().at(1).title, QStringLiteral("Update"));
         QVERIFY(f.prompter.unexpected().isEmpty());
+
+        // The main window's close box during an upload asks about the upload and closes nothing.
+        // (The check above loaded the firmware window hidden; it is unloaded first.)
+        install->loadedProgrammeWindow()->close();
+        QTRY_VERIFY(!f.ctx.forms.IsFormLoaded(QStringLiteral("frm_programme")));
+        f.prompter.clear();
+        QTemporaryDir fwDir;
+        QFile image(fwDir.filePath(QStringLiteral("Q5SC.q5")));
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        image.write(QByteArray(32 * 40, '\x5A'));
+        image.close();
+        boot.setImageLength(32 * 40);
+        f.ctx.state.Settings.FirmwarePath = fwDir.path();
+        FirmwareTimings quick;
+        quick.idListenMs = 150;
+        install->setFirmwareTimings(quick);
+        f.prompter.answer(PromptAnswer::No); // "Are you Sure ?" after the main close box
+        bool mainStayed = false;
+        QObject::connect(&f.sim, &q5sim::ScalerSim::commandReceived, f.win.get(), [&] {
+            if (boot.blocksReceived() != 5)
+                return;
+            QTimer::singleShot(0, f.win.get(), [&] {
+                f.win->close();
+                mainStayed =
+                    f.win->isVisible() && f.ctx.forms.IsFormLoaded(QStringLiteral("frm_programme"));
+            });
+        });
+        f.win->show();
+        QTimer::singleShot(0, [&] {
+            frm_programme* w = install->loadedProgrammeWindow();
+            QVERIFY(w);
+            QTest::mouseClick(w->cmd_programme_prog, Qt::LeftButton);
+            w->mnu_programme_exit->trigger();
+        });
+        f.win->menuItem(QStringLiteral("mnu_tools_program"))->trigger();
+        QVERIFY(mainStayed);
+        QVERIFY(boot.completed());
+        QCOMPARE(f.prompter.asked().size(), size_t(1));
+        QCOMPARE(f.prompter.asked().front().title, QStringLiteral("Warning"));
     }
 
 private:
