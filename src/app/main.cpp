@@ -5,6 +5,7 @@
 #include "app_context.h"
 #include "frm_main.h"
 #include "frm_resCreateEdit.h"
+#include "info_windows.h"
 #include "install_pages.h"
 #include "install_transfers.h"
 #include "prompter.h"
@@ -25,7 +26,15 @@ int main(int argc, char** argv) {
     AppContext ctx(prompter, terminator);
     terminator.addCleanup([&ctx] { ctx.link.CloseLink(); });
 
+    QApplication::setWindowIcon(ProgramInfo::icon());
+
     Startup startup(ctx);
+    startup.setTipWindow([&ctx] {
+        // Modeless and without owner: the start-up has finished when it shows.
+        auto* tip = new frm_Tip(ctx);
+        ctx.forms.add(tip);
+        tip->show();
+    });
     startup.setMainWindowReady([&prompter, &ctx](frm_Main& window) {
         // Message boxes belong to the main window from now on.
         prompter.setParent(&window);

@@ -24,6 +24,8 @@ struct ProgramSettings {
     bool ShowAudio = false;
     // The engineering access code: a setting of its own, outside the saved section's 22 values.
     QString EngineeringCode = QStringLiteral("QJX");
+    // The maker's web page opened from the Help menu: a setting of its own, likewise.
+    QString WebAddress = QStringLiteral("https://www.ombra2.example/");
 };
 
 struct AppState {

@@ -185,6 +185,12 @@ void Reg_LoadSettings(AppState& state) {
     cfg.EngineeringCode = code.isEmpty() ? ConfigStore::DefaultEngineeringCode : code;
     s.endGroup();
 
+    // The maker's web page of the Help menu, likewise only read.
+    s.beginGroup(ConfigStore::HelpSection);
+    const QString web = text(s, ConfigStore::WebAddressKey, QString());
+    cfg.WebAddress = web.isEmpty() ? ConfigStore::DefaultWebAddress : web;
+    s.endGroup();
+
     p.raise(QStringLiteral("the section ") + ConfigStore::ProgramSection);
 }
 

@@ -5,7 +5,7 @@
 // The store is QSettings with organisation and application "OMBRA2" in the native format. On
 // Linux that is the text file $XDG_CONFIG_HOME/OMBRA2/OMBRA2.conf (~/.config/OMBRA2/OMBRA2.conf
 // when XDG_CONFIG_HOME is unset), with the groups [SCALERControl], [MultiUnitControl0],
-// [MultiUnitControl1], ... and [Engineering]. Blanks in value names appear there as "%20"
+// [MultiUnitControl1], ..., [Engineering] and [Help]. Blanks in value names appear there as "%20"
 // ("Active%20Channel").
 //
 // Loading never stops half-way: a value that does not convert (or is out of range) takes its own
@@ -28,6 +28,10 @@ QString unitSection(int n);
 inline const QString EngineeringSection = QStringLiteral("Engineering");
 inline const QString EngineeringCodeKey = QStringLiteral("AccessCode");
 inline const QString DefaultEngineeringCode = QStringLiteral("QJX");
+// The address of the maker's web page (Help menu), also in a section of its own.
+inline const QString HelpSection = QStringLiteral("Help");
+inline const QString WebAddressKey = QStringLiteral("WebAddress");
+inline const QString DefaultWebAddress = QStringLiteral("https://www.ombra2.example/");
 // The largest upper bound of MultiUnitArray accepted from the store.
 constexpr int MaxUnitUpperBound = 4;
 } // namespace ConfigStore

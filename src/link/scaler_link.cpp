@@ -250,6 +250,18 @@ QString ScalerLink::defaultPortMapping(const QString& storedName) {
     return {};
 }
 
+QString ScalerLink::devicePath(const QString& storedName) const {
+    return d->mapper(storedName);
+}
+
+bool ScalerLink::isValidAddress(const QString& text) {
+    return parseAddress(text).has_value();
+}
+
+bool ScalerLink::isValidPort(const QString& text) {
+    return parsePort(text).has_value();
+}
+
 bool ScalerLink::OpenLink(int channel) {
     CloseLink();
     d->error.clear();

@@ -86,6 +86,11 @@ public:
     // The default port mapping: "COMn:" -> /dev/ttyS(n-1); a device path ("/dev/...") as it stands;
     // any other text -> empty (refused).
     static QString defaultPortMapping(const QString& storedName);
+    // The device a stored serial port name opens with the mapping in force; empty = refused.
+    QString devicePath(const QString& storedName) const;
+    // The address and port forms OpenLink accepts (dotted IPv4 or an IPv6 literal; 1 to 65535).
+    static bool isValidAddress(const QString& text);
+    static bool isValidPort(const QString& text);
 
 Q_SIGNALS:
     // Every byte string put on the line and every chunk received (for tests and diagnostics).

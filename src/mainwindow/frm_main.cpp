@@ -1,5 +1,7 @@
 #include "frm_main.h"
 
+#include "frm_multiunit_switch.h"
+
 #include "app_context.h"
 #include "main_widgets.h"
 #include "parameter_protocol.h"
@@ -77,6 +79,8 @@ frm_Main::frm_Main(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
 
 frm_Main::~frm_Main() {
     qApp->removeEventFilter(this);
+    // The multi-unit window has no owner: it goes with the main window.
+    delete m_multiunit.data();
 }
 
 void frm_Main::enableTimer(QTimer* t) {

@@ -6,6 +6,7 @@
 // ("slide_zoom_Adjusted"); a control without a registered handler writes its data type.
 
 #include "bound_controls.h"
+#include "main_services.h"
 #include "programmable_buttons.h"
 #include "property_bag.h"
 
@@ -40,6 +41,8 @@ class TopOption;
 class cTransPictureBox;
 class ctl_ActiveLabel;
 class zetSlider;
+
+class frm_multiunit_switch;
 
 class frm_Main : public QMainWindow {
     Q_OBJECT
@@ -111,6 +114,27 @@ public:
     void setShutdownHandler(std::function<void()> f) { m_shutdown = std::move(f); }
     // Asked to end the program (File > Exit and the close box run the shut-down first).
     void mnu_file_exit_Click();
+    // A tool window of another part of the program, by its form name ("frm_resCreateEdit",
+    // "frm_programme"): the factory builds it, owned by `owner`; its menu item then opens it with
+    // the menus off and the status timer stopped, and waits until it is closed.
+    using ToolWindowFactory = std::function<QWidget*(QWidget* owner)>;
+    void setToolWindow(const QString& formName, ToolWindowFactory factory);
+
+    // --- Help and Tools menus (frm_main_menus.cpp) -----------------------------------------------
+    void mnu_about_Click();
+    void mnu_help_releasenotes_Click();
+    void mnu_help_larkweb_Click();
+    void mnu_help_contents_Click();
+    void mnu_tools_multiunit_Click();
+    void mnu_tools_serialport_Click();
+    void mnu_tools_prefrences_Click();
+    void mnu_tools_program_Click();
+    void mnu_tools_resolution_Click();
+    void mnu_tools_autodetect_Click();
+    // The multi-unit window, loaded (hidden) when it is not.
+    frm_multiunit_switch* multiUnitWindow();
+    // What the link, multi-unit and preferences dialogs call back.
+    MainWindowServices services();
 
     // --- Controls by name ----------------------------------------------------------------------
     QWidget* control(const QString& objectName) const { return m_named.value(objectName); }
@@ -175,6 +199,9 @@ private:
     void syncMembers(const char* name, int index, int value);
 
     void drawState(const QColor& colour, const QString& caption);
+    // Runs the event loop until `window` is closed or destroyed; false when the program is ending.
+    bool waitForWindow(QWidget* window);
+    void runMenuItem(const QString& name);
     void setTopOptionsColour(bool enabled);
 
     AppContext& m_ctx;
@@ -188,6 +215,8 @@ private:
     std::function<void()> m_updatePip;
     std::function<void(int, int, int)> m_actionButton;
     std::function<void()> m_shutdown;
+    QHash<QString, ToolWindowFactory> m_toolWindows;
+    QPointer<frm_multiunit_switch> m_multiunit;
 
     Larktab* m_larktab = nullptr;
     std::vector<QFrame*> m_pages;

@@ -383,19 +383,7 @@ void frm_Main::buildMenus() {
             QMenu* parentMenu = menus.value(QString::fromLatin1(i.parent));
             action = text == QLatin1String("-") ? parentMenu->addSeparator()
                                                 : parentMenu->addAction(text);
-            connect(action, &QAction::triggered, this, [this, name] {
-                if (name == QLatin1String("mnu_file_exit"))
-                    mnu_file_exit_Click();
-                else if (name == QLatin1String("mnu_tools_online"))
-                    mnu_tools_online_Click();
-                else if (name == QLatin1String("mnu_help_demo"))
-                    mnu_help_demo_Click();
-                else if (name == QLatin1String("mnu_tools_autodetect") &&
-                         !m_menuHandlers.contains(name))
-                    Main_AutoDetect();
-                else if (const auto h = m_menuHandlers.value(name))
-                    h();
-            });
+            connect(action, &QAction::triggered, this, [this, name] { runMenuItem(name); });
         }
         action->setObjectName(name);
         action->setVisible(i.visible);
