@@ -114,11 +114,6 @@ public:
     void setShutdownHandler(std::function<void()> f) { m_shutdown = std::move(f); }
     // Asked to end the program (File > Exit and the close box run the shut-down first).
     void mnu_file_exit_Click();
-    // A tool window of another part of the program, by its form name ("frm_resCreateEdit",
-    // "frm_programme"): the factory builds it, owned by `owner`; its menu item then opens it with
-    // the menus off and the status timer stopped, and waits until it is closed.
-    using ToolWindowFactory = std::function<QWidget*(QWidget* owner)>;
-    void setToolWindow(const QString& formName, ToolWindowFactory factory);
 
     // --- Help and Tools menus (frm_main_menus.cpp) -----------------------------------------------
     void mnu_about_Click();
@@ -128,8 +123,6 @@ public:
     void mnu_tools_multiunit_Click();
     void mnu_tools_serialport_Click();
     void mnu_tools_prefrences_Click();
-    void mnu_tools_program_Click();
-    void mnu_tools_resolution_Click();
     void mnu_tools_autodetect_Click();
     // The multi-unit window, loaded (hidden) when it is not.
     frm_multiunit_switch* multiUnitWindow();
@@ -215,7 +208,6 @@ private:
     std::function<void()> m_updatePip;
     std::function<void(int, int, int)> m_actionButton;
     std::function<void()> m_shutdown;
-    QHash<QString, ToolWindowFactory> m_toolWindows;
     QPointer<frm_multiunit_switch> m_multiunit;
 
     Larktab* m_larktab = nullptr;

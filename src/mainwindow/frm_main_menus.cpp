@@ -10,12 +10,7 @@
 #include "frm_multiunit_switch.h"
 #include "frm_preferences.h"
 #include "info_windows.h"
-#include "list_loader.h"
-#include "resolution_store.h"
 
-#include "ButtonStrip.h"
-
-#include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
 #include <QPointer>
@@ -25,10 +20,6 @@
 namespace {
 const QString kFrmMain = QStringLiteral("frm_main");
 } // namespace
-
-void frm_Main::setToolWindow(const QString& formName, ToolWindowFactory factory) {
-    m_toolWindows.insert(formName.toLower(), std::move(factory));
-}
 
 void frm_Main::runMenuItem(const QString& name) {
     using Handler = void (frm_Main::*)();
@@ -41,8 +32,6 @@ void frm_Main::runMenuItem(const QString& name) {
         {QStringLiteral("mnu_tools_multiunit"), &frm_Main::mnu_tools_multiunit_Click},
         {QStringLiteral("mnu_tools_serialport"), &frm_Main::mnu_tools_serialport_Click},
         {QStringLiteral("mnu_tools_prefrences"), &frm_Main::mnu_tools_prefrences_Click},
-        {QStringLiteral("mnu_tools_program"), &frm_Main::mnu_tools_program_Click},
-        {QStringLiteral("mnu_tools_resolution"), &frm_Main::mnu_tools_resolution_Click},
     };
     if (name == QLatin1String("mnu_file_exit"))
         mnu_file_exit_Click();
@@ -166,56 +155,4 @@ void frm_Main::mnu_tools_prefrences_Click() {
         return; // the program is ending from inside the dialog
     Main_DisableMenu(true, true);
     m_tmrRead->start();
-}
-
-void frm_Main::mnu_tools_program_Click() {
-    const ToolWindowFactory make = m_toolWindows.value(QStringLiteral("frm_programme"));
-    if (!make)
-        return;
-    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("mnu_tools_program_Click"));
-    if (!step([&] { Main_DisableMenu(false, true); }))
-        return;
-    m_ctx.state.ScalerOnline = true;
-    m_tmrRead->stop();
-    QWidget* window = nullptr;
-    if (!step([&] {
-            window = make(this);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            m_ctx.forms.add(window, QStringLiteral("frm_programme"));
-            window->show();
-        }))
-        return;
-    if (!waitForWindow(window))
-        return;
-    m_tmrRead->start();
-    step([&] { Main_DisableMenu(true, true); });
-}
-
-void frm_Main::mnu_tools_resolution_Click() {
-    const ToolWindowFactory make = m_toolWindows.value(QStringLiteral("frm_rescreateedit"));
-    if (!make)
-        return;
-    Main_DisableMenu(false, true);
-    m_tmrRead->stop();
-    QWidget* editor = make(this);
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    m_ctx.forms.add(editor, QStringLiteral("frm_resCreateEdit"));
-    editor->show();
-    if (!waitForWindow(editor))
-        return;
-
-    cls_WaitCursor wait;
-    wait.SetCursor(ScreenPointer::Hourglass);
-    QSqlDatabase db = QSqlDatabase::database(m_dbName, false);
-    Main_ResArraytoResDB(db, true, m_ctx);
-    for (int i = 0; i < 2; ++i)
-        if (auto* c = ctl<QComboBox>(QStringLiteral("cbo_set_opimage(%1)").arg(i)))
-            Main_LoadListDB(c, db, QStringLiteral("Select Name From Resolution  ORDER BY inumber"),
-                            m_ctx.errors);
-    Main_SetControls();
-    m_ctx.link.CloseLink();
-    m_ctx.link.OpenLink(m_ctx.state.CurrentLink.CommsActiveChannel);
-    m_ctx.state.ScalerOnline = true;
-    m_tmrRead->start();
-    Main_DisableMenu(true, true);
 }

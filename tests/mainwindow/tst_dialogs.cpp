@@ -47,7 +47,7 @@ private Q_SLOTS:
     void preferences_data();
     void preferences();
 
-    void toolWindowsWaitWithMenusOff();
+    void preferencesMenuStopsThePoll();
     void webPage_data();
     void webPage();
     void releaseNotes_data();
@@ -585,35 +585,10 @@ void TestDialogs::preferences() {
 
 // --- Help and Tools menus ------------------------------------------------------------------------
 
-void TestDialogs::toolWindowsWaitWithMenusOff() {
+void TestDialogs::preferencesMenuStopsThePoll() {
     MainWinFixture f;
-    f.prompter.answer(PromptAnswer::Ok); // the off-line box
-    f.win->Main_scaler_State(0, 3);      // offline: the firmware item still works
-    f.ctx.state.ScalerOnline = false;
     f.win->tmr_readvariablesettings()->start();
-
-    QStringList seen;
-    f.win->setToolWindow(QStringLiteral("frm_programme"), [&](QWidget* owner) {
-        auto* w = new QWidget(owner, Qt::Window);
-        QTimer::singleShot(0, w, [&, w] {
-            seen << QStringLiteral("online %1 timer %2 menus %3")
-                        .arg(f.ctx.state.ScalerOnline)
-                        .arg(f.win->tmr_readvariablesettings()->isActive())
-                        .arg(f.win->menuItem(QStringLiteral("mnu_tools"))->isEnabled());
-            seen << QStringLiteral("loaded %1").arg(f.ctx.forms.IsFormLoaded("FRM_PROGRAMME"));
-            w->close();
-        });
-        return w;
-    });
-    f.win->menuItem(QStringLiteral("mnu_tools_program"))->trigger();
-    QCOMPARE(seen, (QStringList{"online 1 timer 0 menus 0", "loaded 1"}));
-    // The scaler counts as online after the firmware window, and the poll runs again.
-    QVERIFY(f.ctx.state.ScalerOnline);
-    QVERIFY(f.win->tmr_readvariablesettings()->isActive());
-    QVERIFY(f.win->menuItem(QStringLiteral("mnu_tools"))->isEnabled());
-
-    // Preferences: the poll stops while the window is open and starts again when it closes.
-    f.win->Main_scaler_State(-1, 3);
+    // The poll stops while the window is open and starts again when it closes.
     bool checked = false;
     QTimer::singleShot(0, f.win.get(), [&] {
         auto* p = f.win->findChild<frm_preferences*>();
