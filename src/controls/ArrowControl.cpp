@@ -225,11 +225,14 @@ void ArrowControl::paintEvent(QPaintEvent*) {
 }
 
 void ArrowControl::mouseReleaseEvent(QMouseEvent* event) {
-    if (rect().contains(event->position().toPoint()))
+    // A double-click is Click (first release), DblClick (second press), and nothing more.
+    if (!m_afterDblClick && rect().contains(event->position().toPoint()))
         Q_EMIT Click();
+    m_afterDblClick = false;
 }
 
 void ArrowControl::mouseDoubleClickEvent(QMouseEvent*) {
+    m_afterDblClick = true;
     Q_EMIT DblClick();
 }
 

@@ -122,6 +122,8 @@ private:
     bool m_visibleY = true;
     bool m_reversed = false;
     int m_held = NoArrow;
+    // The release that ends a double-click raises no second Click.
+    bool m_afterDblClick = false;
 
     std::array<QWidget*, 4> m_arrows{};
     QLabel* m_title;

@@ -183,9 +183,11 @@ void cTransPictureBox::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void cTransPictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    // The second press of a double-click is DblClick, not another MouseDown: the order is
+    // MouseDown, MouseUp, Click, DblClick, MouseUp.
+    (void)e;
     m_afterDblClick = true;
     Q_EMIT DblClick();
-    mousePressEvent(e);
 }
 
 void cTransPictureBox::keyPressEvent(QKeyEvent* e) {

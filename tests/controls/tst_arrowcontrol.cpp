@@ -1,4 +1,5 @@
 #include "ArrowControl.h"
+#include "event_log.h"
 #include "property_bag.h"
 
 #include <QLabel>
@@ -144,6 +145,16 @@ void TestArrowControl::valuesByCodeRaiseNothing() {
     QCOMPARE(click.count(), 0);
     QTest::mouseClick(&a, Qt::LeftButton, {}, QPoint(140, 5));
     QCOMPARE(click.count(), 1);
+
+    // A double-click on the background (press, release, double-click, release) is one Click,
+    // then DblClick.
+    EventLog log;
+    log.watch(&a, &ArrowControl::Click, QStringLiteral("Click"));
+    log.watch(&a, &ArrowControl::DblClick, QStringLiteral("DblClick"));
+    QTest::mouseClick(&a, Qt::LeftButton, {}, QPoint(140, 5));
+    QTest::mouseDClick(&a, Qt::LeftButton, {}, QPoint(140, 5));
+    QTest::mouseRelease(&a, Qt::LeftButton, {}, QPoint(140, 5));
+    QCOMPARE(log.names, (QStringList{"Click", "DblClick"}));
 }
 
 void TestArrowControl::labelsAndVisibility_data() {

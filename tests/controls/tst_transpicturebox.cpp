@@ -1,5 +1,6 @@
 #include "cTransPictureBox.h"
 #include "error_control.h"
+#include "event_log.h"
 #include "property_bag.h"
 
 #include <QPainter>
@@ -141,6 +142,18 @@ void TestTransPictureBox::eventsPassedOn() {
     QCOMPARE(key.count(), 2);
     QCOMPARE(key.at(0).at(0).toInt(), int('Q'));
     QCOMPARE(key.at(1).at(0).toInt(), 13);
+
+    // A double-click (press, release, double-click, release): the second press is DblClick
+    // only, and its release raises no Click.
+    EventLog log;
+    log.watch(&box, &cTransPictureBox::MouseDown, QStringLiteral("MouseDown"));
+    log.watch(&box, &cTransPictureBox::MouseUp, QStringLiteral("MouseUp"));
+    log.watch(&box, &cTransPictureBox::Click, QStringLiteral("Click"));
+    log.watch(&box, &cTransPictureBox::DblClick, QStringLiteral("DblClick"));
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(10, 7));
+    QTest::mouseDClick(&box, Qt::LeftButton, {}, QPoint(10, 7));
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(10, 7));
+    QCOMPARE(log.names, (QStringList{"MouseDown", "MouseUp", "Click", "DblClick", "MouseUp"}));
 }
 
 void TestTransPictureBox::savedPropertiesApplyPictureOnce() {
