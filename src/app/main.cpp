@@ -13,6 +13,23 @@
 #include "terminator.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// Ctrl+C and SIGTERM end the program the ordinary way (the main window's shut-down closes the
+// link and the database, and the single-instance lock is removed): the handler only writes a byte
+// that the event loop picks up.
+int g_signalPipe[2] = {-1, -1};
+void onStopSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &c, 1);
+}
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -42,6 +59,23 @@ int main(int argc, char** argv) {
         installTransfers(window, ctx);
         installResolution(window, ctx);
     });
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        stopNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, [&startup] {
+            char c;
+            [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &c, 1);
+            if (frm_Main* w = startup.mainWindow())
+                w->close();
+            QCoreApplication::quit();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
+    }
     if (!startup.Main())
         return 0;
     const int code = app.exec();

@@ -64,6 +64,17 @@ int main(int argc, char** argv) {
     if (cli.isSet(imageLength))
         boot.setImageLength(cli.value(imageLength).toLongLong());
     sim.setBaud(cli.value(baud).toInt());
+    // A scaler that has been running for a while, so the status pages show live figures:
+    // 31469 Hz and 525 lines in, 1234 hours in use, 42 degrees (0x2A), fan at 3000 rpm (0x0BB8),
+    // firmware dated 14-3-6.
+    sim.setValue(136, 0, 31469);
+    sim.setValue(137, 0, 525);
+    sim.setValue(215, 0, 1234);
+    sim.setValue(205, 0, 0x2A);
+    sim.setValue(206, 0, 0x0BB8);
+    sim.setValue(213, 0, 14);
+    sim.setValue(212, 0, 3);
+    sim.setValue(211, 0, 6);
     if (cli.isSet(version))
         sim.setFirmwareVersion(cli.value(version).toInt());
     if (cli.isSet(type))
