@@ -5,6 +5,8 @@
 #include "records.h"
 
 #include <QString>
+#include <array>
+#include <bitset>
 
 // The program's own configuration (section "SCALERControl"), filled by Reg_LoadSettings.
 struct ProgramSettings {
@@ -31,6 +33,13 @@ struct ProgramSettings {
 struct AppState {
     // Parameter values and flags, index = data type - 128.
     DataTypeTableArray DataTypeTable{};
+    // Values the panel holds without having read them from the scaler or loaded them (a start-up
+    // without a default setup, before its first read, or a read that failed). A write raised
+    // while the controls are brought in line with the table (ControlsResyncing) never sends such
+    // a value; a read, a load or the operator's own write makes it known.
+    std::array<std::bitset<ChannelCount>, DataTypeCount> ValueUnread{};
+    // Set while Main_SetControls puts the table into the controls.
+    bool ControlsResyncing = false;
     // Front-panel buttons 0..9 (10 unused).
     ButtonDefsArray ButtonDefs{};
     // Output resolutions; entry 0 holds none.
@@ -63,9 +72,22 @@ struct AppState {
     bool AbortRequested = false;
     bool ImageAbort = false;
 
-    DataTypeRecord& dt(int dataType) { return DataTypeTable.at(static_cast<size_t>(dataType - DT_FIRST)); }
+    DataTypeRecord& dt(int dataType) {
+        return DataTypeTable.at(static_cast<size_t>(dataType - DT_FIRST));
+    }
     const DataTypeRecord& dt(int dataType) const {
         return DataTypeTable.at(static_cast<size_t>(dataType - DT_FIRST));
+    }
+    void markAllValuesUnread() {
+        for (auto& b : ValueUnread)
+            b.set();
+    }
+    void markAllValuesRead() {
+        for (auto& b : ValueUnread)
+            b.reset();
+    }
+    bool valueUnread(int dataType, int channel) const {
+        return ValueUnread.at(size_t(dataType - DT_FIRST)).test(size_t(channel));
     }
     // The current input: channel 0 of DT_MAIN_INPUT.
     int currentInput() const { return dt(DT_MAIN_INPUT).Value[0]; }

@@ -72,6 +72,12 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
     if (!ctx.link.IsOpen() || !st.ScalerOnline)
         return TXRX_DONE;
 
+    // A write raised while the controls are brought in line with the table sends a value only
+    // when the panel knows it: a value never read or loaded would overwrite the scaler's own.
+    if (cmd == CMD_WRITE && channel != 255 && st.ControlsResyncing &&
+        st.valueUnread(dataType, channel))
+        return TXRX_DONE;
+
     // 2. A recording macro keeps every write, also one refused as busy below. The count is a
     // 16-bit number: once full, further writes are not recorded and the first of them is reported.
     if (cmd == CMD_WRITE && st.MacroState == MacroRecording) {
@@ -96,8 +102,10 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
     BusyGuard busy(st.ProtocolBusy);
 
     // 5. The table follows every write, whatever happens next.
-    if (cmd == CMD_WRITE && channel != 255)
+    if (cmd == CMD_WRITE && channel != 255) {
         st.dt(dataType).Value[std::size_t(channel)] = value;
+        st.ValueUnread[std::size_t(dataType - DT_FIRST)].reset(std::size_t(channel));
+    }
 
     // 6. The frame: "F", command, channel, the first two digits of the data type, (the value's
     // low six digits), the two digits of the checksum (the low byte of the sum of the fields'

@@ -82,6 +82,14 @@ void frm_Main::Main_SetControls() {
     if (m_setControlsRunning)
         return;
     m_setControlsRunning = true;
+    // Writes raised from here on bring the scaler in line with the table: the link sends only
+    // values the panel has read or loaded.
+    struct ResyncMark {
+        bool& flag;
+        bool was;
+        ~ResyncMark() { flag = was; }
+    } resync{m_ctx.state.ControlsResyncing, m_ctx.state.ControlsResyncing};
+    m_ctx.state.ControlsResyncing = true;
 
     // A failing step clears the flag before it is reported; on "stop" the run ends at once.
     auto step = [this](auto&& f) -> bool {

@@ -11,6 +11,7 @@
 #include "Larktab.h"
 #include "cTransPictureBox.h"
 #include "controls_common.h"
+#include "frm_progress.h"
 #include "zetSlider.h"
 
 #include <QAction>
@@ -81,6 +82,12 @@ frm_Main::~frm_Main() {
     qApp->removeEventFilter(this);
     // The multi-unit window has no owner: it goes with the main window.
     delete m_multiunit.data();
+}
+
+ProgressWindow& frm_Main::progressWindow() {
+    if (!m_progress)
+        m_progress = std::make_unique<ProgressWindow>(m_ctx.state);
+    return *m_progress;
 }
 
 void frm_Main::enableTimer(QTimer* t) {

@@ -40,6 +40,7 @@ class StateLamp;
 class TopOption;
 class cTransPictureBox;
 class ctl_ActiveLabel;
+class ProgressWindow;
 class zetSlider;
 
 class frm_multiunit_switch;
@@ -110,6 +111,8 @@ public:
     }
     // Called at the end of every complete binding run (picture-in-picture preview).
     void setUpdatePipHandler(std::function<void()> f) { m_updatePip = std::move(f); }
+    // Called each time Main_OpenComms has brought the link on-line.
+    void setLinkOnlineHandler(std::function<void()> f) { m_linkOnline = std::move(f); }
     // Shut-down steps run when the window closes (close the link and the database).
     void setShutdownHandler(std::function<void()> f) { m_shutdown = std::move(f); }
     // Asked to end the program (File > Exit and the close box run the shut-down first).
@@ -145,6 +148,8 @@ public:
     QLabel* stateCaption() const { return m_stateCaption; }
     QColor stateColour() const;
     bool reentryFlag() const { return m_setControlsRunning; }
+    // The program's one progress window, created on first reference.
+    ProgressWindow& progressWindow();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -209,6 +214,7 @@ private:
     std::function<void(int, int, int)> m_actionButton;
     std::function<void()> m_shutdown;
     QPointer<frm_multiunit_switch> m_multiunit;
+    std::function<void()> m_linkOnline;
 
     Larktab* m_larktab = nullptr;
     std::vector<QFrame*> m_pages;
@@ -229,5 +235,6 @@ private:
     int m_lastLeftTab = 0;
     QString m_typedCode;
     bool m_setControlsRunning = false;
+    std::unique_ptr<ProgressWindow> m_progress;
     bool m_closing = false;
 };

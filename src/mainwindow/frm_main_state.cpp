@@ -106,6 +106,8 @@ bool frm_Main::Main_OpenComms() {
         if (!step([&] { Main_scaler_State(-1, 3); }))
             return leave();
         s.ScalerOnline = true;
+        if (m_linkOnline && !step([&] { m_linkOnline(); }))
+            return leave();
         return result;
     }
     step([&] { Main_scaler_State(0, 3); });

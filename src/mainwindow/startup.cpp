@@ -6,6 +6,7 @@
 #include "frm_main.h"
 #include "parameter_db.h"
 #include "resolution_store.h"
+#include "scaler_read.h"
 #include "small_services.h"
 
 #include <QApplication>
@@ -235,6 +236,20 @@ void Startup::main_init() {
                     PromptIcon::Information);
                 s.DataTypeTable = DataTypeTableArray{};
                 DataTypes_SetupArray(m_ctx);
+            }))
+            return;
+        // None of these zeros came from the scaler: they are never sent back by a
+        // resynchronisation, and the scaler's own values are read as soon as the link first
+        // comes on-line, before the operator can change anything.
+        if (!run([&] {
+                s.markAllValuesUnread();
+                m_readWhenOnline = true;
+                m_main->setLinkOnlineHandler([this] {
+                    if (!m_readWhenOnline)
+                        return;
+                    m_readWhenOnline = false;
+                    Main_ReadScalerSettings(*m_main);
+                });
             }))
             return;
     }

@@ -81,4 +81,6 @@ private:
     QString m_dbName;
     QString m_dbConnectionText;
     bool m_shutDown = false;
+    // No setup was loaded: the first time the link comes on-line the scaler's values are read.
+    bool m_readWhenOnline = false;
 };

@@ -3,6 +3,7 @@
 // built-in page handler writes: one write per control array, on the right channel.
 
 #include "mainwin_fixture.h"
+#include "parameter_protocol.h"
 
 #include "ButtonStrip.h"
 #include "ctl_ActiveLabel.h"
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void offlineRunSendsNothing();
     void builtInHandlersWriteOnce_data();
     void builtInHandlersWriteOnce();
+    void resyncNeverSendsUnreadValues_data();
+    void resyncNeverSendsUnreadValues();
 };
 
 namespace {
@@ -406,6 +409,51 @@ void TestControlBinding::builtInHandlersWriteOnce() {
     else if (auto* c = qobject_cast<QComboBox*>(w))
         c->setCurrentIndex(newValue);
     QCOMPARE(f.sim.commands(), QList<QByteArray>{frame});
+    QVERIFY(f.prompter.asked().empty());
+}
+
+void TestControlBinding::resyncNeverSendsUnreadValues_data() {
+    QTest::addColumn<bool>("unread");
+    QTest::addColumn<int>("brightness"); // on the scaler afterwards, input CV3
+    QTest::addColumn<int>("deinterlace");
+
+    // Values read or loaded: the new input's values follow the table, as they always did.
+    QTest::newRow("known") << false << 0 << 0;
+    // Values the panel never had: the scaler keeps its own until they are read.
+    QTest::newRow("unread") << true << 40 << 2;
+}
+
+// The program source changes (the source is written, then the controls follow the table): the
+// per-input controls show the new input's values and their events write them.
+void TestControlBinding::resyncNeverSendsUnreadValues() {
+    QFETCH(bool, unread);
+    QFETCH(int, brightness);
+    QFETCH(int, deinterlace);
+    MainWinFixture f;
+    f.setInput(3);
+    f.setValue(187, 3, 10);
+    f.setValue(184, 3, 1);
+    f.bindQuietly();
+    if (unread)
+        f.ctx.state.markAllValuesUnread();
+    f.sim.setValue(187, 5, 40);
+    f.sim.setValue(184, 5, 2);
+    QVERIFY(f.connectSim());
+
+    QByteArray reply;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 5, DT_MAIN_INPUT, reply, false), TXRX_DONE);
+    f.win->Main_SetControls();
+    QCOMPARE(f.c<zetSlider>(QStringLiteral("slide_brightness(0)"))->Value(), 0);
+    QCOMPARE(f.sim.value(187, 5), brightness);
+    QCOMPARE(f.sim.value(184, 5), deinterlace);
+    QCOMPARE(f.sim.value(130, 0), 5);
+
+    // The operator's own change is sent, and from then on the value counts as known.
+    f.sim.clearCommands();
+    f.c<zetSlider>(QStringLiteral("slide_brightness(0)"))->setValue(12);
+    QCOMPARE(f.sim.commands().size(), 1);
+    QCOMPARE(f.sim.value(187, 5), 12);
+    QVERIFY(!f.ctx.state.valueUnread(187, 5));
     QVERIFY(f.prompter.asked().empty());
 }
 

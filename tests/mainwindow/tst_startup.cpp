@@ -6,7 +6,9 @@
 #include "app_context.h"
 #include "config_store.h"
 #include "frm_main.h"
+#include "frm_progress.h"
 #include "parameter_db.h"
+#include "parameter_protocol.h"
 #include "prompter.h"
 #include "scaler_sim.h"
 #include "startup.h"
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void loadedDefaultSetupShowsNoBox();
     void secondStartIsRefused();
     void keyBeforeFirstTickStartsOnce();
+    void withoutSetupReadsBeforeAnyResync();
+    void offlineStartReadsWhenBroughtOnline();
 
 private:
     QTemporaryDir m_config; // the settings store of the whole run (XDG_CONFIG_HOME)
@@ -47,6 +51,8 @@ const QByteArray kVersionRead = "F8000D252\r";
 const QList<QByteArray> kStatusReads = {"F80008808\r", "F80008909\r", "F8000E363\r",
                                         "F8000D757\r", "F8000CD4D\r", "F8000CE4E\r",
                                         "F8000D555\r", "F8000D454\r", "F8000D353\r"};
+// A whole read of the scaler's values: one read per channel of every bulk data type.
+constexpr qsizetype kBulkReads = 252;
 const QString kStartupError = QStringLiteral(
     "No default.q5s file found\r\n\r\nThe application will still run, However you should use "
     "\r\nthe Read function to read your default scaler settings.\r\nThen use Save to create the "
@@ -115,8 +121,10 @@ void TestStartup::startsAgainstSimulator() {
     QCOMPARE(app.prompter.asked()[0].text, kStartupError);
     QTRY_VERIFY(app.startup.splash() == nullptr);
 
-    // The first frame on the wire is the firmware-version read; the scaler is on-line.
-    QCOMPARE(sim.commands(), QList<QByteArray>{kVersionRead});
+    // The first frame on the wire is the firmware-version read; the scaler is on-line. With no
+    // setup loaded, the whole read of the scaler's values follows at once.
+    QCOMPARE(sim.commands().first(), kVersionRead);
+    QCOMPARE(sim.commands().size(), 1 + kBulkReads);
     frm_Main* w = app.window();
     QVERIFY(app.ctx.state.ScalerOnline);
     QCOMPARE(w->stateCaption()->text(), QStringLiteral(" Scaler ON-Line"));
@@ -126,9 +134,10 @@ void TestStartup::startsAgainstSimulator() {
              QStringLiteral("Take scaler offline"));
     QVERIFY(w->tmr_readvariablesettings()->isActive());
     QVERIFY(w->Tmr_checksdi()->isActive());
-    // The default table after a missing default setup: default flags, zero values.
+    // The default table after a missing default setup: default flags, the values read.
     QVERIFY(app.ctx.state.dt(187).PerInput != 0);
     QCOMPARE(app.ctx.state.dt(134).Value[0], 0);
+    QCOMPARE(app.ctx.state.dt(136).Value[0], 469);
 
     // The status reads come about a second after the timers started.
     QSignalSpy received(&sim, &q5sim::ScalerSim::commandReceived);
@@ -137,9 +146,9 @@ void TestStartup::startsAgainstSimulator() {
     const qint64 latest = sinceStart.elapsed();
     QVERIFY2(earliest >= 700 && latest <= 1500,
              qPrintable(QStringLiteral("%1 / %2").arg(earliest).arg(latest)));
-    QTRY_VERIFY_WITH_TIMEOUT(sim.commands().size() >= 1 + kStatusReads.size(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.commands().size() >= 1 + kBulkReads + kStatusReads.size(), 2000);
     QTest::qWait(100); // the poll's binding echoes nothing: every control shows the table
-    QCOMPARE(sim.commands().mid(1), kStatusReads);
+    QCOMPARE(sim.commands().mid(1 + kBulkReads), kStatusReads);
     QCOMPARE(w->ctl<QLabel>(QStringLiteral("lbl_num_freq(0)"))->text(), QStringLiteral("469 Hz"));
     QCOMPARE(w->ctl<QLabel>(QStringLiteral("lbl_num_lines(1)"))->text(), QStringLiteral("525"));
     QCOMPARE(w->tmr_readvariablesettings()->interval(), 10000);
@@ -238,8 +247,80 @@ void TestStartup::keyBeforeFirstTickStartsOnce() {
     // The start-up ran inside the key press.
     QVERIFY(app.window() && app.window()->isVisible());
     QTest::qWait(200); // the splash window's 50 ms tick would come in here
-    QCOMPARE(sim.commands(), QList<QByteArray>{kVersionRead});
+    QCOMPARE(sim.commands().first(), kVersionRead);
+    QCOMPARE(sim.commands().size(), 1 + kBulkReads);
     QCOMPARE(app.prompter.asked().size(), size_t(1));
+}
+
+namespace {
+// The scaler's own per-input settings, which a new panel has never seen.
+const QList<std::array<int, 3>> kScalerOwn = {{187, 5, 40}, {128, 5, 12}, {184, 5, 2},
+                                              {187, 3, 33}, {128, 3, 9},  {184, 3, 1}};
+
+// What the program-source list does: the source is written, then the controls follow the table.
+void changeSource(AppContext& ctx, frm_Main& w, int input) {
+    QByteArray reply;
+    User_ProtocolTXRX(ctx, CMD_WRITE, 0, input, DT_MAIN_INPUT, reply, false);
+    w.Main_SetControls();
+}
+} // namespace
+
+void TestStartup::withoutSetupReadsBeforeAnyResync() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    for (const auto& [dt, ch, v] : kScalerOwn)
+        sim.setValue(dt, ch, v);
+    sim.setValue(130, 0, 3);
+    Instance app(sim.tcpPort());
+    app.prompter.answer(PromptAnswer::Ok); // "Startup error"
+    QVERIFY(app.start());
+    frm_Main* w = app.window();
+    const AppState& s = app.ctx.state;
+    // Read under the progress window, which is gone again; the panel is operable.
+    QCOMPARE(s.dt(187).Value[5], 40);
+    QCOMPARE(s.currentInput(), 3);
+    QVERIFY(!w->progressWindow().window().isLoaded());
+    QVERIFY(w->pageSelector()->isEnabled());
+    QVERIFY(w->tmr_readvariablesettings()->isActive());
+
+    sim.clearCommands();
+    changeSource(app.ctx, *w, 5);
+    changeSource(app.ctx, *w, 3);
+    for (const auto& [dt, ch, v] : kScalerOwn)
+        QCOMPARE(sim.value(dt, ch), v);
+    QCOMPARE(sim.value(130, 0), 3);
+    QCOMPARE(app.prompter.asked().size(), size_t(1));
+}
+
+void TestStartup::offlineStartReadsWhenBroughtOnline() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    for (const auto& [dt, ch, v] : kScalerOwn)
+        sim.setValue(dt, ch, v);
+    sim.setFault(q5sim::Fault::Silent, 1); // the start-up's version read
+    Instance app(sim.tcpPort());
+    app.prompter.answer(PromptAnswer::Ok); // "Startup error"
+    app.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
+    QVERIFY(app.start());
+    frm_Main* w = app.window();
+    QCOMPARE(sim.commands().size(), 1);
+    QVERIFY(app.ctx.state.valueUnread(187, 5));
+
+    // Brought on-line by the operator: the values are read first.
+    w->mnu_tools_online_Click();
+    QVERIFY(app.ctx.state.ScalerOnline);
+    QCOMPARE(sim.commands().size(), 2 + kBulkReads);
+    QCOMPARE(app.ctx.state.dt(187).Value[5], 40);
+    QVERIFY(!app.ctx.state.valueUnread(187, 5));
+    // Only the first time the link comes on-line.
+    app.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
+    w->mnu_tools_online_Click();
+    w->mnu_tools_online_Click();
+    QCOMPARE(sim.commands().size(), 3 + kBulkReads);
+
+    changeSource(app.ctx, *w, 5);
+    for (const auto& [dt, ch, v] : kScalerOwn)
+        QCOMPARE(sim.value(dt, ch), v);
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,0 +1,161 @@
+#include "bulk_transfer.h"
+
+#include "app_context.h"
+#include "data_types.h"
+#include "parameter_protocol.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+namespace {
+
+const QString kModule = QStringLiteral("mod_scler_user_commands");
+constexpr int kUpperBound = DataTypeCount - 1; // the table's upper index, 128
+
+// The percentage bar, reached through its properties; a bar that refuses a value raises error
+// 380 to the routine's own error handling.
+class Bar {
+public:
+    explicit Bar(QObject* bar) : m_bar(bar) {}
+    void setMax(int v) { set("max", v); }
+    void setValue(int v) { set("Value", v); }
+    int value() const { return m_bar ? m_bar->property("Value").toInt() : m_value; }
+
+private:
+    void set(const char* name, int v) {
+        m_value = v;
+        if (m_bar && !m_bar->setProperty(name, v))
+            throw ScalerError(Err::InvalidProperty, QStringLiteral("Invalid property value"));
+    }
+    QPointer<QObject> m_bar;
+    int m_value = 0;
+};
+
+// The value of an accepted answer with the data type's sign rule applied.
+std::optional<int32_t> convertAnswer(const DataTypeRecord& r, const QByteArray& reply) {
+    std::optional<int32_t> v = answerValue(reply.left(16));
+    if (!v)
+        return std::nullopt;
+    if (r.Signed8 != 0) {
+        if (*v > 127)
+            *v -= 256;
+    } else if (r.Signed24 != 0) {
+        if (*v > 8388607)
+            *v -= 16777216;
+    }
+    return v;
+}
+
+} // namespace
+
+bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
+    AppState& s = ctx.state;
+    StepRunner step(ctx.errors, kModule, QStringLiteral("User_ReadSettings"));
+    Bar bar(progressBar);
+    QByteArray reply;
+
+    // Stores an accepted answer in `channel` and marks it as read; the reply is cleared.
+    auto take = [&](DataTypeRecord& r, int dataType, int channel) {
+        if (User_CheckChecksum(reply)) {
+            if (const std::optional<int32_t> v = convertAnswer(r, reply)) {
+                r.Value[size_t(channel)] = *v;
+                s.ValueUnread[size_t(dataType - DT_FIRST)].reset(size_t(channel));
+            }
+        }
+        reply.clear();
+    };
+
+    reply.clear();
+    if (!step([&] {
+            s.AbortRequested = false;
+            bar.setValue(0);
+            bar.setMax(kUpperBound);
+        }))
+        return false;
+
+    for (int i = 0; i <= kUpperBound; ++i) {
+        const int dataType = i + DT_FIRST;
+        DataTypeRecord& r = s.DataTypeTable[size_t(i)];
+        if (r.PerInput != 0 && r.NotBulk == 0) {
+            const ChannelRange range = perInputChannels(r, ChannelUse::BulkRead);
+            for (int ch = range.first; ch <= range.last; ++ch)
+                if (!step([&] {
+                        User_ProtocolTXRX(ctx, CMD_READ, ch, 0, dataType, reply, false);
+                        take(r, dataType, ch);
+                    }))
+                    return false;
+            if (!step([&] { bar.setValue(bar.value() + 1); }))
+                return false;
+            // An abort during a per-input data type ends the loop; the routine finishes.
+            if (s.AbortRequested)
+                break;
+        } else if (r.NotBulk == 0) {
+            reply.clear();
+            if (!step([&] { User_ProtocolTXRX(ctx, CMD_READ, 0, 0, dataType, reply, false); }))
+                return false;
+            if (!step([&] { bar.setValue(i); }))
+                return false;
+            if (!step([&] { take(r, dataType, 0); }))
+                return false;
+        } else {
+            for (size_t ch = 0; ch <= 9; ++ch)
+                r.Value[ch] = 0;
+        }
+        if (s.AbortRequested)
+            return false;
+    }
+
+    // The front-panel buttons take their functions from data type 170.
+    const DataTypeRecord& functions = s.dt(DT_BUTTON_OPTION);
+    for (size_t b = 0; b <= 9; ++b)
+        if (!step(
+                [&] { s.ButtonDefs[b].FunctionIndex = checkedCast<int16_t>(functions.Value[b]); }))
+            return true;
+    step([&] { bar.setValue(kUpperBound); });
+    return true;
+}
+
+bool scaler_program(AppContext& ctx, QObject* progressBar) {
+    AppState& s = ctx.state;
+    StepRunner step(ctx.errors, kModule, QStringLiteral("scaler_program"));
+    Bar bar(progressBar);
+    QByteArray reply;
+
+    if (!step([&] {
+            bar.setValue(0);
+            bar.setMax(kUpperBound);
+        }))
+        return true;
+
+    for (int i = 0; i <= kUpperBound; ++i) {
+        if (s.AbortRequested)
+            return false;
+        if (!step([&] { bar.setValue(bar.value() + 1); }))
+            return true;
+        const int dataType = i + DT_FIRST;
+        const DataTypeRecord& r = s.DataTypeTable[size_t(i)];
+        const bool writable = r.ReadOnly == 0 && r.NotBulk == 0;
+        if (r.PerInput != 0) {
+            const ChannelRange range =
+                perInputChannels(r, ChannelUse::BulkProgram, s.Settings.ShowSDI);
+            for (int ch = range.first; ch <= range.last; ++ch) {
+                if (s.AbortRequested)
+                    return false;
+                if (writable && !step([&] {
+                        reply.clear();
+                        User_ProtocolTXRX(ctx, CMD_WRITE, ch, r.Value[size_t(ch)], dataType, reply,
+                                          false);
+                    }))
+                    return true;
+            }
+        } else if (writable) {
+            if (!step([&] {
+                    reply.clear();
+                    User_ProtocolTXRX(ctx, CMD_WRITE, 0, r.Value[0], dataType, reply, false);
+                }))
+                return true;
+        }
+    }
+    return true;
+}

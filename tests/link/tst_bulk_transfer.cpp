@@ -1,0 +1,324 @@
+// Reading and programming every parameter at once against the simulator, which holds a
+// distinctive value on every channel of every data type: which channels each flag selects, the
+// sign rules, the frames a program sends and their order, abort at each point, a silent scaler.
+#include "bulk_transfer.h"
+#include "data_types.h"
+#include "sim_link_fixture.h"
+
+#include "HiResPerc.h"
+
+#include <QTest>
+
+namespace {
+
+// What the simulator holds before each case: (data type << 8) | channel, so every value says
+// where it came from. Data type 170 holds small function numbers (20 + button).
+void fillSim(q5sim::ScalerSim& sim) {
+    for (int dt = 128; dt <= 255; ++dt)
+        for (int ch = 0; ch <= 10; ++ch)
+            sim.setValue(dt, ch, (dt << 8) | ch);
+    for (int ch = 0; ch <= 10; ++ch)
+        sim.setValue(170, ch, 20 + ch);
+}
+
+// The table before each case: 7 everywhere, so an untouched value shows.
+void fillTable(AppState& s) {
+    for (DataTypeRecord& r : s.DataTypeTable)
+        r.Value.fill(7);
+}
+
+struct Frame {
+    int cmd;
+    int channel;
+    int dataType; // the two digits on the wire
+    int value;
+    bool operator==(const Frame&) const = default;
+};
+
+Frame parse(const QByteArray& f) {
+    Frame out{};
+    out.cmd = f.mid(1, 2).toInt(nullptr, 16);
+    out.channel = f.mid(3, 2).toInt(nullptr, 16);
+    out.dataType = f.mid(5, 2).toInt(nullptr, 16);
+    out.value = out.cmd == 0 ? f.mid(7, 6).toInt(nullptr, 16) : -1;
+    return out;
+}
+
+QList<int> channelsOf(const QList<QByteArray>& commands, int dataType) {
+    QList<int> out;
+    for (const QByteArray& c : commands) {
+        const Frame f = parse(c);
+        if (f.dataType == dataType)
+            out.append(f.channel);
+    }
+    return out;
+}
+
+struct Rig : SimLink {
+    explicit Rig(bool open = true) {
+        fillSim(sim);
+        DataTypes_SetupArray(ctx);
+        fillTable(ctx.state);
+        if (open && !SimLink::open(Transport::Tcp))
+            qFatal("cannot open the simulator");
+    }
+    // Sets AbortRequested when the simulator receives `frame`.
+    void abortOn(const QByteArray& frame) {
+        QObject::connect(&sim, &q5sim::ScalerSim::commandReceived,
+                         [this, frame](const QByteArray& c) {
+                             if (c == frame)
+                                 ctx.state.AbortRequested = true;
+                         });
+    }
+};
+
+} // namespace
+
+class TestBulkTransfer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readFillsTable_data();
+    void readFillsTable();
+    void readMakesOneExchangePerChannelAndNoWrite();
+    void readOffline_data();
+    void readOffline();
+    void readAbort_data();
+    void readAbort();
+    void readGoesOnPastASilentScaler();
+    void programChannels_data();
+    void programChannels();
+    void programAbort_data();
+    void programAbort();
+};
+
+void TestBulkTransfer::readFillsTable_data() {
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("simValue"); // -1: as filled
+    QTest::addColumn<int>("expected");
+
+    // Channel ranges.
+    QTest::newRow("video range first") << 187 << 3 << -1 << 47875;
+    QTest::newRow("video range logo") << 187 << 10 << -1 << 47882;
+    QTest::newRow("video range skips RGB3") << 187 << 2 << -1 << 7;
+    QTest::newRow("RGB range last") << 145 << 2 << -1 << 37122;
+    QTest::newRow("RGB range skips CV1") << 145 << 3 << -1 << 7;
+    QTest::newRow("SDI only") << 240 << 9 << -1 << 61449;
+    QTest::newRow("SDI only skips SV3") << 240 << 8 << -1 << 7;
+    QTest::newRow("no range logo") << 207 << 10 << -1 << 53002;
+    QTest::newRow("one value ch 0") << 134 << 0 << -1 << 34304;
+    QTest::newRow("one value ch 1 untouched") << 134 << 1 << -1 << 7;
+    QTest::newRow("read-only is read") << 210 << 0 << -1 << 53760;
+    QTest::newRow("NotBulk cleared") << 129 << 9 << -1 << 0;
+    QTest::newRow("NotBulk keeps logo") << 129 << 10 << -1 << 7;
+    // Signed 24 (data type 128: video range, Signed24).
+    QTest::newRow("s24 FFFFFF") << 128 << 3 << 0xFFFFFF << -1;
+    QTest::newRow("s24 800000") << 128 << 4 << 0x800000 << -8388608;
+    QTest::newRow("s24 7FFFFF") << 128 << 5 << 0x7FFFFF << 8388607;
+    // Signed 8 (given to 185 by the case, as a setup file may).
+    QTest::newRow("s8 0000FF") << 185 << 3 << 0xFF << -1;
+    QTest::newRow("s8 000080") << 185 << 4 << 0x80 << -128;
+    QTest::newRow("s8 00007F") << 185 << 5 << 0x7F << 127;
+    // Unsigned: a value with the top bit set stays positive.
+    QTest::newRow("unsigned FFFFFF") << 134 << 0 << 0xFFFFFF << 16777215;
+}
+
+void TestBulkTransfer::readFillsTable() {
+    QFETCH(int, dataType);
+    QFETCH(int, channel);
+    QFETCH(int, simValue);
+    QFETCH(int, expected);
+    Rig rig;
+    AppState& s = rig.ctx.state;
+    s.dt(185).Signed8 = VB_TRUE;
+    if (simValue >= 0)
+        rig.sim.setValue(dataType, channel, simValue);
+    s.markAllValuesUnread();
+    HiResPerc bar;
+
+    QVERIFY(User_ReadSettings(rig.ctx, &bar));
+    QCOMPARE(s.dt(dataType).Value[size_t(channel)], expected);
+    // Only what was read counts as known.
+    QCOMPARE(s.valueUnread(dataType, channel), expected == 7 || dataType == 129);
+    // The button functions follow data type 170; the bar ends full.
+    QCOMPARE(s.ButtonDefs[0].FunctionIndex, int16_t(20));
+    QCOMPARE(s.ButtonDefs[9].FunctionIndex, int16_t(29));
+    QCOMPARE(s.ButtonDefs[10].FunctionIndex, int16_t(0));
+    QCOMPARE(bar.max(), 128);
+    QCOMPARE(bar.Value(), 128);
+    QVERIFY(rig.prompter.asked().empty());
+}
+
+void TestBulkTransfer::readMakesOneExchangePerChannelAndNoWrite() {
+    Rig rig;
+    QVERIFY(User_ReadSettings(rig.ctx, nullptr));
+    const QList<QByteArray>& c = rig.sim.commands();
+    QCOMPARE(c.size(), 252);
+    // Data type 128 on the video channels first, then the RGB and one-value data types.
+    QCOMPARE(c.mid(0, 3), (QList<QByteArray>{"F80038003\r", "F80048004\r", "F80058005\r"}));
+    QCOMPARE(c[8], QByteArray("F80008202\r"));     // 130 on channel 0 (129 is not bulk)
+    QCOMPARE(c.last(), QByteArray("F8000FF7F\r")); // 255, the last bulk data type
+    for (const QByteArray& f : c)
+        QCOMPARE(parse(f).cmd, 128);
+    QCOMPARE(channelsOf(c, 129 & 0xFF), QList<int>{});
+    QCOMPARE(channelsOf(c, 145 & 0xFF), (QList<int>{0, 1, 2}));
+    QCOMPARE(channelsOf(c, 240 & 0xFF), QList<int>{9});
+    QCOMPARE(channelsOf(c, 170 & 0xFF), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+void TestBulkTransfer::readOffline_data() {
+    QTest::addColumn<bool>("linkOpen");
+    QTest::newRow("link closed") << false;
+    QTest::newRow("scaler offline") << true;
+}
+
+void TestBulkTransfer::readOffline() {
+    QFETCH(bool, linkOpen);
+    Rig rig(linkOpen);
+    AppState& s = rig.ctx.state;
+    s.ScalerOnline = false;
+    s.dt(170).Value[4] = 12;
+    QVERIFY(User_ReadSettings(rig.ctx, nullptr));
+    QVERIFY(rig.sim.commands().isEmpty());
+    QCOMPARE(s.dt(187).Value[3], 7);
+    QCOMPARE(s.dt(129).Value[0], 0);
+    QCOMPARE(s.dt(129).Value[10], 7);
+    QCOMPARE(s.ButtonDefs[4].FunctionIndex, int16_t(12));
+}
+
+void TestBulkTransfer::readAbort_data() {
+    QTest::addColumn<QByteArray>("abortAt");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QByteArray>("lastFrame");
+    QTest::addColumn<int>("functionIndex0");
+    QTest::addColumn<int>("barValue");
+
+    // During 128 (per input): its channels finish, the loop ends, the routine finishes and
+    // copies the button functions from the table as it stands (170 was not read: 7).
+    QTest::newRow("per-input") << QByteArray("F80058005\r") << true << QByteArray("F800A800A\r")
+                               << 7 << 128;
+    // During 130 (one value): the answer is False, the buttons and the bar are left.
+    QTest::newRow("one value") << QByteArray("F80008202\r") << false << QByteArray("F80008202\r")
+                               << 0 << 2;
+}
+
+void TestBulkTransfer::readAbort() {
+    QFETCH(QByteArray, abortAt);
+    QFETCH(bool, answer);
+    QFETCH(QByteArray, lastFrame);
+    QFETCH(int, functionIndex0);
+    QFETCH(int, barValue);
+    Rig rig;
+    rig.ctx.state.AbortRequested = true; // cleared when the read starts
+    rig.abortOn(abortAt);
+    HiResPerc bar;
+    QCOMPARE(User_ReadSettings(rig.ctx, &bar), answer);
+    QCOMPARE(rig.sim.commands().last(), lastFrame);
+    QCOMPARE(rig.ctx.state.ButtonDefs[0].FunctionIndex, int16_t(functionIndex0));
+    QCOMPARE(bar.Value(), barValue);
+}
+
+void TestBulkTransfer::readGoesOnPastASilentScaler() {
+    Rig rig;
+    AppState& s = rig.ctx.state;
+    s.markAllValuesUnread();
+    rig.sim.setFault(q5sim::Fault::Silent, 2); // 128 on channels 3 and 4
+    rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
+    QVERIFY(User_ReadSettings(rig.ctx, nullptr));
+    QCOMPARE(rig.sim.commands().size(), 252);
+    // Each unanswered read is reported; its value stays as it was and stays unread.
+    QCOMPARE(rig.prompter.asked().size(), size_t(2));
+    QCOMPARE(rig.prompter.asked()[0].title, QStringLiteral("Application problem"));
+    QCOMPARE(s.dt(128).Value[3], 7);
+    QCOMPARE(s.dt(128).Value[4], 7);
+    QVERIFY(s.valueUnread(128, 4));
+    QCOMPARE(s.dt(128).Value[5], 32773);
+    QVERIFY(!s.valueUnread(128, 5));
+    QCOMPARE(s.dt(253).Value[0], 64768);
+}
+
+void TestBulkTransfer::programChannels_data() {
+    QTest::addColumn<bool>("showSdi");
+    QTest::addColumn<int>("exchanges");
+    QTest::addColumn<QList<int>>("video");    // 187
+    QTest::addColumn<QList<int>>("unranged"); // 170
+    QTest::addColumn<QList<int>>("sdiOnly");  // 240
+
+    QTest::newRow("without SDI") << false << 220 << QList<int>{3, 4, 5, 6, 7, 8, 9}
+                                 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}
+                                 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("with SDI") << true << 238 << QList<int>{3, 4, 5, 6, 7, 8, 9, 10}
+                              << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}
+                              << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+}
+
+void TestBulkTransfer::programChannels() {
+    QFETCH(bool, showSdi);
+    QFETCH(int, exchanges);
+    QFETCH(QList<int>, video);
+    QFETCH(QList<int>, unranged);
+    QFETCH(QList<int>, sdiOnly);
+    Rig rig;
+    AppState& s = rig.ctx.state;
+    s.Settings.ShowSDI = showSdi;
+    s.dt(187).Value[5] = -2;
+    s.dt(134).Value[0] = 250;
+    HiResPerc bar;
+
+    QVERIFY(scaler_program(rig.ctx, &bar));
+    const QList<QByteArray>& c = rig.sim.commands();
+    QCOMPARE(c.size(), exchanges);
+    // Writes only, data types in rising order, channels rising within each.
+    QCOMPARE(c.first(), QByteArray("F0003800000078A\r")); // 128 on channel 3: 7
+    int lastDt = 0;
+    int lastCh = -1;
+    for (const QByteArray& f : c) {
+        const Frame fr = parse(f);
+        QCOMPARE(fr.cmd, 0);
+        QVERIFY(fr.dataType > lastDt || (fr.dataType == lastDt && fr.channel > lastCh));
+        lastDt = fr.dataType;
+        lastCh = fr.channel;
+    }
+    QCOMPARE(channelsOf(c, 187 & 0xFF), video);
+    QCOMPARE(channelsOf(c, 170 & 0xFF), unranged);
+    QCOMPARE(channelsOf(c, 240 & 0xFF), sdiOnly);
+    QCOMPARE(channelsOf(c, 145 & 0xFF), (QList<int>{0, 1, 2}));
+    QCOMPARE(channelsOf(c, 134 & 0xFF), QList<int>{0});
+    // Never a read-only (210, 136) or NotBulk (129, 139) data type.
+    for (int dt : {210, 136, 129, 139})
+        QCOMPARE(channelsOf(c, dt & 0xFF), QList<int>{});
+    // The values on the wire are the table's, 24 bits two's complement.
+    QCOMPARE(rig.sim.value(187, 5), 0xFFFFFE);
+    QCOMPARE(rig.sim.value(134, 0), 250);
+    QCOMPARE(rig.sim.value(187, 2), (187 << 8) | 2); // not in the range: untouched
+    // The bar counts data types and is not set full at the end.
+    QCOMPARE(bar.max(), 128);
+    QCOMPARE(bar.Value(), 129);
+}
+
+void TestBulkTransfer::programAbort_data() {
+    QTest::addColumn<bool>("leftSet");
+    QTest::addColumn<int>("exchanges");
+    QTest::addColumn<QByteArray>("lastFrame");
+
+    // An abort left from an earlier step stops it before its first write.
+    QTest::newRow("left set") << true << 0 << QByteArray();
+    // Pressed during the write of 128 on channel 5: checked before channel 6.
+    QTest::newRow("during a channel") << false << 3 << QByteArray("F0005800000078C\r");
+}
+
+void TestBulkTransfer::programAbort() {
+    QFETCH(bool, leftSet);
+    QFETCH(int, exchanges);
+    QFETCH(QByteArray, lastFrame);
+    Rig rig;
+    rig.ctx.state.AbortRequested = leftSet;
+    rig.abortOn("F0005800000078C\r");
+    QVERIFY(!scaler_program(rig.ctx, nullptr));
+    QCOMPARE(rig.sim.commands().size(), exchanges);
+    if (exchanges > 0)
+        QCOMPARE(rig.sim.commands().last(), lastFrame);
+}
+
+QTEST_MAIN(TestBulkTransfer)
+#include "tst_bulk_transfer.moc"
