@@ -45,16 +45,25 @@ struct Panel {
         return true;
     }
     double readNs() {
-        QElapsedTimer t;
-        t.start();
-        User_ReadSettings(ctx, &bar);
-        return double(t.nsecsElapsed());
+        return timed([this] { User_ReadSettings(ctx, &bar); });
     }
     double programNs() {
+        return timed([this] { scaler_program(ctx, &bar); });
+    }
+    // The frames of the last run, and whether every exchange of it was answered.
+    int sentFrames = 0;
+    bool complete = true;
+    template <class F> double timed(F f) {
+        sentFrames = 0;
+        auto c = QObject::connect(&ctx.link, &ScalerLink::sent, [this] { ++sentFrames; });
+        const size_t reportsBefore = prompter.asked().size();
         QElapsedTimer t;
         t.start();
-        scaler_program(ctx, &bar);
-        return double(t.nsecsElapsed());
+        f();
+        const double ns = double(t.nsecsElapsed());
+        QObject::disconnect(c);
+        complete = ctx.state.ScalerOnline && prompter.asked().size() == reportsBefore;
+        return ns;
     }
     // The frames each transfer puts on the line.
     Frames record() {
@@ -109,7 +118,11 @@ bool runRounds(Panel& panel, const Frames& frames, int rounds, OpenBare openBare
             if (!panel.open())
                 return false;
             out.panelRead.push_back(panel.readNs());
+            bool whole = panel.complete && panel.sentFrames == frames.read.size();
             out.panelProgram.push_back(panel.programNs());
+            whole = whole && panel.complete && panel.sentFrames == frames.program.size();
+            if (!whole)
+                std::fprintf(stderr, "round %d: the panel's transfer was not complete\n", r);
             panel.ctx.link.CloseLink();
             return true;
         };

@@ -7,6 +7,7 @@
 #include "config_store.h"
 #include "frm_main.h"
 #include "frm_progress.h"
+#include "install_pages.h"
 #include "parameter_db.h"
 #include "parameter_protocol.h"
 #include "prompter.h"
@@ -17,6 +18,7 @@
 #include "Larktab.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -253,52 +255,64 @@ void TestStartup::keyBeforeFirstTickStartsOnce() {
 }
 
 namespace {
-// The scaler's own per-input settings, which a new panel has never seen.
-const QList<std::array<int, 3>> kScalerOwn = {{187, 5, 40}, {128, 5, 12}, {184, 5, 2},
-                                              {187, 3, 33}, {128, 3, 9},  {184, 3, 1}};
+// The scaler's own per-input settings, which a new panel has never seen: brightness, sharpness
+// and de-interlace on every input.
+void setScalerOwn(q5sim::ScalerSim& sim) {
+    for (int ch = 0; ch <= 10; ++ch) {
+        sim.setValue(187, ch, 1 + ch);
+        sim.setValue(128, ch, 2 + ch);
+        sim.setValue(184, ch, 1 + ch % 2);
+    }
+}
+void checkScalerOwn(const q5sim::ScalerSim& sim) {
+    for (int ch = 0; ch <= 10; ++ch) {
+        QCOMPARE(sim.value(187, ch), 1 + ch);
+        QCOMPARE(sim.value(128, ch), 2 + ch);
+        QCOMPARE(sim.value(184, ch), 1 + ch % 2);
+    }
+}
 
-// What the program-source list does: the source is written, then the controls follow the table.
-void changeSource(AppContext& ctx, frm_Main& w, int input) {
-    QByteArray reply;
-    User_ProtocolTXRX(ctx, CMD_WRITE, 0, input, DT_MAIN_INPUT, reply, false);
-    w.Main_SetControls();
+// The operator picks every program source in turn from the Input page's list.
+void pickEverySource(frm_Main& w) {
+    auto* list = w.ctl<QComboBox>(QStringLiteral("cbo_set_program(0)"));
+    QVERIFY(list && list->count() > 1);
+    for (int i = list->count() - 1; i >= 0; --i)
+        list->setCurrentIndex(i);
 }
 } // namespace
 
 void TestStartup::withoutSetupReadsBeforeAnyResync() {
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
-    for (const auto& [dt, ch, v] : kScalerOwn)
-        sim.setValue(dt, ch, v);
-    sim.setValue(130, 0, 3);
+    setScalerOwn(sim);
+    sim.setValue(130, 0, 4);
     Instance app(sim.tcpPort());
+    app.startup.setMainWindowReady([&app](frm_Main& w) { installPages(w, app.ctx); });
     app.prompter.answer(PromptAnswer::Ok); // "Startup error"
     QVERIFY(app.start());
     frm_Main* w = app.window();
     const AppState& s = app.ctx.state;
     // Read under the progress window, which is gone again; the panel is operable.
-    QCOMPARE(s.dt(187).Value[5], 40);
-    QCOMPARE(s.currentInput(), 3);
+    QCOMPARE(s.dt(187).Value[5], 6);
+    QCOMPARE(s.currentInput(), 4);
     QVERIFY(!w->progressWindow().window().isLoaded());
     QVERIFY(w->pageSelector()->isEnabled());
     QVERIFY(w->tmr_readvariablesettings()->isActive());
 
-    sim.clearCommands();
-    changeSource(app.ctx, *w, 5);
-    changeSource(app.ctx, *w, 3);
-    for (const auto& [dt, ch, v] : kScalerOwn)
-        QCOMPARE(sim.value(dt, ch), v);
-    QCOMPARE(sim.value(130, 0), 3);
+    const qsizetype before = sim.commands().size();
+    pickEverySource(*w);
+    QVERIFY(sim.commands().size() > before); // the sources were written
+    checkScalerOwn(sim);
     QCOMPARE(app.prompter.asked().size(), size_t(1));
 }
 
 void TestStartup::offlineStartReadsWhenBroughtOnline() {
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
-    for (const auto& [dt, ch, v] : kScalerOwn)
-        sim.setValue(dt, ch, v);
+    setScalerOwn(sim);
     sim.setFault(q5sim::Fault::Silent, 1); // the start-up's version read
     Instance app(sim.tcpPort());
+    app.startup.setMainWindowReady([&app](frm_Main& w) { installPages(w, app.ctx); });
     app.prompter.answer(PromptAnswer::Ok); // "Startup error"
     app.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
     QVERIFY(app.start());
@@ -310,7 +324,7 @@ void TestStartup::offlineStartReadsWhenBroughtOnline() {
     w->mnu_tools_online_Click();
     QVERIFY(app.ctx.state.ScalerOnline);
     QCOMPARE(sim.commands().size(), 2 + kBulkReads);
-    QCOMPARE(app.ctx.state.dt(187).Value[5], 40);
+    QCOMPARE(app.ctx.state.dt(187).Value[5], 6);
     QVERIFY(!app.ctx.state.valueUnread(187, 5));
     // Only the first time the link comes on-line.
     app.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
@@ -318,9 +332,8 @@ void TestStartup::offlineStartReadsWhenBroughtOnline() {
     w->mnu_tools_online_Click();
     QCOMPARE(sim.commands().size(), 3 + kBulkReads);
 
-    changeSource(app.ctx, *w, 5);
-    for (const auto& [dt, ch, v] : kScalerOwn)
-        QCOMPARE(sim.value(dt, ch), v);
+    pickEverySource(*w);
+    checkScalerOwn(sim);
 }
 
 QTEST_MAIN(TestStartup)
