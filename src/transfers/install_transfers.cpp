@@ -6,12 +6,13 @@
 #include "frm_programme.h"
 #include "small_services.h"
 #include "update_check.h"
+#include "frm_progress.h"
 
 #include <QEvent>
 #include <QTimer>
 
 TransfersInstall::TransfersInstall(frm_Main& main, AppContext& ctx)
-    : QObject(&main), m_main(main), m_ctx(ctx) {
+    : QObject(&main), m_main(main), m_ctx(ctx), m_testcards(std::make_unique<TestcardModule>(ctx)) {
     setObjectName(QStringLiteral("TransfersInstall"));
     m_starter = &UpdateCheck::startDetached;
     main.installEventFilter(this);
@@ -35,6 +36,59 @@ bool TransfersInstall::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+namespace {
+// Menus and the status poll off for a test-card command; the progress window is unloaded and
+// both are back on every way out.
+class TestcardBracket {
+public:
+    explicit TestcardBracket(frm_Main& main) : m_main(main) {
+        m_main.Main_DisableMenu(false, true);
+        m_main.tmr_readvariablesettings()->stop();
+    }
+    ~TestcardBracket() {
+        m_main.progressWindow()->Unload();
+        frm_Main::enableTimer(m_main.tmr_readvariablesettings());
+        m_main.Main_DisableMenu(true, true);
+    }
+    TestcardBracket(const TestcardBracket&) = delete;
+    TestcardBracket& operator=(const TestcardBracket&) = delete;
+
+private:
+    frm_Main& m_main;
+};
+} // namespace
+
+void TransfersInstall::mnu_tools_logoupload_Click() {
+    StepRunner step(m_ctx.errors, QStringLiteral("frm_main"),
+                    QStringLiteral("mnu_tools_logoupload_Click"));
+    TestcardBracket bracket(m_main);
+    frm_progress& progress = m_main.progressWindow().window();
+    step([&] { m_testcards->Image_LoadFilename(&progress, &m_main); });
+}
+
+void TransfersInstall::mnu_tools_readtestcard_Click() {
+    StepRunner step(m_ctx.errors, QStringLiteral("frm_main"),
+                    QStringLiteral("mnu_tools_readtestcard_Click"));
+    TestcardBracket bracket(m_main);
+    frm_progress& progress = m_main.progressWindow().window();
+    int card = 0;
+    bool chosen = false;
+    if (!step([&] { chosen = m_testcards->Image_RequestTestcardToRead(card); }) || !chosen)
+        return;
+    TestcardSegments segments;
+    bool read = false;
+    if (!step([&] { read = m_testcards->Image_ReadTestcard(segments, card, card, &progress); }) ||
+        !read)
+        return;
+    bool saved = false;
+    if (!step([&] { saved = m_testcards->Image_SaveTestcardSegments(segments); }) || !saved)
+        return;
+    step([&] {
+        m_ctx.prompter.message(QStringLiteral("Save Testcard"), QStringLiteral("Testcard Saved"),
+                               PromptIcon::Information, PromptButtons::Ok);
+    });
 }
 
 void TransfersInstall::setFirmwareTimings(const FirmwareTimings& t) {
@@ -125,5 +179,9 @@ TransfersInstall* installTransfers(frm_Main& main, AppContext& ctx) {
                         [install] { install->showProgrammeWindow(); });
     main.setMenuHandler(QStringLiteral("mnu_help_updates"),
                         [install] { install->checkForUpdates(true); });
+    main.setMenuHandler(QStringLiteral("mnu_tools_logoupload"),
+                        [install] { install->mnu_tools_logoupload_Click(); });
+    main.setMenuHandler(QStringLiteral("mnu_tools_readtestcard"),
+                        [install] { install->mnu_tools_readtestcard_Click(); });
     return install;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Plugs the transfers into the main window: Tools > "&Firmware Update" opens the firmware
-// programming window, Help > "Check for &updates" runs the update check, and the firmware
-// procedures are reachable for the other parts of the program through the installed instance.
+// programming window, Help > "Check for &updates" runs the update check, Tools > Testcards
+// programs and reads test cards, and the firmware and test-card procedures are reachable for the
+// other parts of the program through the installed instance.
 
 #include "firmware_module.h"
 #include "frm_programme.h"
+#include "testcard_module.h"
 #include "update_client.h"
 
 #include <functional>
@@ -30,6 +32,13 @@ public:
     // With `programme` the upload starts at once (the update check's way in).
     void showProgrammeWindow(bool programme = false);
 
+    // The test-card module of the run (whole transfers read and resend cards through it).
+    TestcardModule& testcards() { return *m_testcards; }
+    // Tools > Testcards > "&Program Testcard" and "&Read Testcard", with the menus and the status
+    // poll off while they run and the progress window unloaded at the end.
+    void mnu_tools_logoupload_Click();
+    void mnu_tools_readtestcard_Click();
+
     // Timings given to every firmware window made from now on (tests shorten the listens).
     void setFirmwareTimings(const FirmwareTimings& t);
 
@@ -52,6 +61,7 @@ private:
     UpdateClient m_client;
     std::function<bool(const QString&)> m_starter;
     bool m_checking = false; // the Help menu's check runs
+    std::unique_ptr<TestcardModule> m_testcards;
 };
 
 // Registers the transfers' menu handlers on the main window; the returned object lives as long as

@@ -371,6 +371,17 @@ void TestcardModule::Image_TCSaveFilename(bool save) {
     }
     TestcardSaving = false;
     m_saveFile.reset();
+    const QString name = askTcSaveName();
+    if (name.isEmpty())
+        return;
+    auto file = std::make_unique<QSaveFile>(name);
+    if (!file->open(QIODevice::WriteOnly))
+        return;
+    m_saveFile = std::move(file);
+    TestcardSaving = true;
+}
+
+QString TestcardModule::askTcSaveName() {
     // The dialog starts in the pictures' folder only: ImagePath may name the picture itself,
     // which the dialog would then offer to write over.
     QString folder = m_ctx.state.Settings.ImagePath;
@@ -385,13 +396,7 @@ void TestcardModule::Image_TCSaveFilename(bool save) {
                        .saveFile(QStringLiteral("Save Q5 Image File"), folder,
                                  QStringLiteral("Testcard Files (*.tc)"))
                        .trimmed();
-    if (name.isEmpty())
-        return;
-    if (QFileInfo(name).suffix().isEmpty())
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".tc");
-    auto file = std::make_unique<QSaveFile>(name);
-    if (!file->open(QIODevice::WriteOnly))
-        return;
-    m_saveFile = std::move(file);
-    TestcardSaving = true;
+    return name;
 }

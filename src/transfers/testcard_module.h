@@ -4,12 +4,14 @@
 // One instance holds the module's state for the whole run.
 
 #include "progress_setters.h"
+#include "records.h"
 #include "testcard_stream.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 #include <memory>
+#include <optional>
 
 struct AppContext;
 class QSaveFile;
@@ -31,6 +33,8 @@ public:
     // The card to program (counted from 0) and its title, chosen by the operator.
     int TestcardNumber = 0;
     QString ImageTitle;
+    // True when the image information dialog was closed with OK.
+    bool ImageInfoResult = false;
 
     // Transmission state.
     QByteArray TestcardTxBuffer;
@@ -60,6 +64,38 @@ public:
     // True: asks for a ".tc" file and opens it; False: closes the file being saved.
     void Image_TCSaveFilename(bool save);
 
+    // --- Cards read back, ".tc" files and resending -----------------------------------------
+    // Reads card `card` (0..14) into `segments` (callers pass an empty array), block by block, up
+    // to its end mark or block 8448; the array then has one empty element after the last segment.
+    // False when the scaler did not answer (after the "No Communiations" box) or the read was
+    // aborted; the segments read so far stay. `ignored` is not used.
+    bool Image_ReadTestcard(TestcardSegments& segments, int card, int ignored,
+                            QWidget* progressForm);
+    // Asks for a ".tc" name and writes segments 0 .. size - 2 (32 bytes each). True when written.
+    bool Image_SaveTestcardSegments(const TestcardSegments& segments);
+    // The title of a ".tc" file; height and width from its header. Throws ScalerError when the
+    // file cannot be read or is shorter than its header.
+    QString Image_ReadTestcardHeader(const QString& path, int& height, int& width);
+    // Sends a ".tc" file to card TestcardNumber. A file that cannot be a card (under 64 or over
+    // 270336 bytes) is refused with a message and nothing is sent.
+    void Image_SendTestcardFile(const QString& path, QWidget* progressForm);
+    // Sends a card held as segments to card cardNumber - 1 (cardNumber counts from 1).
+    void Image_ResendTestcard(const TestcardSegments& segments, int cardNumber,
+                              QWidget* progressForm);
+    // --- The "Program Testcard" command and the image information dialog ---------------------
+    // Asks for a picture or a ".tc" file, has the operator confirm the card (and a picture's
+    // title) and programs it. False only when the open dialog was cancelled.
+    bool Image_LoadFilename(QWidget* progressForm, QWidget* ownerForm);
+    // The dialog in its program layout for a picture; the result is ImageInfoResult.
+    bool Image_RequestImageTitle(const QString& fileName, QWidget* progressForm);
+    // The dialog in its read layout; card receives the chosen card (counted from 0). False when
+    // the scaler did not answer the card count or the operator cancelled.
+    bool Image_RequestTestcardToRead(int& card);
+    void Image_SetInfoResult(bool value) { ImageInfoResult = value; }
+
+    // The whole ".tc" file when it can be a card; otherwise the operator is told and nullopt.
+    std::optional<QByteArray> readCardFile(const QString& path);
+
     // The progress window's setters (acting on the form they are given).
     void Image_SetProgress(int value, QWidget* form) const {
         m_setters.Image_SetProgress(value, form);
@@ -84,6 +120,10 @@ public:
 
 private:
     class SendSink;
+    // The ".tc" save dialog; an empty name when it was cancelled. A name without a suffix gets
+    // ".tc".
+    QString askTcSaveName();
+    void noCommunications();
     void stopTransfer(QWidget* form);
     // Lets window events run when 10 ms have passed since they last ran.
     bool pumpDue();
@@ -97,5 +137,6 @@ private:
     bool m_sendingStopped = false;
     std::unique_ptr<QSaveFile> m_saveFile;
     QElapsedTimer m_pumpTimer;
+    QWidget* m_dialogOwner = nullptr;
     unsigned m_pumpCalls = 0;
 };

@@ -1,0 +1,32 @@
+// The read-back segment parser: the input is a run of block-read answers, each a length byte and
+// that many bytes, taken apart as a read does: a segment is 32 bytes or none, and the end marks
+// are tested with the preamble end found from segment 1.
+#include "testcard_files.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    qint64 preamble = TestcardFile::preambleEnd(0);
+    int index = 0;
+    size_t at = 0;
+    while (at < size && index <= TestcardFile::LastReadBlock) {
+        const size_t n = data[at++];
+        const size_t take = n < size - at ? n : size - at;
+        const QByteArray answer(reinterpret_cast<const char*>(data + at), qsizetype(take));
+        at += take;
+        const std::optional<QByteArray> segment = TestcardFile::segmentOf(answer);
+        if (!segment)
+            break;
+        if (segment->size() != 32)
+            std::abort();
+        if (index == 1)
+            preamble = TestcardFile::preambleEnd(TestcardFile::widthFromSegment1(*segment));
+        if (preamble < 64 || preamble > 64 + 11 * (18 + 2 * 128))
+            std::abort();
+        if (TestcardFile::endsRead(*segment, index, preamble))
+            break;
+        ++index;
+    }
+    return 0;
+}
