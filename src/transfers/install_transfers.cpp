@@ -4,9 +4,9 @@
 #include "firmware_module.h"
 #include "frm_main.h"
 #include "frm_programme.h"
+#include "frm_progress.h"
 #include "small_services.h"
 #include "update_check.h"
-#include "frm_progress.h"
 
 #include <QEvent>
 #include <QTimer>
