@@ -118,6 +118,28 @@ public:
             m_got.append(buf, n);
         }
     }
+    // One exchange whose answer is `count` bytes (a block frame).
+    bool exchangeCount(const QByteArray& frame, qsizetype count, int timeoutMs = 1000) {
+        char buf[512];
+        if (m_tty)
+            ::tcflush(m_fd, TCIFLUSH);
+        else
+            while (::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+            }
+        if (::write(m_fd, frame.constData(), size_t(frame.size())) != frame.size())
+            return false;
+        m_got.clear();
+        while (m_got.size() < count) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) != 1)
+                return false;
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n <= 0)
+                return false;
+            m_got.append(buf, n);
+        }
+        return true;
+    }
     const QByteArray& received() const { return m_got; }
 
 private:

@@ -68,18 +68,6 @@ PairElement makePair(const Ycc& left, const Ycc& right) {
     return e;
 }
 
-namespace {
-
-inline Ycc fromTables(const Tables& t, int r, int g, int b) {
-    Ycc out;
-    out.Y = floor256(t.yR[r] + t.yG[g] + t.yB[b] + 128);
-    out.Cr = floor256(t.crR[r] + t.crG[g] + t.crB[b] + 128) + 128;
-    out.Cb = floor256(t.cbR[r] + t.cbG[g] + t.cbB[b] + 128) + 128;
-    return out;
-}
-
-} // namespace
-
 bool convertImage(const QImage& image, int width, int height, PairArray& pairs,
                   const StopCheck& stop) {
     // 24-bit pixels are read as they are; anything else as 32-bit premultiplied pixels, which
@@ -89,22 +77,36 @@ bool convertImage(const QImage& image, int width, int height, PairArray& pairs,
                         image.format() == QImage::Format_RGB32;
     const QImage src = direct ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int half = width / 2;
-    pairs.assign(static_cast<size_t>(half) * height, PairElement{});
+    // Every element is written below: a vector of the right size is reused without clearing it.
+    const size_t count = static_cast<size_t>(half) * height;
+    if (pairs.size() != count)
+        pairs.resize(count);
     const Tables& t = tables();
+    // One pair from two pixels: convertPixel on each through the tables, then makePair.
+    const auto pair = [&t](int r0, int g0, int b0, int r1, int g1, int b1) {
+        PairElement e;
+        e.Y1 = static_cast<quint8>(floor256(t.yR[r0] + t.yG[g0] + t.yB[b0] + 128));
+        e.Y2 = static_cast<quint8>(floor256(t.yR[r1] + t.yG[g1] + t.yB[b1] + 128));
+        e.Cb = static_cast<quint8>(
+            averageHalfEven(floor256(t.cbR[r0] + t.cbG[g0] + t.cbB[b0] + 128) + 128,
+                            floor256(t.cbR[r1] + t.cbG[g1] + t.cbB[b1] + 128) + 128));
+        e.Cr = static_cast<quint8>(
+            averageHalfEven(floor256(t.crR[r0] + t.crG[g0] + t.crB[b0] + 128) + 128,
+                            floor256(t.crR[r1] + t.crG[g1] + t.crB[b1] + 128) + 128));
+        return e;
+    };
     for (int r = 0; r < height; ++r) {
         PairElement* out = pairs.data() + static_cast<size_t>(r) * half;
         if (packed) {
             const uchar* line = src.constScanLine(r);
             for (int c = 0; c < half; ++c, line += 6)
-                out[c] = makePair(fromTables(t, line[0], line[1], line[2]),
-                                  fromTables(t, line[3], line[4], line[5]));
+                out[c] = pair(line[0], line[1], line[2], line[3], line[4], line[5]);
         } else {
             const QRgb* line = reinterpret_cast<const QRgb*>(src.constScanLine(r));
             for (int c = 0; c < half; ++c) {
                 const QRgb a = line[2 * c];
                 const QRgb b = line[2 * c + 1];
-                out[c] = makePair(fromTables(t, qRed(a), qGreen(a), qBlue(a)),
-                                  fromTables(t, qRed(b), qGreen(b), qBlue(b)));
+                out[c] = pair(qRed(a), qGreen(a), qBlue(a), qRed(b), qGreen(b), qBlue(b));
             }
         }
         // Window events (and so the Abort button) only run inside the check: once per row is
