@@ -7,6 +7,7 @@
 #include "frm_resCreateEdit.h"
 #include "info_windows.h"
 #include "install_pages.h"
+#include "install_setups.h"
 #include "install_transfers.h"
 #include "prompter.h"
 #include "startup.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         installPages(window, ctx);
         installTransfers(window, ctx);
         installResolution(window, ctx);
+        installSetups(window, ctx);
     });
     std::unique_ptr<QSocketNotifier> stopNotifier;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {

@@ -86,6 +86,8 @@ public:
     bool Main_OpenComms();
     void Main_scaler_State(int mode, int kind);
     void Main_DisableMenu(bool enabled, bool alsoPanel);
+    // Selects the macro Stop button from code; its Click handler runs when Stop was not selected.
+    void selectMacroStop();
     void mnu_tools_online_Click();
     void mnu_help_demo_Click();
 

@@ -443,10 +443,9 @@ QWidget* frm_Main::buildApplicationPage() {
         b->setFixedSize(28, 24);
         m_macroButtons->addButton(b, i);
         const QString ev = QString::fromLatin1(kMacro[i]) + QStringLiteral("_Click");
-        connect(b, &QPushButton::toggled, this, [this, ev](bool on) {
-            if (on)
-                raise(ev, 0, {});
-        });
+        // Every press runs the button's handler, also a press on the selected button (Pause
+        // resumes a paused macro); a selection by code goes through selectMacroStop().
+        connect(b, &QPushButton::clicked, this, [this, ev] { raise(ev, 0, {}); });
         mg->addWidget(b, 0, i);
     }
     QCheckBox* loop = new QCheckBox(QStringLiteral("Loop Playback"));

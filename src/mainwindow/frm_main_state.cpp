@@ -115,6 +115,14 @@ bool frm_Main::Main_OpenComms() {
     return false;
 }
 
+void frm_Main::selectMacroStop() {
+    auto* stop = ctl<QAbstractButton>(QStringLiteral("cmd_macro_stop"));
+    if (!stop || stop->isChecked())
+        return;
+    stop->setChecked(true);
+    raise(QStringLiteral("cmd_macro_stop_Click"), 0, {});
+}
+
 void frm_Main::Main_scaler_State(int mode, int kind) {
     AppState& s = m_ctx.state;
     StepRunner step(m_ctx.errors, kControlMain, QStringLiteral("Main_scaler_State"));
@@ -135,7 +143,7 @@ void frm_Main::Main_scaler_State(int mode, int kind) {
         drawState(kYellow, QStringLiteral(" Macro Paused"));
         button("cmd_macrorecord")->setEnabled(false);
     } else if (on) {
-        bool go = step([&] { button("cmd_macro_stop")->setChecked(true); });
+        bool go = step([&] { selectMacroStop(); });
         go = go && step([&] {
                  for (const char* b : {"cmd_macrorecord", "cmd_macroplay", "cmd_macro_pause"})
                      button(b)->setEnabled(true);

@@ -248,6 +248,15 @@ QByteArray ScalerSim::parameterAnswer(const QByteArray& frame) {
     if (m_refused[std::size_t(dataType - FirstDataType)])
         return refusal;
 
+    if ((cmd == 0x80 && !write) || (cmd == 0x00 && write)) {
+        bool refused = false;
+        if (const auto v = m_presets.handle(write, channel, dataType, value, refused)) {
+            if (refused)
+                return refusal;
+            return write ? answerLine("4040" + hex2(dtByte), value)
+                         : answerLine("80" + hex2(channel) + hex2(dtByte), *v);
+        }
+    }
     const std::size_t row = std::size_t(dataType - FirstDataType);
     if (cmd == 0x80 && !write)
         return answerLine("80" + hex2(channel) + hex2(dtByte),

@@ -9,6 +9,8 @@
 // touching this class. Without a handler, a complete 'S' frame is logged and left unanswered and
 // any other byte is dropped.
 
+#include "sim_presets.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -100,6 +102,9 @@ public:
     const QList<QByteArray>& commands() const { return m_commands; }
     void clearCommands() { m_commands.clear(); }
 
+    // The five presets (data types 241..244).
+    SimPresets& presets() { return m_presets; }
+
     // The answer to one parameter frame (with its CR), before any fault.
     QByteArray parameterAnswer(const QByteArray& frame);
 
@@ -128,6 +133,7 @@ private:
 
     std::array<std::array<int, Channels>, LastDataType - FirstDataType + 1> m_values{};
     std::array<bool, LastDataType - FirstDataType + 1> m_refused{};
+    SimPresets m_presets;
     std::map<char, InputHandler> m_handlers;
     InputHandler m_fallback;
     InputHandler m_override;

@@ -1,0 +1,30 @@
+#pragma once
+// The preset file (".q5p"): three header lines, then for each preset 0..4 a line
+// "<NEWPRESETp>" followed by one "DataType,Value" line per entry; CR LF after every line.
+//
+// The reader takes the file line by line and never trusts it: the presets stay exactly 0..4, at
+// most 101 entries each; a line it cannot use is skipped and listed in `problems`, so that the
+// caller can report the file once.
+
+#include "records.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+inline const QString kPresetFileHeader = QStringLiteral("OMBRA2 Preset definition file");
+// The largest preset file read: five full presets take about 10 KB.
+constexpr qint64 kPresetFileLimit = 1024 * 1024;
+
+// The text of a preset file holding `presets`.
+QByteArray presetFileBytes(const PresetArrayType& presets);
+
+struct PresetFileRead {
+    // False when the file is not a preset file at all (fewer than three lines).
+    bool ok = false;
+    PresetArrayType presets{};
+    // One text per line that was skipped, with the error number of the first one.
+    QStringList problems;
+    int firstProblemNumber = 0;
+};
+PresetFileRead readPresetFile(const QByteArray& bytes);

@@ -1,0 +1,185 @@
+#include "presets.h"
+
+#include "HiResPerc.h"
+#include "app_context.h"
+#include "frm_progress.h"
+#include "parameter_protocol.h"
+#include "preset_file.h"
+#include "text_lines.h"
+
+namespace {
+
+constexpr int kPresets = 5;
+constexpr int kEntries = 101;
+const QString kPresetFilter = QStringLiteral("Q5 Preset Files (*.q5p)");
+
+void setMax(frm_progress* p, int v) {
+    if (p)
+        p->progress_image()->setMax(v);
+}
+void setValue(frm_progress* p, int v) {
+    if (p)
+        p->progress_image()->setValue(v);
+}
+
+QString problemText(const QString& path, const QStringList& problems) {
+    QString text = path + QStringLiteral(": %1 line(s) skipped").arg(problems.size());
+    for (qsizetype i = 0; i < qMin<qsizetype>(problems.size(), 5); ++i)
+        text += QStringLiteral("; ") + problems.at(i);
+    return text;
+}
+
+} // namespace
+
+std::optional<qint64> presetAnswerNumber(const QByteArray& reply) {
+    if (reply.size() <= 9 || reply.startsWith("F0000"))
+        return std::nullopt;
+    const QByteArray cut = reply.left(16);
+    const QByteArray digits = cut.mid(7, cut.size() - 10);
+    qint64 v = 0;
+    for (char c : digits) {
+        const int d = hexDigitValue(c);
+        if (d < 0)
+            return std::nullopt;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+bool anyPresetUsed(const AppContext& ctx) {
+    for (const PresetRecord& p : ctx.state.PresetArray)
+        if (p.Count > 0)
+            return true;
+    return false;
+}
+
+void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
+    AppState& s = ctx.state;
+    setValue(progress, 0);
+    setMax(progress, kPresets);
+    for (int p = 0; p < kPresets; ++p) {
+        setValue(progress, 0);
+        QByteArray reply;
+        User_ProtocolTXRX(ctx, CMD_WRITE, p, 1, DT_PRESET, reply, false);
+        if (reply.startsWith("F0000"))
+            continue;
+        const PresetRecord& r = s.PresetArray[std::size_t(p)];
+        const int count = qMin(int(r.Count), kEntries);
+        if (count < 1)
+            continue;
+        setMax(progress, count);
+        for (int k = count - 1; k >= 0; --k) {
+            const int dataType = r.DataType[std::size_t(k)];
+            // Empty entries, and data type 128 itself, are never sent.
+            if (dataType <= DT_FIRST)
+                continue;
+            setValue(progress, count - k);
+            QByteArray typeReply;
+            User_ProtocolTXRX(ctx, CMD_WRITE, p, dataType, DT_PRESET_TYPE, typeReply, false);
+            if (typeReply.startsWith("F0000"))
+                continue;
+            QByteArray valueReply;
+            User_ProtocolTXRX(ctx, CMD_WRITE, p, r.Value[std::size_t(k)], DT_PRESET_VALUE,
+                              valueReply, false);
+        }
+    }
+}
+
+void User_ReadPresets(AppContext& ctx, frm_progress* progress,
+                      const std::function<void()>& showPresets) {
+    AppState& s = ctx.state;
+    StepRunner step(ctx.errors, kReadPresetsModule, QStringLiteral("User_ReadPresets"));
+    setValue(progress, 0);
+    setMax(progress, kPresets);
+    setValue(progress, 0);
+    bool clampReported = false;
+    for (int p = 0; p < kPresets && !step.left(); ++p) {
+        PresetRecord& r = s.PresetArray[std::size_t(p)];
+        QByteArray reply;
+        User_ProtocolTXRX(ctx, CMD_READ, p, 0, DT_PRESET_COUNT, reply, false);
+        setValue(progress, 0);
+        qint64 n = presetAnswerNumber(reply).value_or(0);
+        if (n > kEntries) {
+            // The entry lists hold 101 entries: read no more than that (told once a read).
+            n = kEntries;
+            if (!clampReported) {
+                clampReported = true;
+                if (!step.fail(Err::Overflow,
+                               QStringLiteral("Preset %1 reports more than 101 entries; 101 are "
+                                              "read")
+                                   .arg(p)))
+                    break;
+            }
+        }
+        if (n < 1) {
+            r.Count = 0;
+        } else {
+            setMax(progress, int(n));
+            r.Count = int16_t(n);
+            for (int k = 0; k < n; ++k) {
+                setValue(progress, k);
+                if (s.AbortRequested)
+                    break;
+                QByteArray typeReply;
+                User_ProtocolTXRX(ctx, CMD_READ, p, 0, DT_PRESET_TYPE, typeReply, false);
+                const auto type = presetAnswerNumber(typeReply);
+                if (!type || *type >= 32768)
+                    continue;
+                r.DataType[std::size_t(k)] = int16_t(*type);
+                QByteArray valueReply;
+                User_ProtocolTXRX(ctx, CMD_READ, p, 0, DT_PRESET_VALUE, valueReply, false);
+                if (const auto value = presetAnswerNumber(valueReply))
+                    r.Value[std::size_t(k)] = int32_t(*value);
+            }
+        }
+        if (s.AbortRequested)
+            break;
+    }
+    if (showPresets)
+        step([&] { showPresets(); });
+}
+
+bool savePresetFile(AppContext& ctx, const QString& path) {
+    QString problem;
+    if (textfile::writeWhole(path, presetFileBytes(ctx.state.PresetArray), problem))
+        return true;
+    StepRunner step(ctx.errors, kUserCommandsModule, QStringLiteral("User_SavePresets"));
+    step.fail(Err::PermissionDenied, path + QStringLiteral(": ") + problem);
+    return false;
+}
+
+bool User_SavePresets(AppContext& ctx) {
+    const QString chosen = ctx.prompter.saveFile(QStringLiteral("Save Q5 Preset"),
+                                                 ctx.state.ProgramFolder, kPresetFilter);
+    if (chosen.trimmed().isEmpty())
+        return false;
+    return savePresetFile(ctx,
+                          textfile::withDefaultSuffix(chosen.trimmed(), QStringLiteral(".q5p")));
+}
+
+bool loadPresetFile(AppContext& ctx, const QString& path) {
+    StepRunner step(ctx.errors, kUserCommandsModule, QStringLiteral("User_LoadPresets"));
+    QString problem;
+    const auto bytes = textfile::readBounded(path, kPresetFileLimit, problem);
+    if (!bytes) {
+        step.fail(Err::FileNotFound, path + QStringLiteral(": ") + problem);
+        return false;
+    }
+    PresetFileRead read = readPresetFile(*bytes);
+    if (!read.ok) {
+        step.fail(read.firstProblemNumber, path + QStringLiteral(": ") + read.problems.join(u' '));
+        return false;
+    }
+    ctx.state.PresetArray = read.presets;
+    if (!read.problems.isEmpty())
+        step.fail(read.firstProblemNumber, problemText(path, read.problems));
+    return true;
+}
+
+bool User_LoadPresets(AppContext& ctx) {
+    const QString chosen = ctx.prompter.openFile(QStringLiteral("Open Preset File"),
+                                                 ctx.state.ProgramFolder, kPresetFilter);
+    if (chosen.trimmed().isEmpty())
+        return false;
+    return loadPresetFile(ctx, chosen.trimmed());
+}

@@ -1,0 +1,234 @@
+// The preset file: the writer's exact text, the reader line by line (what it takes, what it skips
+// and reports), and saving and loading through the dialogs.
+#include "app_context.h"
+#include "preset_file.h"
+#include "presets.h"
+#include "prompter.h"
+#include "terminator.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+PresetRecord preset(std::initializer_list<std::pair<int, int>> entries) {
+    PresetRecord r;
+    for (const auto& [dt, v] : entries) {
+        r.DataType[std::size_t(r.Count)] = int16_t(dt);
+        r.Value[std::size_t(r.Count)] = v;
+        ++r.Count;
+    }
+    return r;
+}
+
+const QByteArray kHead =
+    "OMBRA2 Preset definition file\r\nVersion 1.0\r\nFormat ADJUSTMENT,VALUE\r\n";
+
+struct Ctx {
+    ScriptedPrompter prompter;
+    RecordingTerminator terminator;
+    AppContext ctx{prompter, terminator};
+    QTemporaryDir dir;
+    Ctx() {
+        ctx.state.ProgramFolder = dir.path() + QLatin1Char('/');
+        ctx.errors.starterrorhandler(dir.filePath(QStringLiteral("error.log")), 2);
+    }
+    int reports() const {
+        int n = 0;
+        for (const PromptRequest& r : prompter.asked())
+            n += r.title == QStringLiteral("Application problem");
+        return n;
+    }
+};
+
+} // namespace
+
+class TestPresetFiles : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writerText();
+    void fivePresetsRoundTrip();
+    void reader_data();
+    void reader();
+    void notAPresetFile();
+    void saveAddsSuffixAndLoadsBack();
+    void saveFailureIsReported();
+    void unreadableFileChangesNothing();
+    void damagedLinesReportedOnceAndRestLoaded();
+    void cancelledDialogs();
+};
+
+void TestPresetFiles::writerText() {
+    PresetArrayType p{};
+    p[0] = preset({{241, 1}, {-5, -70000}});
+    p[3] = preset({{185, 40}});
+    QCOMPARE(presetFileBytes(p), kHead +
+                                     "<NEWPRESET0>\r\n241,1\r\n-5,-70000\r\n<NEWPRESET1>\r\n"
+                                     "<NEWPRESET2>\r\n<NEWPRESET3>\r\n185,40\r\n<NEWPRESET4>\r\n");
+}
+
+void TestPresetFiles::fivePresetsRoundTrip() {
+    PresetArrayType p{};
+    const int counts[5] = {3, 0, 101, 0, 1};
+    for (int i = 0; i < 5; ++i)
+        for (int k = 0; k < counts[i]; ++k) {
+            PresetRecord& r = p[std::size_t(i)];
+            r.DataType[std::size_t(k)] = int16_t(129 + k);
+            r.Value[std::size_t(k)] = k * 1000 - 7;
+            r.Count = int16_t(k + 1);
+        }
+    const QByteArray text = presetFileBytes(p);
+    const QList<QByteArray> lines = text.split('\n');
+    // 3 header lines, 5 preset headers, 105 entries, and the empty rest after the last CR LF.
+    QCOMPARE(lines.size(), 3 + 5 + 105 + 1);
+    QCOMPARE(text.count("<NEWPRESET"), 5);
+    const PresetFileRead back = readPresetFile(text);
+    QVERIFY(back.ok);
+    QVERIFY(back.problems.isEmpty());
+    QVERIFY(back.presets == p);
+}
+
+void TestPresetFiles::reader_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QList<int>>("firstEntry"); // preset 0's first data type and value, if any
+    QTest::addColumn<int>("problems");
+
+    QTest::newRow("one entry in preset 0")
+        << QByteArray("<NEWPRESET0>\r\n241,1\r\n<NEWPRESET1>\r\n<NEWPRESET2>\r\n<NEWPRESET3>\r\n"
+                      "<NEWPRESET4>\r\n")
+        << QList<int>{1, 0, 0, 0, 0} << QList<int>{241, 1} << 0;
+    QTest::newRow("negative numbers load as written")
+        << QByteArray("<NEWPRESET0>\r\n-5,-70000\r\n") << QList<int>{1, 0, 0, 0, 0}
+        << QList<int>{-5, -70000} << 0;
+    QTest::newRow("blanks, quotes, LF line ends and blank lines")
+        << QByteArray("\n<NEWPRESET0>\n\n  130 , \"7\" \n<NEWPRESET2>\n140,2\n")
+        << QList<int>{1, 0, 1, 0, 0} << QList<int>{130, 7} << 0;
+    QTest::newRow("a short line is skipped, the next lines keep their places")
+        << QByteArray("<NEWPRESET0>\r\n130\r\n131,5\r\n132,6\r\n") << QList<int>{2, 0, 0, 0, 0}
+        << QList<int>{131, 5} << 1;
+    QTest::newRow("text in place of a number")
+        << QByteArray("<NEWPRESET0>\r\nabc,5\r\n131,x\r\n131,5\r\n") << QList<int>{1, 0, 0, 0, 0}
+        << QList<int>{131, 5} << 2;
+    QTest::newRow("data type beyond 16 bits")
+        << QByteArray("<NEWPRESET0>\r\n70000,1\r\n131,5\r\n") << QList<int>{1, 0, 0, 0, 0}
+        << QList<int>{131, 5} << 1;
+    QTest::newRow("header of preset 7: its entries ignored, presets stay 0 to 4")
+        << QByteArray("<NEWPRESET0>\r\n131,5\r\n<NEWPRESET7>\r\n140,1\r\n141,1\r\n"
+                      "<NEWPRESET1>\r\n150,3\r\n")
+        << QList<int>{1, 1, 0, 0, 0} << QList<int>{131, 5} << 1;
+    QTest::newRow("huge header number") << QByteArray("<NEWPRESET99999>\r\n140,1\r\n")
+                                        << QList<int>{0, 0, 0, 0, 0} << QList<int>{} << 1;
+    QTest::newRow("file ending at preset 2 leaves five presets")
+        << QByteArray("<NEWPRESET0>\r\n131,5\r\n<NEWPRESET2>\r\n") << QList<int>{1, 0, 0, 0, 0}
+        << QList<int>{131, 5} << 0;
+    QByteArray many = "<NEWPRESET1>\r\n";
+    for (int k = 0; k < 103; ++k)
+        many += "150," + QByteArray::number(k) + "\r\n";
+    QTest::newRow("entries beyond the 101st")
+        << many << QList<int>{0, 101, 0, 0, 0} << QList<int>{} << 2;
+}
+
+void TestPresetFiles::reader() {
+    QFETCH(QByteArray, body);
+    QFETCH(QList<int>, counts);
+    QFETCH(QList<int>, firstEntry);
+    QFETCH(int, problems);
+    // The second line naming another version does not matter.
+    const PresetFileRead r = readPresetFile(
+        "OMBRA2 Preset definition file\r\nVersion 9.9\r\nFormat ADJUSTMENT,VALUE\r\n" + body);
+    QVERIFY(r.ok);
+    for (int p = 0; p < 5; ++p)
+        QCOMPARE(int(r.presets[std::size_t(p)].Count), counts[p]);
+    if (!firstEntry.isEmpty()) {
+        QCOMPARE(int(r.presets[0].DataType[0]), firstEntry[0]);
+        QCOMPARE(r.presets[0].Value[0], firstEntry[1]);
+    }
+    QCOMPARE(r.problems.size(), problems);
+}
+
+void TestPresetFiles::notAPresetFile() {
+    QVERIFY(!readPresetFile("").ok);
+    QVERIFY(!readPresetFile("OMBRA2 Preset definition file\r\nVersion 1.0\r\n").ok);
+}
+
+void TestPresetFiles::saveAddsSuffixAndLoadsBack() {
+    Ctx c;
+    c.ctx.state.PresetArray[2] = preset({{185, 40}, {130, 1}});
+    c.prompter.answerSaveFile(c.dir.filePath(QStringLiteral("mine")));
+    QVERIFY(User_SavePresets(c.ctx));
+    QCOMPARE(c.prompter.asked().at(0).title, QStringLiteral("Save Q5 Preset"));
+    QCOMPARE(c.prompter.asked().at(0).defaultText, QStringLiteral("Q5 Preset Files (*.q5p)"));
+    QFile f(c.dir.filePath(QStringLiteral("mine.q5p")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), kHead + "<NEWPRESET0>\r\n<NEWPRESET1>\r\n<NEWPRESET2>\r\n185,40\r\n"
+                                  "130,1\r\n<NEWPRESET3>\r\n<NEWPRESET4>\r\n");
+
+    const PresetArrayType saved = c.ctx.state.PresetArray;
+    c.ctx.state.PresetArray = PresetArrayType{};
+    c.ctx.state.PresetArray[4] = preset({{200, 1}});
+    c.prompter.answerOpenFile(f.fileName());
+    QVERIFY(User_LoadPresets(c.ctx));
+    QCOMPARE(c.prompter.asked().at(1).title, QStringLiteral("Open Preset File"));
+    QVERIFY(c.ctx.state.PresetArray == saved);
+    QCOMPARE(c.reports(), 0);
+}
+
+void TestPresetFiles::saveFailureIsReported() {
+    Ctx c;
+    c.prompter.setDefaultAnswer(PromptAnswer::Yes);
+    c.ctx.state.PresetArray[0] = preset({{150, 9}});
+    // A folder in the file's place: nothing can be written there.
+    QVERIFY(QDir(c.dir.path()).mkdir(QStringLiteral("taken.q5p")));
+    c.prompter.answerSaveFile(c.dir.filePath(QStringLiteral("taken.q5p")));
+    QVERIFY(!User_SavePresets(c.ctx));
+    QCOMPARE(c.reports(), 1);
+}
+
+void TestPresetFiles::unreadableFileChangesNothing() {
+    Ctx c;
+    c.prompter.setDefaultAnswer(PromptAnswer::Yes);
+    c.ctx.state.PresetArray[1] = preset({{150, 9}});
+    const PresetArrayType before = c.ctx.state.PresetArray;
+    QFile tooShort(c.dir.filePath(QStringLiteral("short.q5p")));
+    QVERIFY(tooShort.open(QIODevice::WriteOnly));
+    tooShort.write("OMBRA2 Preset definition file\r\n");
+    tooShort.close();
+    for (const QString& path :
+         {c.dir.filePath(QStringLiteral("missing.q5p")), tooShort.fileName(), c.dir.path()}) {
+        c.prompter.answerOpenFile(path);
+        QVERIFY(!User_LoadPresets(c.ctx));
+    }
+    QCOMPARE(c.reports(), 3);
+    QVERIFY(c.ctx.state.PresetArray == before);
+}
+
+void TestPresetFiles::damagedLinesReportedOnceAndRestLoaded() {
+    Ctx c;
+    c.prompter.setDefaultAnswer(PromptAnswer::Yes);
+    QFile f(c.dir.filePath(QStringLiteral("damaged.q5p")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(kHead + "<NEWPRESET0>\r\n131\r\n132,x\r\n133,3\r\n134,4,5\r\n<NEWPRESET9>\r\n1,1\r\n");
+    f.close();
+    c.prompter.answerOpenFile(f.fileName());
+    QVERIFY(User_LoadPresets(c.ctx));
+    QCOMPARE(c.reports(), 1);
+    QCOMPARE(int(c.ctx.state.PresetArray[0].Count), 1);
+    QCOMPARE(int(c.ctx.state.PresetArray[0].DataType[0]), 133);
+}
+
+void TestPresetFiles::cancelledDialogs() {
+    Ctx c;
+    c.ctx.state.PresetArray[1] = preset({{150, 9}});
+    const PresetArrayType before = c.ctx.state.PresetArray;
+    c.prompter.answerSaveFile(QString());
+    QVERIFY(!User_SavePresets(c.ctx));
+    c.prompter.answerOpenFile(QString());
+    QVERIFY(!User_LoadPresets(c.ctx));
+    QVERIFY(c.ctx.state.PresetArray == before);
+    QVERIFY(QDir(c.dir.path()).entryList(QDir::Files).filter(QStringLiteral(".q5p")).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPresetFiles)
+#include "tst_preset_files.moc"
