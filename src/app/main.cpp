@@ -7,6 +7,7 @@
 #include "frm_resCreateEdit.h"
 #include "info_windows.h"
 #include "install_pages.h"
+#include "install_setups.h"
 #include "install_transfers.h"
 #include "prompter.h"
 #include "startup.h"
@@ -52,12 +53,14 @@ int main(int argc, char** argv) {
         ctx.forms.add(tip);
         tip->show();
     });
+    installStartupSetupLoader(startup, ctx);
     startup.setMainWindowReady([&prompter, &ctx](frm_Main& window) {
         // Message boxes belong to the main window from now on.
         prompter.setParent(&window);
         installPages(window, ctx);
         installTransfers(window, ctx);
         installResolution(window, ctx);
+        installSetups(window, ctx);
     });
     std::unique_ptr<QSocketNotifier> stopNotifier;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
