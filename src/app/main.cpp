@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
         ctx.forms.add(tip);
         tip->show();
     });
+    installStartupSetupLoader(startup, ctx);
     startup.setMainWindowReady([&prompter, &ctx](frm_Main& window) {
         // Message boxes belong to the main window from now on.
         prompter.setParent(&window);

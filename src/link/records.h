@@ -34,7 +34,8 @@ constexpr int ChannelCount = 11;                      // RGB1..3, CV1..3, SV1..3
 constexpr int16_t VB_TRUE = -1;
 constexpr int16_t VB_FALSE = 0;
 
-// One data type: flags and the value per channel. 76 bytes in a setup file.
+// One data type: flags and the value per channel. 76 bytes in its stored memory form; the setup
+// file has a layout of its own (src/setups/setup_file.h).
 struct DataTypeRecord {
     int16_t PerInput = 0;
     int16_t Signed8 = 0;
@@ -53,6 +54,9 @@ struct DataTypeRecord {
     int16_t Reserved35 = 0;
     int16_t NotBulk = 0;
     int16_t Reserved37 = 0;
+    // A text no logic sets: it keeps what the last loaded setup file held (one byte per
+    // character), normally empty. Not part of the 76-byte form below.
+    QByteArray SpareText;
 
     static constexpr int ByteSize = 76;
     QByteArray toBytes() const;
@@ -111,7 +115,7 @@ struct ResolutionRecord {
     int16_t VSync = 0;
     int16_t HPos = 0;
     int16_t VPos = 0;
-    QString Sync; // "PP", "NP", "PN", "NN": horizontal first
+    QString Sync;     // "PP", "NP", "PN", "NN": horizontal first
     int16_t Mode = 0; // 5 when Flags holds "C" (set when sent to the scaler)
     bool operator==(const ResolutionRecord&) const = default;
 };

@@ -1,7 +1,10 @@
 #include "install_setups.h"
 
+#include "app_context.h"
 #include "frm_main.h"
 #include "macro_window.h"
+#include "setup_files.h"
+#include "startup.h"
 
 #include <QObject>
 #include <memory>
@@ -18,4 +21,11 @@ public:
 void installSetups(frm_Main& window, AppContext& ctx) {
     auto* macros = new Keeper(&window);
     macros->held = installMacroTransport(window, ctx);
+}
+
+void installStartupSetupLoader(Startup& startup, AppContext& ctx) {
+    auto files = std::make_shared<SetupFiles>(ctx);
+    startup.setSetupLoader([files](frm_Main& owner, const QString& fileName, int items) {
+        return files->User_LoadALL(&owner, fileName, items);
+    });
 }

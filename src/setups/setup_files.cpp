@@ -1,0 +1,202 @@
+#include "setup_files.h"
+
+#include "app_context.h"
+#include "config_store.h"
+#include "data_types.h"
+#include "frm_loadsaveoptions.h"
+#include "setup_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+const QString kSaveModule = QStringLiteral("mod_scaler_user_commands");
+const QString kLoadModule = QStringLiteral("mod_scler_user_commands");
+const QString kFilter = QStringLiteral("Q5 Setup Files (*.q5s)");
+
+constexpr int kBadRecordLength = 59;
+constexpr int kDiskFull = 61;
+constexpr int kBadFileFormat = 321;
+
+QString startFolder(const AppState& s) {
+    return s.Settings.LastSetupPath.isEmpty() ? s.ProgramFolder : s.Settings.LastSetupPath;
+}
+
+// The rows a fresh start-up would build: the built-in flags, values zero.
+DataTypeTableArray defaultRows(AppContext& ctx) {
+    DataTypeTableArray current = std::move(ctx.state.DataTypeTable);
+    ctx.state.DataTypeTable = DataTypeTableArray{};
+    DataTypes_SetupArray(ctx);
+    DataTypeTableArray defaults = std::move(ctx.state.DataTypeTable);
+    ctx.state.DataTypeTable = std::move(current);
+    return defaults;
+}
+
+int fileErrorNumber(QFileDevice::FileError e) {
+    switch (e) {
+    case QFileDevice::PermissionsError:
+        return Err::PermissionDenied;
+    case QFileDevice::OpenError:
+        return Err::PathNotFound;
+    case QFileDevice::WriteError:
+    case QFileDevice::ResourceError:
+        return kDiskFull;
+    default:
+        return Err::BadFileName;
+    }
+}
+
+} // namespace
+
+SetupFiles::SetupFiles(AppContext& ctx, ItemChooser chooser)
+    : m_ctx(ctx), m_choose(std::move(chooser)) {}
+
+int SetupFiles::choose(QWidget* owner, int offered, const QString& note) {
+    if (m_choose)
+        return m_choose(offered, note);
+    return chooseTransferItems(m_ctx.state, owner, offered, note);
+}
+
+bool SetupFiles::User_SaveALL(int& items) {
+    AppState& s = m_ctx.state;
+    StepRunner step(m_ctx.errors, kSaveModule, QStringLiteral("User_SaveALL"));
+
+    int chosen = 0;
+    if (!step([&] { chosen = choose(nullptr, items, QStringLiteral("Select items to Save")); }))
+        return false;
+    items = chosen;
+    if (items == 0)
+        return false;
+
+    QString path =
+        m_ctx.prompter.saveFile(QStringLiteral("Save Q5 setup File"), startFolder(s), kFilter);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".q5s");
+
+    if (!step([&] {
+            s.Settings.LastSetupPath = path;
+            Reg_SaveSettings(s);
+        }))
+        return false;
+
+    setupfile::WriteResult written;
+    if (!step([&] {
+            setupfile::Tables t;
+            t.dataTypes = s.DataTypeTable;
+            t.buttons = s.ButtonDefs;
+            t.presets = s.PresetArray;
+            t.resolutions = s.ResolutionArray;
+            t.testcards = s.TestcardBuffers;
+            written = setupfile::write(t, items);
+        }))
+        return false;
+    for (const setupfile::SkippedElement& e : written.skipped)
+        if (!step.fail(kBadRecordLength, e.what + QStringLiteral(" not saved: ") + e.why))
+            return false;
+
+    // The old file is replaced only once the new one is complete.
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly) &&
+              file.write(written.bytes) == written.bytes.size() && file.commit();
+    if (!ok) {
+        const int number = fileErrorNumber(file.error());
+        file.cancelWriting();
+        step.fail(number, path + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool SetupFiles::User_LoadALL(QWidget* owner, const QString& fileName, int& items) {
+    AppState& s = m_ctx.state;
+    StepRunner step(m_ctx.errors, kLoadModule, QStringLiteral("User_LoadALL"));
+
+    QString path = fileName;
+    if (path.isEmpty()) {
+        path = m_ctx.prompter.openFile(QStringLiteral("Open Setup File"), startFolder(s), kFilter);
+        if (path.isEmpty())
+            return false;
+    }
+    // Remembered before the file is looked for, so a missing file is remembered too.
+    if (!step([&] {
+            s.Settings.LastSetupPath = path;
+            Reg_SaveSettings(s);
+        }))
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return false;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        step.fail(fileErrorNumber(file.error()), path + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    // Nothing past the records the largest acceptable header can address is ever looked at.
+    const QByteArray bytes = file.read(std::min(file.size(), setupfile::maxUsefulBytes()));
+    if (file.error() != QFileDevice::NoError) {
+        step.fail(Err::InputPastEnd, path + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    file.close();
+
+    const setupfile::Header header = setupfile::readHeader(bytes);
+    if (header.form == setupfile::Form::NotSetup)
+        return false;
+    auto refuse = [&](const QString& why) {
+        step.fail(kBadFileFormat, path + QStringLiteral(" not loaded: ") + why);
+        return false;
+    };
+    if (!header.refusal.isEmpty())
+        return refuse(header.refusal);
+
+    int wanted = 0;
+    if (header.form != setupfile::Form::Headerless) {
+        if (items == 0) {
+            int chosen = 0;
+            if (!step([&] {
+                    chosen = choose(owner, header.mask, QStringLiteral("Select items to Load"));
+                }))
+                return false;
+            items = chosen;
+            if (items == 0)
+                return false;
+            wanted = items & header.mask;
+        } else {
+            wanted = items & header.mask;
+        }
+        if (wanted == 0)
+            return false;
+    }
+
+    setupfile::ReadResult read;
+    if (!step([&] { read = setupfile::read(bytes, wanted, defaultRows(m_ctx)); }))
+        return false;
+    if (!read.ok)
+        return refuse(read.refusal);
+    if (read.clearedElements > 0 &&
+        !step.fail(kBadRecordLength,
+                   path + QStringLiteral(": %1 element(s) did not fit their record and were "
+                                         "cleared")
+                              .arg(read.clearedElements)))
+        return false;
+
+    // Every check has passed: the chosen tables change together.
+    setupfile::Tables& t = read.tables;
+    if (read.loaded & ItemSettings) {
+        s.DataTypeTable = std::move(t.dataTypes);
+        s.ButtonDefs = t.buttons;
+    }
+    if (read.loaded & ItemPresets)
+        s.PresetArray = t.presets;
+    if (read.loaded & ItemResolution)
+        s.ResolutionArray = std::move(t.resolutions);
+    if (read.loaded & ItemTestcards)
+        s.TestcardBuffers = std::move(t.testcards);
+    return true;
+}

@@ -1,0 +1,461 @@
+// Saving and loading setups through the program's tables: the dialogs and their answers, the
+// remembered path, the items chosen against the file's mask, whole files replaced atomically (also
+// when the disk refuses the write), damaged files refused with every table unchanged, and the
+// start-up's load of "default.q5s".
+
+#include "app_context.h"
+#include "config_store.h"
+#include "frm_main.h"
+#include "install_setups.h"
+#include "prompter.h"
+#include "scaler_sim.h"
+#include "setup_file.h"
+#include "setup_files.h"
+#include "startup.h"
+#include "terminator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QString storedSetupPath() {
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
+                ConfigStore::Application);
+    s.beginGroup(ConfigStore::ProgramSection);
+    return s.value(QStringLiteral("Settings")).toString();
+}
+
+struct Rig {
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    RecordingTerminator terminator;
+    AppContext ctx{prompter, terminator};
+    struct Offer {
+        int offered;
+        QString note;
+    };
+    std::vector<Offer> offers;
+    int choice = 0;
+    SetupFiles files{ctx, [this](int offered, const QString& note) {
+                         offers.push_back({offered, note});
+                         return choice;
+                     }};
+
+    Rig() {
+        ctx.state.ProgramFolder = dir.path() + QLatin1Char('/');
+        ctx.state.Settings.LastSetupPath = ctx.state.ProgramFolder + QStringLiteral("default.q5s");
+        // Something distinctive in every table.
+        for (int i = 0; i <= 128; ++i)
+            for (int c = 0; c < ChannelCount; ++c)
+                ctx.state.DataTypeTable[size_t(i)].Value[size_t(c)] = 100 * i + c;
+        ctx.state.DataTypeTable[6].PerInput = VB_TRUE;
+        ctx.state.ButtonDefs[0].setCaption(QStringLiteral("Freeze"));
+        ctx.state.PresetArray[1].Count = 3;
+        ctx.state.PresetArray[1].DataType[2] = 134;
+        ctx.state.PresetArray[1].Value[2] = 500;
+        ResolutionRecord r;
+        r.INumber = 9;
+        r.Name = QStringLiteral("1280x1024");
+        r.HTotal = 1688;
+        ctx.state.ResolutionArray = {ResolutionRecord{}, r, r};
+        QByteArray seg(32, 'a');
+        ctx.state.TestcardBuffers[0] = {seg, seg, seg};
+        for (int k = 1; k < TestcardCount; ++k)
+            ctx.state.TestcardBuffers[size_t(k)] = {QByteArray()};
+    }
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    // Saves every item of the current tables to `name`.
+    void saveAll(const char* name) {
+        choice = 15;
+        prompter.answerSaveFile(path(name));
+        int items = 15;
+        if (!files.User_SaveALL(items))
+            qFatal("save failed");
+    }
+};
+
+struct Snapshot {
+    DataTypeTableArray dt;
+    ButtonDefsArray buttons;
+    PresetArrayType presets;
+    ResolutionArrayType res;
+    std::array<TestcardSegments, TestcardCount> cards;
+    explicit Snapshot(const AppState& s)
+        : dt(s.DataTypeTable), buttons(s.ButtonDefs), presets(s.PresetArray),
+          res(s.ResolutionArray), cards(s.TestcardBuffers) {}
+    bool operator==(const Snapshot&) const = default;
+};
+
+QByteArray settingsOnlyFile(int mask) {
+    setupfile::Tables t;
+    t.dataTypes[6].Value[0] = 4242;
+    t.buttons[3].setCaption(QStringLiteral("From file"));
+    t.resolutions.resize(2);
+    t.resolutions[1].Name = QStringLiteral("from file");
+    return setupfile::write(t, mask).bytes;
+}
+
+} // namespace
+
+class TestSetupFiles : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void saveCancelledAtItems();
+    void saveReplacesOldFileAndRemembersPath();
+    void saveAddsTheDefaultExtension();
+    void savedSetupReloadsByteIdentical();
+    void failedWriteKeepsOldFile();
+    void loadOfMissingFileRemembersPath();
+    void loadWithDialogs();
+    void loadOffersOnlyTheFilesItems();
+    void wantedItemsLimitedToFileMask_data();
+    void wantedItemsLimitedToFileMask();
+    void headerlessLoadEmptiesPresets();
+    void damagedFileChangesNothing_data();
+    void damagedFileChangesNothing();
+    void misfittingElementReportedOnce_data();
+    void misfittingElementReportedOnce();
+    void startupLoadsDefaultSetup();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void TestSetupFiles::initTestCase() {
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+}
+
+void TestSetupFiles::saveCancelledAtItems() {
+    Rig rig;
+    const QString before = rig.ctx.state.Settings.LastSetupPath;
+    rig.choice = 0;
+    int items = 15;
+    QVERIFY(!rig.files.User_SaveALL(items));
+    QCOMPARE(items, 0);
+    QCOMPARE(rig.offers.size(), size_t(1));
+    QCOMPARE(rig.offers[0].offered, 15);
+    QCOMPARE(rig.offers[0].note, QStringLiteral("Select items to Save"));
+    QVERIFY(rig.prompter.asked().empty());
+    QCOMPARE(rig.ctx.state.Settings.LastSetupPath, before);
+
+    // Cancelling the file dialog writes nothing either.
+    rig.choice = 15;
+    rig.prompter.answerSaveFile(QString());
+    items = 15;
+    QVERIFY(!rig.files.User_SaveALL(items));
+    QCOMPARE(items, 15);
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestSetupFiles::saveReplacesOldFileAndRemembersPath() {
+    Rig rig;
+    const QString target = rig.path("show.q5s");
+    writeFile(target, QByteArray(300000, 'x'));
+    rig.choice = ItemPresets;
+    rig.prompter.answerSaveFile(target);
+    int items = 15;
+    QVERIFY(rig.files.User_SaveALL(items));
+    QCOMPARE(items, ItemPresets);
+
+    const PromptRequest& asked = rig.prompter.asked().at(0);
+    QCOMPARE(asked.kind, PromptKind::SaveFile);
+    QCOMPARE(asked.title, QStringLiteral("Save Q5 setup File"));
+    QCOMPARE(asked.text, rig.ctx.state.ProgramFolder + QStringLiteral("default.q5s"));
+    QCOMPARE(asked.defaultText, QStringLiteral("Q5 Setup Files (*.q5s)"));
+    QCOMPARE(rig.prompter.asked().size(), size_t(1)); // no overwrite question
+    QCOMPARE(rig.ctx.state.Settings.LastSetupPath, target);
+    QCOMPARE(storedSetupPath(), target);
+
+    // Nothing of the longer old file is left: the header and the preset section alone.
+    const QByteArray f = readAll(target);
+    QCOMPARE(f.size(), 1176 * 128);
+    QCOMPARE(f.left(2), QByteArray("\x02\x00", 2));
+    QCOMPARE(f.mid(128, 2), QByteArray("\x02\x00", 2));
+    QCOMPARE(f.mid(22 * 128, 4), QByteArray("\xf7\x03\x00\x00", 4));
+    QVERIFY(!f.contains('x'));
+}
+
+void TestSetupFiles::saveAddsTheDefaultExtension() {
+    Rig rig;
+    rig.choice = ItemSettings;
+    rig.prompter.answerSaveFile(rig.path("studio"));
+    int items = 15;
+    QVERIFY(rig.files.User_SaveALL(items));
+    QVERIFY(QFile::exists(rig.path("studio.q5s")));
+    QCOMPARE(rig.ctx.state.Settings.LastSetupPath, rig.path("studio.q5s"));
+}
+
+void TestSetupFiles::savedSetupReloadsByteIdentical() {
+    Rig a;
+    a.saveAll("first.q5s");
+    const QByteArray first = readAll(a.path("first.q5s"));
+
+    Rig b;
+    b.ctx.state.ResolutionArray.resize(1);
+    int items = 15;
+    QVERIFY(b.files.User_LoadALL(nullptr, a.path("first.q5s"), items));
+    QCOMPARE(b.ctx.state.DataTypeTable[6].Value[3], 603);
+    QCOMPARE(b.ctx.state.ButtonDefs[0].captionText(), QStringLiteral("Freeze"));
+    QCOMPARE(b.ctx.state.PresetArray[1].Value[2], 500);
+    QCOMPARE(b.ctx.state.ResolutionArray[1].Name, QStringLiteral("1280x1024"));
+    b.saveAll("second.q5s");
+    QCOMPARE(readAll(b.path("second.q5s")), first);
+}
+
+void TestSetupFiles::failedWriteKeepsOldFile() {
+    Rig rig;
+    const QString target = rig.path("keep.q5s");
+    const QByteArray old = settingsOnlyFile(ItemSettings);
+    writeFile(target, old);
+
+    // The disk refuses anything beyond 64 KB (as a full disk would); the whole setup is larger.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    rig.choice = 15;
+    rig.prompter.answerSaveFile(target);
+    rig.prompter.answer(PromptAnswer::Yes); // the error box
+    int items = 15;
+    const bool saved15 = rig.files.User_SaveALL(items);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    QVERIFY(!saved15);
+    QCOMPARE(readAll(target), old);
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.q5s")});
+    QCOMPARE(rig.prompter.asked().size(), size_t(2));
+    QCOMPARE(rig.prompter.asked()[1].kind, PromptKind::Message);
+
+    // A folder that does not exist: reported, nothing written.
+    rig.prompter.answerSaveFile(rig.path("missing/folder/x.q5s"));
+    rig.prompter.answer(PromptAnswer::No);
+    QVERIFY(!rig.files.User_SaveALL(items));
+    QVERIFY(rig.prompter.allAnswered());
+}
+
+void TestSetupFiles::loadOfMissingFileRemembersPath() {
+    Rig rig;
+    const Snapshot before(rig.ctx.state);
+    const QString missing = rig.path("gone.q5s");
+    int items = 0;
+    QVERIFY(!rig.files.User_LoadALL(nullptr, missing, items));
+    QVERIFY(rig.prompter.asked().empty());
+    QVERIFY(rig.offers.empty());
+    QCOMPARE(rig.ctx.state.Settings.LastSetupPath, missing);
+    QCOMPARE(storedSetupPath(), missing);
+    QVERIFY(Snapshot(rig.ctx.state) == before);
+}
+
+void TestSetupFiles::loadWithDialogs() {
+    Rig rig;
+    writeFile(rig.path("pick.q5s"), settingsOnlyFile(ItemSettings));
+    rig.prompter.answerOpenFile(QString()); // cancelled
+    int items = 0;
+    QVERIFY(!rig.files.User_LoadALL(nullptr, QString(), items));
+    const PromptRequest& asked = rig.prompter.asked().at(0);
+    QCOMPARE(asked.kind, PromptKind::OpenFile);
+    QCOMPARE(asked.title, QStringLiteral("Open Setup File"));
+    QCOMPARE(asked.defaultText, QStringLiteral("Q5 Setup Files (*.q5s)"));
+
+    rig.prompter.answerOpenFile(rig.path("pick.q5s"));
+    rig.choice = ItemSettings;
+    QVERIFY(rig.files.User_LoadALL(nullptr, QString(), items));
+    QCOMPARE(items, ItemSettings);
+    QCOMPARE(rig.ctx.state.DataTypeTable[6].Value[0], 4242);
+    QCOMPARE(rig.ctx.state.ButtonDefs[3].captionText(), QStringLiteral("From file"));
+    QCOMPARE(rig.ctx.state.ButtonDefs[0].captionText(), QString());
+}
+
+void TestSetupFiles::loadOffersOnlyTheFilesItems() {
+    Rig rig;
+    const Snapshot before(rig.ctx.state);
+    writeFile(rig.path("five.q5s"), settingsOnlyFile(ItemSettings | ItemResolution));
+    rig.choice = 0; // cancelled
+    int items = 0;
+    QVERIFY(!rig.files.User_LoadALL(nullptr, rig.path("five.q5s"), items));
+    QCOMPARE(rig.offers.size(), size_t(1));
+    QCOMPARE(rig.offers[0].offered, 5);
+    QCOMPARE(rig.offers[0].note, QStringLiteral("Select items to Load"));
+    QCOMPARE(items, 0);
+    QVERIFY(Snapshot(rig.ctx.state) == before);
+
+    rig.choice = ItemResolution;
+    QVERIFY(rig.files.User_LoadALL(nullptr, rig.path("five.q5s"), items));
+    QCOMPARE(items, ItemResolution);
+    QCOMPARE(rig.ctx.state.ResolutionArray.size(), size_t(2));
+    QCOMPARE(rig.ctx.state.ResolutionArray[1].Name, QStringLiteral("from file"));
+    QVERIFY(rig.ctx.state.DataTypeTable == before.dt);
+}
+
+void TestSetupFiles::wantedItemsLimitedToFileMask_data() {
+    QTest::addColumn<int>("fileMask");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<bool>("settingsLoaded");
+    QTest::addColumn<bool>("resolutionLoaded");
+    QTest::newRow("Defaults (5) of a settings file") << 1 << 5 << true << true << false;
+    QTest::newRow("Defaults (5) of a full file") << 15 << 5 << true << true << true;
+    QTest::newRow("start-up (1) of a test-card file") << 8 << 1 << false << false << false;
+    QTest::newRow("resolution (4) of a settings file") << 1 << 4 << false << false << false;
+}
+
+void TestSetupFiles::wantedItemsLimitedToFileMask() {
+    QFETCH(int, fileMask);
+    QFETCH(int, items);
+    QFETCH(bool, result);
+    QFETCH(bool, settingsLoaded);
+    QFETCH(bool, resolutionLoaded);
+    Rig rig;
+    const Snapshot before(rig.ctx.state);
+    writeFile(rig.path("f.q5s"), settingsOnlyFile(fileMask));
+    const int asked = items;
+    QCOMPARE(rig.files.User_LoadALL(nullptr, rig.path("f.q5s"), items), result);
+    QCOMPARE(items, asked);
+    QVERIFY(rig.offers.empty());
+    QCOMPARE(rig.ctx.state.DataTypeTable[6].Value[0], settingsLoaded ? 4242 : 600);
+    QCOMPARE(rig.ctx.state.ResolutionArray.size(), size_t(resolutionLoaded ? 2 : 3));
+    // Presets and test cards are never touched by these loads.
+    QVERIFY(rig.ctx.state.PresetArray == before.presets);
+    QVERIFY(rig.ctx.state.TestcardBuffers == before.cards);
+}
+
+void TestSetupFiles::headerlessLoadEmptiesPresets() {
+    Rig rig;
+    const auto res = rig.ctx.state.ResolutionArray;
+    int items = 0;
+    QVERIFY(rig.files.User_LoadALL(nullptr, QStringLiteral(Q5_TEST_DATA "/setups/headerless.q5s"),
+                                   items));
+    QCOMPARE(items, 0);
+    QVERIFY(rig.offers.empty());
+    QVERIFY(rig.prompter.asked().empty());
+    QVERIFY(rig.ctx.state.PresetArray == PresetArrayType{});
+    QCOMPARE(rig.ctx.state.DataTypeTable[6].Value[0], 250);
+    QCOMPARE(rig.ctx.state.ButtonDefs[0].captionText(), QStringLiteral("Zoom"));
+    QVERIFY(rig.ctx.state.ResolutionArray == res);
+}
+
+void TestSetupFiles::damagedFileChangesNothing_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("reported");
+    QTest::addColumn<bool>("itemsOffered"); // a header found sound offers its items first
+    const QByteArray good = settingsOnlyFile(15);
+    QByteArray negative = good;
+    negative.replace(6 * 128, 4, QByteArray("\xff\xff\xff\xff", 4));
+    QByteArray flags = good;
+    flags.replace(30 * 128, 2, QByteArray("\x05\x00", 2));
+    QTest::newRow("negative bound") << negative << true << false;
+    QTest::newRow("row flag word 5") << flags << true << true;
+    QTest::newRow("macro file") << QByteArray("0,1,134,500\r\n128,0,130,0\r\n") << true << false;
+    QTest::newRow("empty file: not a setup") << QByteArray() << false << false;
+    QTest::newRow("first word 3: not a setup") << QByteArray("\x03\x00", 2) << false << false;
+}
+
+void TestSetupFiles::damagedFileChangesNothing() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, reported);
+    QFETCH(bool, itemsOffered);
+    Rig rig;
+    const Snapshot before(rig.ctx.state);
+    writeFile(rig.path("bad.q5s"), file);
+    if (reported)
+        rig.prompter.answer(PromptAnswer::Yes);
+    for (int items : {15, 0}) {
+        rig.choice = 15;
+        QVERIFY(!rig.files.User_LoadALL(nullptr, rig.path("bad.q5s"), items));
+        QVERIFY(Snapshot(rig.ctx.state) == before);
+        if (reported)
+            rig.prompter.answer(PromptAnswer::No);
+    }
+    // One report per load.
+    QCOMPARE(rig.prompter.asked().size(), size_t(reported ? 2 : 0));
+    QCOMPARE(rig.offers.size(), size_t(itemsOffered ? 1 : 0));
+    QVERIFY(rig.prompter.unexpected().isEmpty());
+}
+
+void TestSetupFiles::misfittingElementReportedOnce_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("operator goes on") << int(PromptAnswer::Yes);
+    QTest::newRow("operator stops") << int(PromptAnswer::No);
+}
+
+void TestSetupFiles::misfittingElementReportedOnce() {
+    QFETCH(int, answer);
+    Rig rig;
+    const Snapshot before(rig.ctx.state);
+    QByteArray f = settingsOnlyFile(ItemSettings | ItemResolution);
+    // Two rows whose spare text claims more bytes than their records hold.
+    f.replace((24 + 2 - 1) * 128 + 62, 2, QByteArray("\x70\x00", 2));
+    f.replace((24 + 9 - 1) * 128 + 62, 2, QByteArray("\x70\x00", 2));
+    writeFile(rig.path("odd.q5s"), f);
+    rig.prompter.answer(PromptAnswer(answer));
+    int items = 5;
+    const bool goOn = PromptAnswer(answer) == PromptAnswer::Yes;
+    QCOMPARE(rig.files.User_LoadALL(nullptr, rig.path("odd.q5s"), items), goOn);
+    QCOMPARE(rig.prompter.asked().size(), size_t(1));
+    QVERIFY(rig.prompter.asked()[0].text.contains(QStringLiteral("Attempt to continue?")));
+    if (goOn) {
+        QCOMPARE(rig.ctx.state.DataTypeTable[6].Value[0], 4242);
+        QCOMPARE(rig.ctx.state.DataTypeTable[2].Value[5], 0); // cleared to its default row
+        QCOMPARE(rig.ctx.state.ResolutionArray[1].Name, QStringLiteral("from file"));
+    } else {
+        QVERIFY(Snapshot(rig.ctx.state) == before);
+    }
+}
+
+void TestSetupFiles::startupLoadsDefaultSetup() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    QTemporaryDir folder;
+    ScriptedPrompter prompter;
+    RecordingTerminator terminator;
+    AppContext ctx{prompter, terminator};
+    ctx.state.ProgramFolder = folder.path() + QLatin1Char('/');
+    {
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
+                    ConfigStore::Application);
+        s.clear();
+        s.beginGroup(ConfigStore::ProgramSection);
+        s.setValue(QStringLiteral("Comms Type"), QStringLiteral("0"));
+        s.setValue(QStringLiteral("EthernetAddress"), QStringLiteral("127.0.0.1"));
+        s.setValue(QStringLiteral("Ethernet Port"), QString::number(sim.tcpPort()));
+        s.setValue(QStringLiteral("NagScreen"), QStringLiteral("1"));
+    }
+    writeFile(ctx.state.ProgramFolder + QStringLiteral("default.q5s"),
+              settingsOnlyFile(ItemSettings | ItemResolution));
+    Startup startup(ctx);
+    installStartupSetupLoader(startup, ctx);
+    QVERIFY(startup.Main());
+    QVERIFY(QTest::qWaitFor(
+        [&] { return startup.mainWindow() && startup.mainWindow()->isVisible(); }, 5000));
+    // No "Startup error" box; the file's settings and buttons are in the tables.
+    for (const PromptRequest& p : prompter.asked())
+        QVERIFY2(p.title != QStringLiteral("Startup error"), qPrintable(p.text));
+    QCOMPARE(ctx.state.ButtonDefs[3].captionText(), QStringLiteral("From file"));
+    QCOMPARE(ctx.state.Settings.LastSetupPath,
+             ctx.state.ProgramFolder + QStringLiteral("default.q5s"));
+    startup.mainWindow()->close();
+}
+
+QTEST_MAIN(TestSetupFiles)
+#include "tst_setup_files.moc"
