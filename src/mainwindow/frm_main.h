@@ -87,6 +87,8 @@ public:
     void Main_DisableMenu(bool enabled, bool alsoPanel);
     void mnu_tools_online_Click();
     void mnu_help_demo_Click();
+    // The link closed under the program: the scaler goes off-line as when its status reads fail.
+    void linkLost();
 
     // --- Status timers -------------------------------------------------------------------------
     void tmr_readvariablesettings_Timer();

@@ -269,9 +269,10 @@ void Startup::main_init() {
                 m_showTip();
         }))
         return;
-    // 26. Both status timers.
+    // 26. Both status timers; the poll only in the states that run it (on-line, demo mode).
     run([&] {
-        frm_Main::enableTimer(m_main->tmr_readvariablesettings());
+        if (s.ScalerDisabled == 0 || s.DemoMode)
+            frm_Main::enableTimer(m_main->tmr_readvariablesettings());
         frm_Main::enableTimer(m_main->Tmr_checksdi());
     });
 }

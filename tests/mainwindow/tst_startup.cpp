@@ -182,7 +182,8 @@ void TestStartup::silentScalerStartsOffline() {
     QVERIFY(!w->menuItem(QStringLiteral("mnu_tools_presets"))->isEnabled());
     QVERIFY(w->menuItem(QStringLiteral("mnu_tools"))->isEnabled());
     QVERIFY(!w->pageSelector()->isEnabled());
-    // The end of the start-up enables the poll again, but an off-line tick reads nothing.
+    // The end of the start-up leaves the poll off in the off-line state, and nothing is read.
+    QVERIFY(!w->tmr_readvariablesettings()->isActive());
     QTest::qWait(1300);
     QCOMPARE(sim.commands().size(), 1);
     QVERIFY(app.prompter.unexpected().isEmpty());
