@@ -184,8 +184,16 @@ void ArrowControl::arrowPressed(int index) {
 }
 
 void ArrowControl::repeatTick() {
-    if (m_held != NoArrow)
-        step(m_held, m_stepRepeat);
+    // The release may never come here (a message box opened over the window took it, or another
+    // widget took the mouse): then the repeat ends without another step.
+    if (m_held == NoArrow || !Controls::repeatMayContinue(m_arrows[static_cast<size_t>(m_held)])) {
+        if (m_held != NoArrow)
+            arrowReleased(m_held);
+        else
+            m_repeat.stop();
+        return;
+    }
+    step(m_held, m_stepRepeat);
     refreshLabels();
     Q_EMIT Change(m_x, m_y);
 }

@@ -75,7 +75,10 @@ ButtonStrip::ButtonStrip(QWidget* parent) : QWidget(parent), m_backColor(Control
         auto* pic = new StripButton(i, this);
         pic->setObjectName(QStringLiteral("pic_bttn1_%1").arg(i));
         pic->setGeometry(px(lefts[static_cast<size_t>(i)]), px(75), px(525), px(525));
-        pic->onPress = [this](int index) { press(index); };
+        pic->onPress = [this](int index) {
+            m_heldWithMouse = true;
+            press(index);
+        };
         pic->onRelease = [this](int index) { release(index); };
         auto* lbl = new QLabel(pic);
         lbl->setObjectName(QStringLiteral("lbl_bttn%1").arg(i));
@@ -218,6 +221,7 @@ void ButtonStrip::paintLamps() {
 
 void ButtonStrip::ButtonPress(int New_button) {
     checkIndex(New_button);
+    m_heldWithMouse = false;
     press(New_button);
 }
 
@@ -309,6 +313,12 @@ void ButtonStrip::release(int i) {
 
 void ButtonStrip::rpttimeTick() {
     const int h = m_held;
+    // The release may never come here (a message box opened over the window took it, or another
+    // widget took the mouse): then the repeat ends without another step.
+    if (!Controls::repeatMayContinue(pic_bttn1(h), m_heldWithMouse)) {
+        release(h);
+        return;
+    }
     ButtonDef& c = copy(h);
     switch (c.Mode) {
     case 1:

@@ -106,6 +106,7 @@ private:
     std::array<Lamp, ButtonCount> m_lamps{};
     std::array<bool, ButtonCount> m_showsPressed{};
     int16_t m_held = 0;
+    bool m_heldWithMouse = false; // the held button was pressed with the mouse (not a key)
     int16_t m_pending = 0;
 
     QColor m_backColor;

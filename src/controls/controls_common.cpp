@@ -3,6 +3,7 @@
 #include "error_control.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -128,6 +129,23 @@ bool ownEnabled(const QWidget* control) {
 
 void invalidPropertyValue() {
     throw ScalerError(Err::InvalidProperty, QStringLiteral("Invalid property value"));
+}
+
+bool repeatMayContinue(const QWidget* pressed, bool heldWithMouse) {
+    if (!pressed)
+        return false;
+    const QWidget* own = pressed->window();
+    if (const QWidget* modal = QApplication::activeModalWidget();
+        modal && modal != own && !modal->isAncestorOf(own))
+        return false;
+    if (!heldWithMouse)
+        return true;
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+        return false;
+    if (const QWidget* grabber = QWidget::mouseGrabber();
+        grabber && grabber != pressed && !grabber->isAncestorOf(pressed))
+        return false;
+    return true;
 }
 
 } // namespace Controls

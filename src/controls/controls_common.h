@@ -39,6 +39,11 @@ inline int px(int twips) {
 // The container's font of a control (its parent's, or the application's when it has none).
 QFont containerFont(const QWidget* control);
 
+// Whether the repeat of a control held down on `pressed` may take its next step: no modal window
+// has opened over the control's own window (it takes the release with it) and, for a repeat held
+// with the mouse, a mouse button is still held and no other widget has taken the mouse.
+bool repeatMayContinue(const QWidget* pressed, bool heldWithMouse = true);
+
 // The control's own Enabled setting, whatever its container's state.
 bool ownEnabled(const QWidget* control);
 

@@ -12,6 +12,9 @@
 
 struct AppContext {
     AppContext(Prompter& p, Terminator& t) : prompter(p), terminator(t), errors(p, t) {
+        // Once the end of the program is asked for, nothing more goes on the wire, whatever the
+        // code still on the call stack goes on to do.
+        terminator.addCleanup([this] { link.closeForGood(); });
         // The link opens the active unit with CurrentLink and any other unit with its own
         // settings; a unit number the program does not have opens nothing.
         link.setConfigProvider([this](int channel) -> std::optional<LinkSettings> {

@@ -16,6 +16,15 @@ QString ConfigStore::unitSection(int n) {
 }
 
 namespace {
+template <class T>
+std::optional<T> toWhole(const QString& t, long long lo, long long hi, int& error);
+}
+
+std::optional<int> ConfigStore::unitUpperBound(const QString& text, int& error) {
+    return toWhole<int>(text, 0, MaxUnitUpperBound, error);
+}
+
+namespace {
 
 std::unique_ptr<QSettings> openStore() {
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
@@ -111,9 +120,12 @@ QString flagText(bool b) {
     return b ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+// Only a store that could not be written has failed: a format error means that the file held
+// lines the store could not read (a comment, a stray word before the first section), and it was
+// written all the same.
 void checkWritten(QSettings& s) {
     s.sync();
-    if (s.status() != QSettings::NoError)
+    if (s.status() == QSettings::AccessError)
         throw ScalerError(Err::PermissionDenied,
                           QStringLiteral("The configuration could not be written to ") +
                               s.fileName());
@@ -146,8 +158,7 @@ void Reg_LoadSettings(AppState& state) {
     const QString countKey = QStringLiteral("Number of Channels");
     cfg.NumberOfChannels = text(s, countKey, QStringLiteral("0"));
     int countError = 0;
-    const auto count =
-        toWhole<int>(cfg.NumberOfChannels, 0, ConfigStore::MaxUnitUpperBound, countError);
+    const auto count = ConfigStore::unitUpperBound(cfg.NumberOfChannels, countError);
     if (!count) {
         p.add(countKey, countError);
         cfg.NumberOfChannels = QStringLiteral("0");

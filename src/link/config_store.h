@@ -14,6 +14,7 @@
 // the caller's error step. A store that cannot be written raises ScalerError 70.
 
 #include <QString>
+#include <optional>
 
 struct AppState;
 
@@ -34,6 +35,10 @@ inline const QString WebAddressKey = QStringLiteral("WebAddress");
 inline const QString DefaultWebAddress = QStringLiteral("https://www.ombra2.example/");
 // The largest upper bound of MultiUnitArray accepted from the store.
 constexpr int MaxUnitUpperBound = 4;
+// "Number of Channels" read as the upper bound of MultiUnitArray, by the one rule for loading and
+// start-up alike: a whole number (a fraction rounded half to even) from 0 to MaxUnitUpperBound;
+// otherwise nullopt and `error` 13 (not a number) or 6 (out of range).
+std::optional<int> unitUpperBound(const QString& text, int& error);
 } // namespace ConfigStore
 
 // Reads the program section into state.Settings and state.CurrentLink (paths default to the

@@ -5,8 +5,10 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
+#include <QtGlobal>
 
 QString errorDescription(int number) {
     switch (number) {
@@ -67,6 +69,10 @@ QString oneLine(const QString& s) {
 
 const QString kTitle = QStringLiteral("Application problem");
 
+// "error.log" grows to about this size; then it becomes "error.log.1" (replacing an older one)
+// and a new "error.log" starts.
+constexpr qint64 kLogSizeLimit = 1024 * 1024;
+
 } // namespace
 
 ErrorControl::ErrorControl(Prompter& prompter, Terminator& terminator)
@@ -80,11 +86,45 @@ void ErrorControl::starterrorhandler(const QString& logTarget, int logMode) {
 void ErrorControl::appendLog(const QString& entry) {
     if (m_logTarget.isEmpty() || m_logMode != 2)
         return;
+    const QByteArray line = oneLine(entry).toUtf8() + '\n';
+    // The reporter is the end of the road: what it cannot write to the log goes to the standard
+    // error output instead, never silently nowhere. Only a plain file is written: a pipe with no
+    // reader would hold the program up, and a folder cannot be written.
+    const auto fallback = [&](const QString& why) {
+        qWarning("%s: %s; the report was: %s", qPrintable(m_logTarget), qPrintable(why),
+                 line.trimmed().constData());
+    };
+    QFileInfo info(m_logTarget);
+    if (info.exists() && !info.isFile()) {
+        fallback(QStringLiteral("not a plain file"));
+        return;
+    }
+    if (info.exists() && info.size() + line.size() > kLogSizeLimit) {
+        const QString older = m_logTarget + QStringLiteral(".1");
+        QFile::remove(older);
+        if (!QFile::rename(m_logTarget, older)) {
+            fallback(QStringLiteral("cannot be moved to %1").arg(older));
+            return;
+        }
+    }
     QFile f(m_logTarget);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return; // the reporter is the end of the road: nothing it does is reported again
-    f.write(oneLine(entry).toUtf8());
-    f.write("\n");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        fallback(f.errorString());
+        return;
+    }
+    if (f.write(line) != line.size())
+        fallback(f.errorString());
+}
+
+void ErrorControl::logEntry(const QString& filename, const QString& subname, int errorcode,
+                            const QString& description) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale loc;
+    const QString desc = description.isEmpty() ? errorDescription(errorcode) : description;
+    appendLog(loc.toString(now.time(), QLocale::ShortFormat) + QLatin1Char(' ') +
+              loc.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" FILE:") + filename +
+              QStringLiteral(" SUB:") + subname + QStringLiteral(" Error:") +
+              QString::number(errorcode) + QStringLiteral(" Desc: ") + desc);
 }
 
 void ErrorControl::Adddebug(const QString& s_debug) {
@@ -205,13 +245,7 @@ bool ErrorControl::Adderror(const QString& filename, const QString& subname, int
         m_errorcount = 1;
 
     // 4. The log line.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale loc;
-    const QString desc = description.isEmpty() ? errorDescription(errorcode) : description;
-    appendLog(loc.toString(now.time(), QLocale::ShortFormat) + QLatin1Char(' ') +
-              loc.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" FILE:") + filename +
-              QStringLiteral(" SUB:") + subname + QStringLiteral(" Error:") +
-              QString::number(errorcode) + QStringLiteral(" Desc: ") + desc);
+    logEntry(filename, subname, errorcode, description);
 
     if (after == After::EndAfterLog) {
         m_terminator.terminate(1);

@@ -61,6 +61,10 @@ public:
     void stophandler() {}
     // Starts the application log: mode 2 appends entries to the file named by logTarget.
     void starterrorhandler(const QString& logTarget, int logMode);
+    // Writes one log line of the usual form (time, date, module, procedure, number, description)
+    // without a box and without counting: a fact the operator has been told some other way.
+    void logEntry(const QString& filename, const QString& subname, int errorcode,
+                  const QString& description);
 
     // The program's title, compared for error 430.
     void setApplicationTitle(const QString& t) { m_title = t; }

@@ -7,8 +7,8 @@ namespace {
 const QString kModule = QStringLiteral("mod_scler_user_commands");
 const QString kProcedure = QStringLiteral("User_ProtocolTXRX : ");
 constexpr int kAnswerWaitMs = 100;
-// The rest of an acknowledgement line (11 characters) takes 23 ms even at 4800 baud.
-constexpr int kAckTailWaitMs = 30;
+// The most of a reply quoted in an error report (a normal answer is 16 characters).
+constexpr qsizetype kReplyShownMax = 64;
 constexpr int16_t kMacroCountMax = 32767;
 
 // Reads hex digits from the left up to the first character that is not one (none gives 0).
@@ -21,6 +21,14 @@ uint32_t leadingHex(const QByteArray& s) {
         v = v * 16 + uint32_t(d);
     }
     return v;
+}
+
+// The reply as an error report quotes it: a flooding peer's endless text is cut short.
+QString shownReply(const QByteArray& reply) {
+    if (reply.size() <= kReplyShownMax)
+        return QString::fromLatin1(reply);
+    return QString::fromLatin1(reply.left(kReplyShownMax)) +
+           QStringLiteral("... (%1 bytes)").arg(reply.size());
 }
 
 QByteArray upperHex(uint32_t v) {
@@ -68,8 +76,9 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
         return TXRX_FAILED;
     }
 
-    // 1. Link closed or scaler offline: nothing happens.
-    if (!ctx.link.IsOpen() || !st.ScalerOnline)
+    // 1. Link closed or scaler offline: nothing happens. A link that closed under the program is
+    // not "closed": its exchange goes on below and fails, as an unanswered one does.
+    if ((!ctx.link.IsOpen() && !ctx.link.wasLost()) || !st.ScalerOnline)
         return TXRX_DONE;
 
     // A write raised while the controls are brought in line with the table sends a value only
@@ -159,7 +168,7 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
         } else if (!quiet) {
             ctx.errors.Adderror(kModule,
                                 kProcedure + QStringLiteral("Failed to read : ") +
-                                    QString::fromLatin1(reply) + QStringLiteral(" : ") + hexText(),
+                                    shownReply(reply) + QStringLiteral(" : ") + hexText(),
                                 Err::ReadNotAnswered, true);
         }
     } else {
@@ -169,11 +178,11 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
         } else if (ctx.link.SendAndWaitFor(bytes, kAcknowledged, reply, kAnswerWaitMs, false)) {
             result = TXRX_DONE;
             // The acknowledgement is a whole line: its rest must not settle the next command.
-            ctx.link.finishLine(kAckTailWaitMs);
+            ctx.link.finishLine();
         } else if (!quiet) {
             ctx.errors.Adderror(kModule,
                                 kProcedure + QStringLiteral("Failed to write : ") +
-                                    QString::fromLatin1(reply) + QStringLiteral(" : ") + hexText(),
+                                    shownReply(reply) + QStringLiteral(" : ") + hexText(),
                                 Err::WriteNotAcknowledged, true);
         }
     }

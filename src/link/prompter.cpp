@@ -157,6 +157,8 @@ std::optional<ScriptedPrompter::Answer> ScriptedPrompter::take(PromptKind kind,
 
 PromptAnswer ScriptedPrompter::message(const PromptRequest& r) {
     m_asked.push_back(r);
+    if (m_whileShown)
+        m_whileShown(r);
     auto a = take(PromptKind::Message, r.title + QStringLiteral(" | ") + r.text);
     if (a)
         return a->button;

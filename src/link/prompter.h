@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -104,6 +105,9 @@ public:
     }
     // Answer every message box that has no queued answer with this button instead of failing.
     void setDefaultAnswer(std::optional<PromptAnswer> button) { m_default = button; }
+    // Runs while a message box is "open" (before it is answered), as the operator's time in front
+    // of a real box lets timers and other events run.
+    void setWhileShown(std::function<void(const PromptRequest&)> f) { m_whileShown = std::move(f); }
 
     using Prompter::message;
     PromptAnswer message(const PromptRequest& request) override;
@@ -129,4 +133,5 @@ private:
     std::vector<PromptRequest> m_asked;
     QStringList m_unexpected;
     std::optional<PromptAnswer> m_default;
+    std::function<void(const PromptRequest&)> m_whileShown;
 };

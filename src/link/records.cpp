@@ -46,8 +46,10 @@ template <size_t N> void assignFixed(std::array<char16_t, N>& field, const QStri
                                                      : u' ';
 }
 
+// The code units as they stand: no byte-order detection, so a text that begins with U+FEFF or
+// U+FFFE keeps it and is not byte-swapped.
 template <size_t N> QString fixedText(const std::array<char16_t, N>& field) {
-    QString s = QString::fromUtf16(field.data(), static_cast<qsizetype>(N));
+    QString s(reinterpret_cast<const QChar*>(field.data()), static_cast<qsizetype>(N));
     while (!s.isEmpty() && (s.back() == QLatin1Char(' ') || s.back() == QChar(0)))
         s.chop(1);
     return s;

@@ -16,6 +16,14 @@
 namespace {
 
 constexpr int kConnectTimeoutMs = 3000;
+// The most read from a socket in one go: a flooding peer must leave room for the other events
+// (the deadline among them).
+constexpr qsizetype kReadChunkLimit = 64 * 1024;
+// The rest of a line is awaited while its bytes keep coming at least this often (at the least;
+// a slow serial line allows a few of its byte times), and never longer than the cap in all.
+constexpr int kLineGapMinMs = 2;
+constexpr int kLineGapBytes = 4;
+constexpr int kLineTailCapMs = 30;
 
 // IPv4 in dotted decimal (each part 0..255, leading zeros read as decimal, as the link settings
 // store it: "192.168.001.001"), or an IPv6 literal. Names and short or octal forms are refused.
@@ -117,11 +125,16 @@ struct ScalerLink::Impl {
     PortMapper mapper = &ScalerLink::defaultPortMapping;
     QString error;
     int parameter = 0;
+    bool lost = false;  // the link closed under the program (until opened or closed again)
+    bool ended = false; // closed for good: nothing is opened or sent any more
+    int baud = 0;       // of the serial line; 0 on TCP
 
     QIODevice* dev = nullptr; // a QSerialPort or a QTcpSocket, owned by the link
     QTcpSocket* tcp = nullptr;
     QSerialPort* serial = nullptr;
-    QByteArray in;         // received and not yet handed to a caller
+    QByteArray in;                           // received and not yet handed to a caller
+    qsizetype keep = ScalerLink::InputLimit; // the most of `in` kept during the current wait
+    qsizetype scanned = 0; // how much of `in` the current end-text search has looked at
     bool lineOpen = false; // the rest of a line is still coming (finishLine)
     QDeadlineTimer lineDeadline;
 
@@ -130,6 +143,7 @@ struct ScalerLink::Impl {
     QEventLoop* loop = nullptr;
     const std::function<bool()>* done = nullptr;
     bool looping = false;
+    QDeadlineTimer deadline; // of the wait in progress
     // The deadline timer of each level of nested waits, made once and kept: waits come one after
     // the other, and a timer made and torn down for each of them costs more than the exchange.
     struct Level {
@@ -146,23 +160,50 @@ struct ScalerLink::Impl {
         return serial && serial->isOpen();
     }
 
-    // What the device holds now; a socket is read directly, in as few system calls as may be.
+    // What the device holds now (at most kReadChunkLimit bytes of it; the rest raises the next
+    // read notice); a socket is read directly, in as few system calls as may be.
     QByteArray readAvailable() {
         if (!tcp) {
             // The port has read what came into its buffer; readAll() would set aside a large
             // block for every call, and the serial line hands over a byte or two at a time.
-            const qint64 n = dev->bytesAvailable();
+            const qint64 n = qMin<qint64>(dev->bytesAvailable(), kReadChunkLimit);
             return n > 0 ? dev->read(n) : QByteArray();
         }
         QByteArray out;
         char buf[4096];
-        for (;;) {
+        while (out.size() < kReadChunkLimit) {
             const qint64 n = tcp->read(buf, sizeof buf);
             if (n > 0)
                 out.append(buf, n);
             if (n < qint64(sizeof buf))
-                return out;
+                break;
         }
+        return out;
+    }
+
+    // Keeps the newest `keep` bytes of the input.
+    void bound() {
+        if (in.size() <= keep)
+            return;
+        const qsizetype drop = in.size() - keep;
+        in.remove(0, drop);
+        scanned = qMax<qsizetype>(0, scanned - drop);
+    }
+
+    // Where `end` starts in the input, or -1; each call searches only what came since the last.
+    qsizetype findEnd(const QByteArray& end) {
+        const qsizetype from = qMax<qsizetype>(0, scanned - (end.size() - 1));
+        const qsizetype at = in.indexOf(end, from);
+        scanned = at >= 0 ? at : in.size();
+        return at;
+    }
+
+    // How long a line may pause between two of its bytes.
+    int lineGapMs() const {
+        if (baud <= 0)
+            return kLineGapMinMs;
+        const int ms = int((qint64(kLineGapBytes) * 10 * 1000 + baud - 1) / baud);
+        return qMax(kLineGapMinMs, ms);
     }
 
     // Runs a local event loop until `cond` holds, the link is lost or `ms` have passed. The
@@ -192,15 +233,17 @@ struct ScalerLink::Impl {
         QEventLoop* outerLoop = loop;
         const std::function<bool()>* outerDone = done;
         const bool outerLooping = looping;
+        const QDeadlineTimer outerDeadline = deadline;
         loop = &local;
         done = &cond;
         looping = false;
+        deadline = QDeadlineTimer(ms, Qt::PreciseTimer);
         level.loop = &local;
         level.expired = false;
         ++depth;
         level.timer->start(ms);
         local.processEvents(QEventLoop::WaitForMoreEvents);
-        if (!level.expired && dev && isOpen() && !cond()) {
+        if (!level.expired && !deadline.hasExpired() && dev && isOpen() && !cond()) {
             looping = true;
             local.exec();
         }
@@ -210,6 +253,7 @@ struct ScalerLink::Impl {
         loop = outerLoop;
         done = outerDone;
         looping = outerLooping;
+        deadline = outerDeadline;
         // A wait that ran inside another one (from an event handler) may have settled or ended the
         // outer one meanwhile.
         if (loop && (!dev || (done && (*done)())))
@@ -267,6 +311,11 @@ bool ScalerLink::OpenLink(int channel) {
     d->error.clear();
     d->in.clear();
     d->lineOpen = false;
+    d->baud = 0;
+    if (d->ended) {
+        d->error = QStringLiteral("The program is ending: the link stays closed");
+        return false;
+    }
     std::optional<LinkSettings> cfg;
     if (d->config)
         cfg = d->config(channel);
@@ -317,14 +366,15 @@ bool ScalerLink::OpenLink(int channel) {
         sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         d->tcp = sock;
         d->dev = sock;
-        // A peer that goes away ends any wait at once (an unbuffered socket reports it as an
-        // error when it is read).
-        auto lost = [this] {
-            if (d->loop)
-                d->loop->quit();
-        };
-        connect(sock, &QTcpSocket::disconnected, this, lost);
-        connect(sock, &QTcpSocket::errorOccurred, this, lost);
+        // A peer that goes away ends any wait at once and puts the link in the lost state (an
+        // unbuffered socket may only find out when it is read: see the read handler).
+        connect(sock, &QTcpSocket::disconnected, this,
+                [this] { markLost(QStringLiteral("The scaler closed the connection")); });
+        connect(sock, &QTcpSocket::errorOccurred, this, [this] {
+            if (d->tcp && d->tcp->state() != QAbstractSocket::ConnectedState)
+                markLost(QStringLiteral("The connection to the scaler was lost: %1")
+                             .arg(d->tcp->errorString()));
+        });
     } else if (cfg->CommsType == 1) {
         const QString path = d->mapper(cfg->CommsSerPort);
         if (path.isEmpty()) {
@@ -354,14 +404,14 @@ bool ScalerLink::OpenLink(int channel) {
         }
         d->serial = port;
         d->dev = port;
+        d->baud = params->baud;
+        // A device that goes away (unplugged, or the far end of a terminal closed) shows as a
+        // resource error or as a read that finds the line hung up; the port would report the
+        // latter again and again.
         connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-            if (e == QSerialPort::ResourceError && d->serial) {
-                d->error =
-                    QStringLiteral("The serial device was lost: %1").arg(d->serial->errorString());
-                d->serial->close();
-                if (d->loop)
-                    d->loop->quit();
-            }
+            if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && d->serial)
+                markLost(
+                    QStringLiteral("The serial device was lost: %1").arg(d->serial->errorString()));
         });
     } else {
         d->error = QStringLiteral("Unknown link type %1").arg(cfg->CommsType);
@@ -374,16 +424,45 @@ bool ScalerLink::OpenLink(int channel) {
         const QByteArray chunk = d->readAvailable();
         if (!chunk.isEmpty()) {
             d->in += chunk;
+            d->bound();
             Q_EMIT received(chunk);
         }
         // A socket finds out that its peer went away when it is read.
-        if (d->loop && d->looping && (!IsOpen() || (d->done && (*d->done)())))
+        if (d->dev && !IsOpen()) {
+            markLost(QStringLiteral("The scaler closed the connection"));
+            return;
+        }
+        if (d->loop && d->looping && (d->deadline.hasExpired() || (d->done && (*d->done)())))
             d->loop->quit();
     });
     return true;
 }
 
+void ScalerLink::markLost(const QString& reason) {
+    if (!d->dev || d->lost)
+        return;
+    d->lost = true;
+    d->error = reason;
+    dropDevice();
+    Q_EMIT linkLost(reason);
+}
+
+bool ScalerLink::wasLost() const {
+    return d->lost;
+}
+
+void ScalerLink::closeForGood() {
+    d->ended = true;
+    CloseLink();
+}
+
 void ScalerLink::CloseLink() {
+    d->lost = false;
+    dropDevice();
+}
+
+void ScalerLink::dropDevice() {
+    d->lineOpen = false;
     if (!d->dev)
         return;
     QIODevice* dev = d->dev;
@@ -422,8 +501,12 @@ bool ScalerLink::sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut
     sentOut = hex ? ScalerLink::HexToText(text) : text;
     if (sentOut.isEmpty())
         return true;
-    if (!d->dev || !IsOpen())
+    if (d->ended || !d->dev)
         return false;
+    if (!IsOpen()) {
+        markLost(QStringLiteral("The link to the scaler is no longer open"));
+        return false;
+    }
     awaitLineEnd();
     FlushInput();
     qsizetype direct = 0;
@@ -454,7 +537,10 @@ bool ScalerLink::SendAndReadCount(const QByteArray& text, QByteArray& reply, int
         return false;
     Q_EMIT sent(bytes);
     const int want = qMax(0, count);
+    d->keep = qMax<qsizetype>(InputLimit, want);
+    d->bound();
     const bool ok = d->waitUntil([this, want] { return d->in.size() >= want; }, ms, IsOpen());
+    d->keep = InputLimit;
     reply = d->in.left(want);
     d->in.remove(0, reply.size());
     return ok;
@@ -480,10 +566,16 @@ bool ScalerLink::SendAndWaitFor(const QByteArray& text, const QByteArray& endTex
         d->in.clear();
         return true;
     }
-    const bool ok =
-        d->waitUntil([this, &endText] { return d->in.contains(endText); }, ms, IsOpen());
+    d->scanned = 0;
+    qsizetype at = -1;
+    const bool ok = d->waitUntil(
+        [this, &endText, &at] {
+            at = d->findEnd(endText);
+            return at >= 0;
+        },
+        ms, IsOpen());
     if (ok) {
-        const qsizetype end = d->in.indexOf(endText) + endText.size();
+        const qsizetype end = at + endText.size();
         reply = d->in.left(end);
         d->in.remove(0, end);
     } else {
@@ -527,18 +619,23 @@ void ScalerLink::SendText(const QByteArray& text, bool hex) {
         Q_EMIT sent(bytes);
 }
 
-void ScalerLink::finishLine(int ms) {
-    d->lineOpen = true;
-    d->lineDeadline = QDeadlineTimer(ms, Qt::PreciseTimer);
+void ScalerLink::finishLine() {
+    d->lineOpen = !d->in.contains('\r');
+    d->lineDeadline = QDeadlineTimer(kLineTailCapMs, Qt::PreciseTimer);
 }
 
 void ScalerLink::awaitLineEnd() {
     if (!d->lineOpen)
         return;
     d->lineOpen = false;
-    const int left = int(d->lineDeadline.remainingTime());
-    if (left > 0)
-        d->waitUntil([this] { return d->in.contains('\r'); }, left, IsOpen());
+    const int gap = d->lineGapMs();
+    qsizetype seen = -1;
+    while (!d->in.contains('\r') && d->in.size() != seen && !d->lineDeadline.hasExpired()) {
+        seen = d->in.size();
+        const int left = int(qMin<qint64>(gap, d->lineDeadline.remainingTime()));
+        d->waitUntil([this, seen] { return d->in.contains('\r') || d->in.size() != seen; }, left,
+                     IsOpen());
+    }
 }
 
 void ScalerLink::SetLinkParameter(int value) {

@@ -8,6 +8,12 @@
 // window stays alive and a transfer runs at the wire's own speed. Input that arrived before a send
 // (a late answer to an earlier command) is dropped before the next command goes out. A call with
 // an empty text sends nothing and drops nothing: it only listens.
+//
+// Input kept while waiting is bounded (InputLimit bytes, or the count a call asks for when that is
+// more): a peer that floods the line loses its oldest bytes, never the program's memory, and every
+// wait ends at its deadline whatever keeps arriving. A link that closes under the program (the
+// peer hangs up, the device goes away) is reported once through linkLost(); until it is opened
+// again wasLost() tells it apart from a link closed on purpose.
 
 #include "records.h"
 
@@ -32,6 +38,10 @@ constexpr int hexDigitValue(char c) {
 class ScalerLink : public QObject {
     Q_OBJECT
 public:
+    // The most input kept while a reply is awaited (a few times the longest answer, a block frame
+    // of 257 bytes).
+    static constexpr qsizetype InputLimit = 4096;
+
     // Gives the link settings of a channel (unit number) when the link opens; nullopt when the
     // program has no unit of that number.
     using ConfigProvider = std::function<std::optional<LinkSettings>(int channel)>;
@@ -50,6 +60,11 @@ public:
     void FlushInput();
     void CloseLink();
     bool IsOpen() const;
+    // True once the link closed under the program, until it is opened or closed again.
+    bool wasLost() const;
+    // Closes the link for the rest of the run: nothing is opened or sent any more (the program is
+    // ending).
+    void closeForGood();
 
     // reply = the first `count` bytes received; true when they came within `ms`.
     bool SendAndReadCount(const QByteArray& text, QByteArray& reply, int count, int ms, bool hex);
@@ -64,10 +79,11 @@ public:
     // satisfied; bytes before the 'S' are skipped. False and an empty reply when none came in time.
     bool SendAndReadFrame(const QByteArray& text, QByteArray& reply, int ms, bool hex);
     void SendText(const QByteArray& text, bool hex);
-    // The peer is still sending the rest of the line whose start a wait ended on: before the next
-    // send the link waits for its carriage return (at most `ms` from now) and drops it with the
-    // other stale input, so the tail can never settle the next command.
-    void finishLine(int ms);
+    // The peer may still be sending the rest of the line whose start a wait ended on: before the
+    // next send the link waits for its carriage return while bytes keep arriving (a few byte
+    // times of the line apart) and drops it with the other stale input, so the tail can never
+    // settle the next command. A line that has ended (or never goes on) costs no wait.
+    void finishLine();
     // Kept for the callers that set it (1 while the version is asked, 5 afterwards); the
     // transports here have nothing to tune with it.
     void SetLinkParameter(int value);
@@ -96,10 +112,14 @@ Q_SIGNALS:
     // Every byte string put on the line and every chunk received (for tests and diagnostics).
     void sent(const QByteArray& bytes);
     void received(const QByteArray& bytes);
+    // The link closed under the program; `reason` says how (also in lastError()).
+    void linkLost(const QString& reason);
 
 private:
     bool sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut);
     void awaitLineEnd();
+    void markLost(const QString& reason);
+    void dropDevice();
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -74,6 +74,11 @@ frm_Main::frm_Main(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     // Key preview: the window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
 
+    // A link that closes under the program is dealt with once the event that noticed it is over
+    // (it may be noticed in the middle of an exchange).
+    connect(
+        &m_ctx.link, &ScalerLink::linkLost, this, [this] { linkLost(); }, Qt::QueuedConnection);
+
     m_tmrRead->start();
     m_tmrCheckSdi->start();
 }

@@ -90,6 +90,8 @@ public:
     void selectMacroStop();
     void mnu_tools_online_Click();
     void mnu_help_demo_Click();
+    // The link closed under the program: the scaler goes off-line as when its status reads fail.
+    void linkLost();
 
     // --- Status timers -------------------------------------------------------------------------
     void tmr_readvariablesettings_Timer();

@@ -31,20 +31,6 @@ const QColor kYellow(255, 255, 0);
 // The lowest firmware version this program works with.
 constexpr int MinimumVersion = 162;
 
-// The version field of a firmware-version answer: hex digits from the eighth character on, as
-// many as the answer's length less 10. nullopt when it is not a number the program can use.
-std::optional<int64_t> versionField(const QByteArray& reply) {
-    const QByteArray digits = reply.mid(7, reply.size() - 10);
-    if (digits.isEmpty())
-        return 0;
-    if (digits.size() > 8)
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong v = digits.toLongLong(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
 } // namespace
 
 QColor frm_Main::stateColour() const {
@@ -71,12 +57,18 @@ bool frm_Main::Main_OpenComms() {
     if (!step([&] { opened = m_ctx.link.OpenLink(s.CurrentLink.CommsActiveChannel); }))
         return leave();
     if (!opened) {
+        // The box and the log say why the link did not open.
+        const QString why = m_ctx.link.lastError();
+        m_ctx.errors.logEntry(kControlMain, QStringLiteral("Main_OpenComms"),
+                              Err::SerialPortNotOpened, why);
         step([&] {
-            m_ctx.prompter.message(QStringLiteral(" Error "),
-                                   QStringLiteral("Can't Open default communications port please "
-                                                  "select Tools->Communications and set a new "
-                                                  "communications port"),
-                                   PromptIcon::Critical);
+            m_ctx.prompter.message(
+                QStringLiteral(" Error "),
+                QStringLiteral("Can't Open default communications port please "
+                               "select Tools->Communications and set a new "
+                               "communications port") +
+                    (why.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + why),
+                PromptIcon::Critical);
         });
         step([&] { Main_scaler_State(0, 3); });
         s.ScalerOnline = false;
@@ -95,9 +87,10 @@ bool frm_Main::Main_OpenComms() {
         s.ScalerOnline = false;
         return false;
     }
-    std::optional<int64_t> version;
+    // The value field read up to its first non-hex character (at most 8 digits).
+    std::optional<int32_t> version;
     if (reply.size() > 9 && !reply.startsWith("F0000"))
-        version = versionField(reply);
+        version = answerValue(reply);
     if (version) {
         if (auto* l = ctl<QLabel>(QStringLiteral("lbl_softwareversion")))
             l->setText(QString::number(*version));
@@ -179,6 +172,9 @@ void frm_Main::Main_scaler_State(int mode, int kind) {
             return;
     } else if (mode == 0 || mode == 3) {
         const bool wrong = mode == 3;
+        // The status poll does not run in these states; it stops before the box, which would let
+        // it read (and report) on a scaler that is not answering while the operator reads it.
+        m_tmrRead->stop();
         bool go = step([&] {
             s.ScalerDisabled = 1;
             drawState(kRed, wrong ? QStringLiteral(" Scaler incorrect version")
@@ -285,6 +281,15 @@ void frm_Main::mnu_tools_online_Click() {
     } else {
         step([&] { m_ctx.link.CloseLink(); }) && step([&] { Main_scaler_State(0, 3); });
     }
+}
+
+void frm_Main::linkLost() {
+    AppState& s = m_ctx.state;
+    // Only a link still lost counts (it may have been opened again since), and only while the
+    // scaler is drawn on-line: an off-line state has already been drawn and said.
+    if (!m_ctx.link.wasLost() || s.DemoMode || s.ScalerDisabled != 0)
+        return;
+    Main_scaler_State(0, 3);
 }
 
 void frm_Main::mnu_help_demo_Click() {
@@ -412,7 +417,8 @@ void frm_Main::tmr_readvariablesettings_Timer() {
 void frm_Main::Tmr_checksdi_Timer() {
     AppState& s = m_ctx.state;
     StepRunner step(m_ctx.errors, kFrmMainCode, QStringLiteral("Tmr_checksdi_Timer"));
-    if (!s.ScalerOnline)
+    // Nothing is read while the scaler is off-line, nor while its off-line state is being drawn.
+    if (!s.ScalerOnline || (s.ScalerDisabled != 0 && !s.DemoMode))
         return;
     QByteArray reply;
     int32_t rc = TXRX_FAILED;

@@ -2,9 +2,11 @@
 
 #include "error_control.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -216,6 +218,63 @@ QSqlDatabase open(const QString& path, const QString& connectionName) {
         throw ScalerError(Err::DatabaseFailure, why);
     }
     return db;
+}
+
+QString unusableReason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    if (info.isDir())
+        return QStringLiteral("it is a folder, not a file");
+    if (!info.isFile())
+        return QStringLiteral("it is not a plain file");
+    if (info.size() == 0)
+        return QStringLiteral("the file is empty");
+    // The tables the program needs, as the built-in schema creates them.
+    QStringList tables;
+    static const QRegularExpression create(QStringLiteral("CREATE\\s+TABLE\\s+(\\w+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (auto it = create.globalMatch(schemaScript()); it.hasNext();)
+        tables << it.next().captured(1);
+    QString reason;
+    const QString name = uniqueConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery q(db);
+        if (!db.open() || !q.exec(QStringLiteral("SELECT name FROM sqlite_master "
+                                                 "WHERE type = 'table'"))) {
+            const QString why = db.isOpen() ? q.lastError().text() : db.lastError().text();
+            reason = why.contains(QStringLiteral("not a database"), Qt::CaseInsensitive)
+                         ? QStringLiteral("the file is not a database (it is damaged, or it is "
+                                          "some other file)")
+                         : QStringLiteral("the file cannot be read as a database (%1)")
+                               .arg(why.trimmed());
+        } else {
+            QStringList present;
+            while (q.next())
+                present << q.value(0).toString().toLower();
+            for (const QString& t : tables)
+                if (!present.contains(t.toLower()))
+                    reason = QStringLiteral("it does not hold the program's tables");
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return reason;
+}
+
+QString asideName(const QString& path) {
+    const QFileInfo info(path);
+    const QString base = info.dir().filePath(
+        info.completeBaseName() + QStringLiteral(".damaged-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString name = base + QStringLiteral(".db");
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + QStringLiteral("-%1.db").arg(n);
+    return name;
 }
 
 void close(QSqlDatabase& db) {

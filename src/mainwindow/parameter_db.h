@@ -54,6 +54,14 @@ QSqlDatabase open(const QString& path, const QString& connectionName = Connectio
 // Closes the connection and releases it (harmless when it is not open).
 void close(QSqlDatabase& db);
 
+// Why the file at `path` cannot serve as the parameter database, in plain words ("the file is
+// empty", "it is a folder, not a file", "the file is not a database", "it does not hold the
+// program's tables"); empty when it can, or when there is no file at all.
+QString unusableReason(const QString& path);
+// A name beside `path` for keeping a damaged database: "scaler2004.damaged-<date>-<time>.db",
+// made unique when such a file exists.
+QString asideName(const QString& path);
+
 // Raises ScalerError(Err::DatabaseFailure) with the driver's text for a failed query.
 [[noreturn]] void raise(const class QSqlQuery& query);
 

@@ -181,7 +181,9 @@ void Main_ButtonRefresh(int16_t i_messagetype, int32_t value, AppContext& ctx,
 void Main_ShowButtonRow(QComboBox* functionList, QLineEdit* aliasBox, const ButtonDef& def) {
     // The stored alias is copied before the function is selected: the list's change handler may
     // replace the stored alias with the function's proposed one.
-    QString alias = QString::fromUtf16(def.Alias.data(), static_cast<qsizetype>(def.Alias.size()));
+    // The code units as stored (no byte-order detection).
+    QString alias(reinterpret_cast<const QChar*>(def.Alias.data()),
+                  static_cast<qsizetype>(def.Alias.size()));
     const qsizetype nul = alias.indexOf(QChar(0));
     if (nul >= 0)
         alias.truncate(nul);

@@ -31,6 +31,10 @@ QString sortColumn(const QString& wanted) {
 const char* const kTested[] = {"Name",   "Flags", "HWidth", "VHeight", "HFreq", "HTotal",
                                "VTotal", "HSync", "VSync",  "HPos",    "VPos",  "Sync"};
 
+// The most resolutions the array holds: entry numbers are 16-bit, and one more entry than the
+// resolutions is needed while reading.
+constexpr int kMaxEntries = 32766;
+
 struct Row {
     qint64 rowid = 0;
     QSqlRecord record;
@@ -73,6 +77,15 @@ void Main_ResDBtoResArray(QSqlDatabase& conn, AppContext& ctx) {
     int k = 1;
 
     for (const Row& row : rows) {
+        // Entries are numbered in 16 bits: a table with more resolutions than that keeps the
+        // rest in the database unread, and says so once (one report, never one per row).
+        if (k == kMaxEntries + 1) {
+            step.fail(Err::Overflow,
+                      QStringLiteral("The resolution table holds more than %1 complete entries; "
+                                     "only the first %1 are read")
+                          .arg(kMaxEntries));
+            break;
+        }
         const QSqlRecord& r = row.record;
         bool complete = true;
         for (const char* c : kTested)
@@ -112,8 +125,7 @@ void Main_ResDBtoResArray(QSqlDatabase& conn, AppContext& ctx) {
             !field([&] { e.VPos = toInt<int16_t>(r.value(QStringLiteral("VPos"))); }) ||
             !field([&] { e.Sync = r.value(QStringLiteral("Sync")).toString(); }))
             return;
-        if (!step([&] { k = checkedCast<int16_t>(k + 1); }))
-            return;
+        ++k;
         array.resize(static_cast<size_t>(k) + 1);
     }
     // 5. Drop the empty entry after the last complete row.

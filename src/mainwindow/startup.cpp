@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -163,12 +164,15 @@ void Startup::main_init() {
     // 4. The configuration.
     if (!run([&] { Reg_LoadSettings(s); }))
         return;
-    // 5. The parameter database.
+    // 5. The parameter database (or, when the file cannot serve, the offer to rebuild it).
+    bool dbReady = true;
     if (!run([&] {
             m_dbConnectionText = s.ProgramFolder + ParameterDb::FileName;
             m_dbName = ParameterDb::ConnectionName;
-            ParameterDb::open(m_dbConnectionText, m_dbName);
+            dbReady = openDatabase();
         }))
+        return;
+    if (!dbReady)
         return;
     // 6, 7. The resolution table, in INumber order.
     if (!run([&] { s.ResolutionSortColumn = QStringLiteral("INumber"); }))
@@ -205,13 +209,13 @@ void Startup::main_init() {
         return;
     // 14. One unit record per configured unit (0 .. "Number of Channels").
     if (!run([&] {
-            bool ok = false;
-            const int n = s.Settings.NumberOfChannels.trimmed().toInt(&ok);
-            if (!ok)
-                throw ScalerError(Err::TypeMismatch, QStringLiteral("Type mismatch"));
-            if (n < 0 || n > ConfigStore::MaxUnitUpperBound)
-                throw ScalerError(Err::Overflow, QStringLiteral("Overflow"));
-            s.MultiUnitArray.assign(static_cast<size_t>(n) + 1, MultiUnitRecord{});
+            // Read as the configuration store reads it.
+            int error = 0;
+            const std::optional<int> n =
+                ConfigStore::unitUpperBound(s.Settings.NumberOfChannels, error);
+            if (!n)
+                throw ScalerError(error, errorDescription(error));
+            s.MultiUnitArray.assign(static_cast<size_t>(*n) + 1, MultiUnitRecord{});
         }))
         return;
     // 15.
@@ -284,11 +288,46 @@ void Startup::main_init() {
                 m_showTip();
         }))
         return;
-    // 26. Both status timers.
+    // 26. Both status timers; the poll only in the states that run it (on-line, demo mode).
     run([&] {
-        frm_Main::enableTimer(m_main->tmr_readvariablesettings());
+        if (s.ScalerDisabled == 0 || s.DemoMode)
+            frm_Main::enableTimer(m_main->tmr_readvariablesettings());
         frm_Main::enableTimer(m_main->Tmr_checksdi());
     });
+}
+
+bool Startup::openDatabase() {
+    const QString path = m_dbConnectionText;
+    const QString cause = ParameterDb::unusableReason(path);
+    if (cause.isEmpty()) {
+        ParameterDb::open(path, m_dbName);
+        return true;
+    }
+    // Said once, in plain words. The damaged file may hold the operator's resolutions: it is kept
+    // beside the new one under another name.
+    const QString aside = ParameterDb::asideName(path);
+    m_ctx.errors.logEntry(kModule + QStringLiteral(": "), QStringLiteral("main_init"),
+                          Err::DatabaseFailure,
+                          QStringLiteral("The parameter database %1 cannot be used: %2")
+                              .arg(QDir::toNativeSeparators(path), cause));
+    const PromptAnswer a = m_ctx.prompter.message(
+        QStringLiteral("Parameter database"),
+        QStringLiteral("The parameter database cannot be used: %1.\r\n%2\r\n\r\n"
+                       "Rebuild it from the installed copy? The damaged file is kept beside it "
+                       "as %3.\r\nNo ends the program.")
+            .arg(cause, QDir::toNativeSeparators(path), QFileInfo(aside).fileName()),
+        PromptIcon::Warning, PromptButtons::YesNo);
+    if (a != PromptAnswer::Yes) {
+        m_ctx.terminator.terminate(0);
+        return false;
+    }
+    if (!QDir().rename(path, aside))
+        throw ScalerError(Err::PermissionDenied,
+                          QStringLiteral("The damaged parameter database could not be moved to ") +
+                              aside);
+    ParameterDb::createDatabase(path);
+    ParameterDb::open(path, m_dbName);
+    return true;
 }
 
 void Startup::shutdown() {

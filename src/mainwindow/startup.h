@@ -69,6 +69,9 @@ public:
 
 private:
     void appinit();
+    // Opens the parameter database; a file that cannot serve as one is offered for rebuilding.
+    // False when the operator declined (the program is ending).
+    bool openDatabase();
 
     AppContext& m_ctx;
     QString m_lockFolder;

@@ -2,6 +2,7 @@
 #include "event_log.h"
 #include "property_bag.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void repeatAtALimitStillReports();
     void disablingEndsARepeat();
     void noRepeatAtIntervalZero();
+    void repeatEndsWithoutItsRelease_data();
+    void repeatEndsWithoutItsRelease();
     void valuesByCodeRaiseNothing();
     void labelsAndVisibility_data();
     void labelsAndVisibility();
@@ -208,6 +211,48 @@ void TestArrowControl::savedProperties() {
     PropertyBag out;
     a.writeProperties(out);
     QCOMPARE(out.keys(), (QStringList{"Title", "valueX", "TAG2", "textX"}));
+}
+
+// The release of a held arrow never comes to the pad: a modal box opened over the window took it,
+// the button was let go elsewhere, or another widget took the mouse. The repeat ends at its next
+// tick, without another step.
+void TestArrowControl::repeatEndsWithoutItsRelease_data() {
+    QTest::addColumn<int>("how"); // 0 modal box, 1 released elsewhere, 2 grab taken
+    QTest::newRow("modal box") << 0;
+    QTest::newRow("released elsewhere") << 1;
+    QTest::newRow("grab taken") << 2;
+}
+
+void TestArrowControl::repeatEndsWithoutItsRelease() {
+    QFETCH(int, how);
+    ArrowControl a;
+    a.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a));
+    a.setRepeatInterval(20);
+    QSignalSpy change(&a, &ArrowControl::Change);
+    QTest::mousePress(a.pic_arrow(Right), Qt::LeftButton);
+    QVERIFY(change.wait(1000)); // repeating
+    QWidget other;
+    other.resize(50, 50);
+    QDialog box;
+    if (how == 0) {
+        box.setModal(true);
+        box.show();
+    } else {
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        if (how == 1)
+            QTest::mouseRelease(&other, Qt::LeftButton);
+        else
+            other.grabMouse();
+    }
+    const int before = change.count();
+    QTRY_VERIFY_WITH_TIMEOUT(!a.repeatTimer().isActive(), 1000);
+    QCOMPARE(change.count(), before);
+    QCOMPARE(a.heldArrow(), int(ArrowControl::NoArrow));
+    QVERIFY(!a.arrowShowsPressed(Right));
+    if (how == 2)
+        other.releaseMouse();
 }
 
 QTEST_MAIN(TestArrowControl)

@@ -2,6 +2,7 @@
 #include "error_control.h"
 #include "property_bag.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void blinkChangesPictureEverySecond();
     void repeatTicksAndRelease();
     void repeatIntervalZeroDoesNotRepeat();
+    void repeatEndsBehindAModalBox_data();
+    void repeatEndsBehindAModalBox();
     void staticButtonsOnlyDisplay();
     void valueSetRules();
     void hostMayReplaceRecordsMidPress();
@@ -249,6 +252,35 @@ void TestButtonStrip::repeatTicksAndRelease() {
     QVERIFY(s.rpttime().isActive());
     s.setEnabled(false);
     QVERIFY(!s.rpttime().isActive());
+}
+
+// A modal box opened while a strip button repeats takes its release: the repeat ends at its next
+// tick without another step, whether the button was held with the mouse or pressed by its key.
+void TestButtonStrip::repeatEndsBehindAModalBox_data() {
+    QTest::addColumn<bool>("mouse");
+    QTest::newRow("mouse") << true;
+    QTest::newRow("key") << false;
+}
+
+void TestButtonStrip::repeatEndsBehindAModalBox() {
+    QFETCH(bool, mouse);
+    ButtonStrip s;
+    s.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    pass(s, 2, button(1, 140, 0, 0, 100, 0, true, 20));
+    Host host(s);
+    if (mouse)
+        QTest::mousePress(s.pic_bttn1(2), Qt::LeftButton);
+    else
+        s.ButtonPress(2);
+    QTRY_VERIFY_WITH_TIMEOUT(host.events.size() >= 2, 2000);
+    QDialog box;
+    box.setModal(true);
+    box.show();
+    const qsizetype before = host.events.size();
+    QTRY_VERIFY_WITH_TIMEOUT(!s.rpttime().isActive(), 1000);
+    QCOMPARE(host.events.size(), before);
+    QVERIFY(!s.showsPressed(2));
 }
 
 void TestButtonStrip::repeatIntervalZeroDoesNotRepeat() {

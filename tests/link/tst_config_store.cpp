@@ -2,6 +2,7 @@
 #include "config_store.h"
 #include "error_control.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -23,6 +24,10 @@ private Q_SLOTS:
     void flagTexts();
     void unitSections();
     void unwritableStoreRaises();
+    void savedDespiteUnreadableLines_data();
+    void savedDespiteUnreadableLines();
+    void numberOfChannelsRule_data();
+    void numberOfChannelsRule();
 
 private:
     QString confPath() const { return m_dir->filePath(QStringLiteral("OMBRA2/OMBRA2.conf")); }
@@ -164,7 +169,7 @@ void TestConfigStore::changedValuesRoundTrip() {
     st.Settings = {"/r/res.txt", "/s/", "/fw/", "/img/card.bmp", "/set/a.q5s", "7",
                    "1",          false, false,  false,           true,         true,
                    true,         true};
-    st.CurrentLink = {2,      0,          "9600,e,7,2", "/dev/ttyUSB0",
+    st.CurrentLink = {2,      0,           "9600,e,7,2", "/dev/ttyUSB0",
                       "4001", "192.0.2.9", "255.0.0.0",  " \"Studio\"; left=1 "};
     st.MultiUnitArray.resize(4);
     storeRaw("Engineering", {{"AccessCode", "K7"}});
@@ -360,6 +365,71 @@ void TestConfigStore::unwritableStoreRaises() {
     } catch (const ScalerError& e) {
         QCOMPARE(e.number, 70);
     }
+}
+
+// Lines the store cannot read before the first section (a comment, a stray word, a NUL byte): the
+// save still writes the file and reports no failure.
+void TestConfigStore::savedDespiteUnreadableLines_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("comment") << QByteArray("# written by hand\n");
+    QTest::newRow("stray word") << QByteArray("stray\n");
+    QTest::newRow("NUL byte") << QByteArray("\0\n", 2);
+}
+
+void TestConfigStore::savedDespiteUnreadableLines() {
+    QFETCH(QByteArray, head);
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("OMBRA2")));
+    {
+        QFile f(confPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(head + "[SCALERControl]\nNagScreen=1\n");
+    }
+    AppState st;
+    st.Settings.NagScreen = QStringLiteral("7");
+    try {
+        Reg_SaveSettings(st);
+    } catch (const ScalerError& e) {
+        QFAIL(qPrintable(QStringLiteral("a written store reported error %1").arg(e.number)));
+    }
+    QVERIFY(sectionLines(QStringLiteral("SCALERControl")).contains(QStringLiteral("NagScreen=7")));
+}
+
+// "Number of Channels" is read by one rule, when the store loads and when the start-up sizes the
+// unit array from it.
+void TestConfigStore::numberOfChannelsRule_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("bound"); // -1: refused
+    QTest::addColumn<int>("error");
+    QTest::newRow("1") << "1" << 1 << 0;
+    QTest::newRow("1.0") << "1.0" << 1 << 0;
+    QTest::newRow("blanks") << " 2 " << 2 << 0;
+    QTest::newRow("2.5 rounds to even") << "2.5" << 2 << 0;
+    QTest::newRow("4") << "4" << 4 << 0;
+    QTest::newRow("5") << "5" << -1 << 6;
+    QTest::newRow("-1") << "-1" << -1 << 6;
+    QTest::newRow("word") << "two" << -1 << 13;
+}
+
+void TestConfigStore::numberOfChannelsRule() {
+    QFETCH(QString, stored);
+    QFETCH(int, bound);
+    QFETCH(int, error);
+    int got = 0;
+    const std::optional<int> n = ConfigStore::unitUpperBound(stored, got);
+    QCOMPARE(n.value_or(-1), bound);
+    QCOMPARE(got, error);
+
+    storeRaw(QStringLiteral("SCALERControl"), {{QStringLiteral("Number of Channels"), stored}});
+    AppState st;
+    try {
+        Reg_LoadSettings(st);
+        QCOMPARE(error, 0);
+    } catch (const ScalerError& e) {
+        QCOMPARE(e.number, error);
+    }
+    int again = 0;
+    QCOMPARE(ConfigStore::unitUpperBound(st.Settings.NumberOfChannels, again).value_or(-1),
+             bound < 0 ? 0 : bound);
 }
 
 QTEST_GUILESS_MAIN(TestConfigStore)

@@ -3,6 +3,8 @@
 
 #include "mainwin_fixture.h"
 
+#include "parameter_protocol.h"
+
 #include "ButtonStrip.h"
 #include "Larktab.h"
 
@@ -18,7 +20,13 @@ private Q_SLOTS:
     void initTestCase();
     void openComms_data();
     void openComms();
+    void openCommsWithoutScaler_data();
     void openCommsWithoutScaler();
+    void droppedLinkGoesOffline_data();
+    void droppedLinkGoesOffline();
+    void versionAnswer_data();
+    void versionAnswer();
+    void noStatusReadsBehindTheOfflineBox();
     void stoppedOpenReportsFailure();
     void macroDisplays_data();
     void macroDisplays();
@@ -88,12 +96,42 @@ void TestLinkState::openComms() {
     }
 }
 
+// The link does not open: the " Error " box and "error.log" say why, in the link's own words.
+void TestLinkState::openCommsWithoutScaler_data() {
+    QTest::addColumn<int>("type"); // 0 Ethernet, 1 serial
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("connection refused") << 0 << "127.0.0.1"
+                                        << "1"
+                                        << "Cannot connect to 127.0.0.1 port 1: Connection refused";
+    QTest::newRow("invalid address")
+        << 0 << "127.0.0.300"
+        << "10001"
+        << "The Ethernet address \"127.0.0.300\" is not a valid IP address";
+    QTest::newRow("invalid port")
+        << 0 << "127.0.0.1"
+        << "70000"
+        << "The Ethernet port \"70000\" is not a port number (1 to 65535)";
+    QTest::newRow("no such device") << 1 << ""
+                                    << "/dev/q5-no-such-device"
+                                    << "The serial device /dev/q5-no-such-device does not exist";
+}
+
 void TestLinkState::openCommsWithoutScaler() {
+    QFETCH(int, type);
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(QString, reason);
     MainWinFixture f;
-    // A loopback port nobody listens on.
-    f.ctx.state.CurrentLink.CommsType = 0;
-    f.ctx.state.CurrentLink.CommsEthAddress = QStringLiteral("127.0.0.1");
-    f.ctx.state.CurrentLink.CommsEthPort = QStringLiteral("1");
+    LinkSettings& l = f.ctx.state.CurrentLink;
+    l.CommsType = type;
+    if (type == 0) {
+        l.CommsEthAddress = address;
+        l.CommsEthPort = port;
+    } else {
+        l.CommsSerPort = port;
+    }
     f.ctx.state.ScalerDisabled = 1;
     f.prompter.answer(PromptAnswer::Ok); // " Error "
     f.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
@@ -104,13 +142,131 @@ void TestLinkState::openCommsWithoutScaler() {
     QCOMPARE(asked[0].title, QStringLiteral(" Error "));
     QCOMPARE(asked[0].text,
              QStringLiteral("Can't Open default communications port please select "
-                            "Tools->Communications and set a new communications port"));
+                            "Tools->Communications and set a new communications port\r\n\r\n") +
+                 reason);
     QCOMPARE(asked[0].icon, PromptIcon::Critical);
     QCOMPARE(asked[1].text, QStringLiteral("Scaler OFF-Line"));
     QCOMPARE(asked[2].title, QStringLiteral("Communications"));
     QCOMPARE(asked[2].text, QStringLiteral("Could not bring scaler online check connections and "
                                            "communications settings"));
     QVERIFY(!f.ctx.state.ScalerOnline);
+
+    QFile log(f.dir.filePath(QStringLiteral("error.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    QVERIFY2(text.contains(QStringLiteral(" FILE:Tamberlin - mod_Scaler_ControlMain (Code) "
+                                          "SUB:Main_OpenComms Error:8018 Desc: ") +
+                           reason + QLatin1Char('\n')),
+             qPrintable(text));
+}
+
+// The scaler goes away while on-line (the TCP peer hangs up, the terminal's far end closes):
+// the window goes off-line with its box at once, and "Bring scaler online" connects again.
+void TestLinkState::droppedLinkGoesOffline_data() {
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("tcp") << false;
+    QTest::newRow("pty") << true;
+}
+
+void TestLinkState::droppedLinkGoesOffline() {
+    QFETCH(bool, serial);
+    MainWinFixture f;
+    LinkSettings& l = f.ctx.state.CurrentLink;
+    if (serial) {
+        QVERIFY(f.sim.openPty());
+        l.CommsType = 1;
+        l.CommsSerPort = f.sim.ptyPath();
+        l.CommsSerParam = QStringLiteral("57600,n,8,1");
+    } else {
+        QVERIFY(f.sim.listenTcp(0));
+        l.CommsType = 0;
+        l.CommsEthAddress = QStringLiteral("127.0.0.1");
+        l.CommsEthPort = QString::number(f.sim.tcpPort());
+    }
+    QVERIFY(f.win->Main_OpenComms());
+    QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler ON-Line"));
+
+    f.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
+    f.sim.dropLink();
+    QTRY_COMPARE_WITH_TIMEOUT(f.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"),
+                              3000);
+    QCOMPARE(f.prompter.asked().size(), size_t(1));
+    QCOMPARE(f.prompter.asked()[0].title, QStringLiteral("Communications"));
+    QCOMPARE(f.prompter.asked()[0].text, QStringLiteral("Scaler OFF-Line"));
+    QVERIFY(!f.ctx.state.ScalerOnline);
+    QVERIFY(!f.win->tmr_readvariablesettings()->isActive());
+    QCOMPARE(menu(f, "mnu_tools_online")->text(), QStringLiteral("Bring scaler online"));
+    // A change made now is not taken for sent.
+    QByteArray reply;
+    f.ctx.state.ScalerOnline = true;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 5, 134, reply, true), TXRX_FAILED);
+    f.ctx.state.ScalerOnline = false;
+
+    if (serial) {
+        QVERIFY(f.sim.openPty());
+        l.CommsSerPort = f.sim.ptyPath();
+    }
+    f.win->mnu_tools_online_Click();
+    QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler ON-Line"));
+    QVERIFY(f.ctx.state.ScalerOnline);
+    QCOMPARE(f.prompter.asked().size(), size_t(1));
+}
+
+// The firmware-version answer as the opening reads it: the value field up to its first non-hex
+// character; fewer than 10 characters, or more than 32 bits of value, is not an answer.
+void TestLinkState::versionAnswer_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("version"); // empty = not accepted
+    QTest::newRow("16 characters") << QByteArray("F8000D20000A2F4\r") << "162";
+    QTest::newRow("non-hex in the value") << QByteArray("F8000D200A2G1F4\r") << "162";
+    QTest::newRow("10 characters") << QByteArray("F8000D2AB\r") << "0";
+    QTest::newRow("9 characters") << QByteArray("F8000D2A\r") << "";
+    QTest::newRow("over-long, 8 digits taken")
+        << QByteArray("F8000D2000000A200000000123\r") << "162";
+    QTest::newRow("over-long, beyond 32 bits") << QByteArray("F8000D2FFFFFFFFFFFFFFFF12\r") << "";
+    QTest::newRow("refusal") << QByteArray("F0000D20000A2F4\r") << "";
+}
+
+void TestLinkState::versionAnswer() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, version);
+    MainWinFixture f;
+    QVERIFY(f.connectSim());
+    f.sim.setHandler('F', [answer](const QByteArray& in) {
+        const qsizetype cr = in.indexOf('\r');
+        return cr < 0 ? q5sim::ScalerSim::Handled{} : q5sim::ScalerSim::Handled{cr + 1, answer};
+    });
+    f.c<QLabel>(QStringLiteral("lbl_softwareversion"))->setText(QStringLiteral("-"));
+    if (version.isEmpty())
+        f.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
+    QCOMPARE(f.win->Main_OpenComms(), !version.isEmpty());
+    QCOMPARE(lbl(f, "lbl_softwareversion"), version.isEmpty() ? QStringLiteral("-") : version);
+    QCOMPARE(f.win->stateCaption()->text(), version.isEmpty() ? QStringLiteral(" Scaler OFF-Line")
+                                                              : QStringLiteral(" Scaler ON-Line"));
+}
+
+// While the off-line box of a failed opening waits for the operator, no status read goes out and
+// none is reported: the poll has stopped, and the type check reads nothing.
+void TestLinkState::noStatusReadsBehindTheOfflineBox() {
+    MainWinFixture f;
+    QVERIFY(f.connectSim());
+    f.win->Main_scaler_State(-1, 3);
+    QVERIFY(f.win->tmr_readvariablesettings()->isActive());
+    f.sim.setFault(q5sim::Fault::Silent);
+    bool pollActive = true;
+    f.prompter.setWhileShown([&](const PromptRequest& r) {
+        if (r.text != QStringLiteral("Scaler OFF-Line"))
+            return;
+        pollActive = f.win->tmr_readvariablesettings()->isActive();
+        // The type check's tick comes while the box is open.
+        f.win->Tmr_checksdi_Timer();
+    });
+    f.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
+    QVERIFY(!f.win->Main_OpenComms());
+    QVERIFY(!pollActive);
+    QCOMPARE(f.sim.commands(), QList<QByteArray>{"F8000D252\r"});
+    QCOMPARE(f.prompter.asked().size(), size_t(1));
+    QVERIFY(!f.win->tmr_readvariablesettings()->isActive());
 }
 
 void TestLinkState::stoppedOpenReportsFailure() {

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void refreshAll();
     void refreshReportsOverflow();
     void aliasSurvivesSelectingTheFunction();
+    void textsAreReadWithoutByteOrderDetection_data();
+    void textsAreReadWithoutByteOrderDetection();
     void realStripActsOnTheRecord();
 };
 
@@ -339,6 +341,40 @@ void TestProgrammableButtons::realStripActsOnTheRecord() {
     strip.ButtonPress(4);
     QCOMPARE(action.last(), (QList<QVariant>{301, 134, 0}));
     QVERIFY(t.prompter.asked().empty());
+}
+
+// A caption or alias whose first unit is U+FEFF or U+FFFE comes back as stored: it is not taken
+// for a byte-order mark (which would drop it or byte-swap the rest).
+void TestProgrammableButtons::textsAreReadWithoutByteOrderDetection_data() {
+    QTest::addColumn<ushort>("first");
+    QTest::newRow("U+FEFF") << ushort(0xFEFF);
+    QTest::newRow("U+FFFE") << ushort(0xFFFE);
+}
+
+void TestProgrammableButtons::textsAreReadWithoutByteOrderDetection() {
+    QFETCH(ushort, first);
+    const QString text = QString(QChar(first)) + QStringLiteral("Cam 1");
+    // The record as a file holds it: caption at byte 10, alias at byte 54, little-endian units.
+    QByteArray bytes(ButtonDef::ByteSize, '\0');
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        for (int at : {10, 54}) {
+            bytes[at + 2 * i] = char(u & 0xFF);
+            bytes[at + 2 * i + 1] = char(u >> 8);
+        }
+    }
+    ButtonDef b;
+    QVERIFY(ButtonDef::fromBytes(bytes, b));
+    QCOMPARE(b.captionText(), text);
+    QCOMPARE(b.aliasText(), text);
+    ButtonDef back;
+    QVERIFY(ButtonDef::fromText(b.toText(), back));
+    QCOMPARE(back.captionText(), text);
+
+    QComboBox list;
+    QLineEdit alias;
+    Main_ShowButtonRow(&list, &alias, b);
+    QCOMPARE(alias.text(), text);
 }
 
 QTEST_MAIN(TestProgrammableButtons)

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void incompleteRowsAreRemoved_data();
     void incompleteRowsAreRemoved();
     void emptyTableKeepsArray();
+    void moreRowsThanEntriesReportedOnce();
     void entriesWithoutTotalAreLeftOut();
     void entryZeroOnlyEmptiesTable();
     void unreadableFieldReportedAndZero_data();
@@ -136,6 +137,26 @@ void TestResolutionStore::incompleteRowsAreRemoved() {
     for (int k = 0; k < namesLeft.size(); ++k)
         QCOMPARE(a[size_t(k + 1)].Name, namesLeft[k]);
     QVERIFY(t.loggedErrors().isEmpty());
+}
+
+// More complete rows than 16-bit entry numbers allow: the first 32766 are read, the rest stay in
+// the table, and one report says so (a report per row would end the program at every start).
+void TestResolutionStore::moreRowsThanEntriesReportedOnce() {
+    DbTestContext t(DbTestContext::SchemaOnly);
+    QVERIFY(
+        t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 32768) "
+               "INSERT INTO Resolution (INumber, Name, Flags, HWidth, VHeight, HFreq, VFreq, "
+               "HTotal, VTotal, HSync, VSync, HPos, VPos, Sync) SELECT i, 'R' || i, 'R', 640, "
+               "480, 31469, 60, 800, 525, 96, 2, 48, 33, 'NN' FROM n"));
+    t.prompter.answer(PromptAnswer::Yes); // "An Error Occured in the application ..."
+    Main_ResDBtoResArray(t.db, t.ctx);
+    const auto& a = t.ctx.state.ResolutionArray;
+    QCOMPARE(a.size(), size_t(32767));
+    QCOMPARE(a[32766].Name, QString("R32766"));
+    QCOMPARE(t.prompter.asked().size(), size_t(1));
+    QCOMPARE(t.prompter.asked()[0].title, QString("Application problem"));
+    QVERIFY(!t.terminator.requested());
+    QCOMPARE(t.column("SELECT count(*) FROM Resolution"), QStringList{"32768"});
 }
 
 void TestResolutionStore::emptyTableKeepsArray() {

@@ -41,6 +41,9 @@ private Q_SLOTS:
     void keyBeforeFirstTickStartsOnce();
     void withoutSetupReadsBeforeAnyResync();
     void offlineStartReadsWhenBroughtOnline();
+    void unitCountReadAsTheStoreReadsIt();
+    void damagedDatabase_data();
+    void damagedDatabase();
 
 private:
     QTemporaryDir m_config; // the settings store of the whole run (XDG_CONFIG_HOME)
@@ -193,7 +196,8 @@ void TestStartup::silentScalerStartsOffline() {
     QVERIFY(!w->menuItem(QStringLiteral("mnu_tools_presets"))->isEnabled());
     QVERIFY(w->menuItem(QStringLiteral("mnu_tools"))->isEnabled());
     QVERIFY(!w->pageSelector()->isEnabled());
-    // The end of the start-up enables the poll again, but an off-line tick reads nothing.
+    // The end of the start-up leaves the poll off in the off-line state, and nothing is read.
+    QVERIFY(!w->tmr_readvariablesettings()->isActive());
     QTest::qWait(1300);
     QCOMPARE(sim.commands().size(), 1);
     QVERIFY(app.prompter.unexpected().isEmpty());
@@ -334,6 +338,91 @@ void TestStartup::offlineStartReadsWhenBroughtOnline() {
 
     pickEverySource(*w);
     checkScalerOwn(sim);
+// "Number of Channels=1.0" loads as 1, and the start-up sizes the unit array by the same rule:
+// no "Type mismatch" report.
+void TestStartup::unitCountReadAsTheStoreReadsIt() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    Instance app(sim.tcpPort());
+    {
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
+                    ConfigStore::Application);
+        s.setValue(QStringLiteral("SCALERControl/Number of Channels"), QStringLiteral("1.0"));
+        s.sync();
+    }
+    app.prompter.answer(PromptAnswer::Ok); // "Startup error": there is no default.q5s
+    QVERIFY(app.start());
+    QCOMPARE(app.prompter.asked().size(), size_t(1));
+    QCOMPARE(app.prompter.asked()[0].title, QStringLiteral("Startup error"));
+    QCOMPARE(app.ctx.state.MultiUnitArray.size(), size_t(2));
+}
+
+// A parameter database that cannot serve (junk, empty, a folder): one box says why in plain words
+// and offers to rebuild it; Yes keeps the damaged file beside the new one and starts as usual, No
+// ends the program cleanly with nothing else shown.
+void TestStartup::damagedDatabase_data() {
+    QTest::addColumn<int>("kind"); // 0 junk, 1 empty, 2 folder
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<bool>("rebuild");
+    const QString junk =
+        QStringLiteral("the file is not a database (it is damaged, or it is some other file)");
+    QTest::newRow("junk, rebuilt") << 0 << junk << true;
+    QTest::newRow("junk, declined") << 0 << junk << false;
+    QTest::newRow("empty, rebuilt") << 1 << QStringLiteral("the file is empty") << true;
+    QTest::newRow("folder, rebuilt") << 2 << QStringLiteral("it is a folder, not a file") << true;
+}
+
+void TestStartup::damagedDatabase() {
+    QFETCH(int, kind);
+    QFETCH(QString, cause);
+    QFETCH(bool, rebuild);
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    Instance app(sim.tcpPort());
+    const QString path = app.folder.filePath(QStringLiteral("scaler2004.db"));
+    if (kind == 2) {
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inner")));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kind == 0 ? QByteArray("my resolutions, mangled") : QByteArray());
+    }
+    app.prompter.answer(rebuild ? PromptAnswer::Yes : PromptAnswer::No);
+    if (rebuild)
+        app.prompter.answer(PromptAnswer::Ok); // "Startup error": there is no default.q5s
+    app.startup.main_init();
+
+    const auto& asked = app.prompter.asked();
+    QVERIFY(!asked.empty());
+    QCOMPARE(asked[0].title, QStringLiteral("Parameter database"));
+    QVERIFY2(asked[0].text.startsWith(QStringLiteral("The parameter database cannot be used: ") +
+                                      cause + QStringLiteral(".\r\n")),
+             qPrintable(asked[0].text));
+    QCOMPARE(asked[0].buttons, PromptButtons::YesNo);
+    const QStringList aside = QDir(app.folder.path())
+                                  .entryList({QStringLiteral("scaler2004.damaged-*.db")},
+                                             QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    if (!rebuild) {
+        QCOMPARE(asked.size(), size_t(1));
+        QVERIFY(app.terminator.requested());
+        QCOMPARE(app.terminator.exitCode(), 0);
+        QVERIFY(app.window() == nullptr);
+        QVERIFY(aside.isEmpty());
+        return;
+    }
+    QCOMPARE(asked.size(), size_t(2));
+    QCOMPARE(asked[1].title, QStringLiteral("Startup error"));
+    QVERIFY(!app.terminator.requested());
+    QVERIFY(app.window() != nullptr);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(asked[0].text.contains(aside[0]));
+    if (kind == 0) {
+        QFile kept(app.folder.filePath(aside[0]));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("my resolutions, mangled"));
+    }
+    QVERIFY(ParameterDb::unusableReason(path).isEmpty());
+    QVERIFY(app.window()->ctl<QComboBox>(QStringLiteral("cbo_set_opimage(0)"))->count() > 0);
 }
 
 QTEST_MAIN(TestStartup)

@@ -23,6 +23,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QTimer;
 class QTcpServer;
 class QTcpSocket;
 
@@ -87,6 +88,11 @@ public:
     Fault fault() const { return m_fault; }
     // Drops the current TCP client, or closes the pseudo-terminal.
     void dropLink();
+    // Floods the link: `chunk` goes out again and again, as fast as the transport takes it, until
+    // stopFlood() (sim_flood.cpp).
+    void startFlood(const QByteArray& chunk = QByteArray(4096, 'A'));
+    void stopFlood();
+    bool flooding() const;
 
     // The extension point for input that is not a parameter frame (see the top of this file).
     void setHandler(char firstByte, InputHandler handler);
@@ -158,6 +164,9 @@ private:
 
     int m_timerFd = -1;
     std::unique_ptr<QSocketNotifier> m_timerNotifier;
+
+    QTimer* m_floodTimer = nullptr;
+    QByteArray m_floodChunk;
 
     QTcpServer* m_server = nullptr;
     QTcpSocket* m_client = nullptr;
