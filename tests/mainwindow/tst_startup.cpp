@@ -338,6 +338,8 @@ void TestStartup::offlineStartReadsWhenBroughtOnline() {
 
     pickEverySource(*w);
     checkScalerOwn(sim);
+}
+
 // "Number of Channels=1.0" loads as 1, and the start-up sizes the unit array by the same rule:
 // no "Type mismatch" report.
 void TestStartup::unitCountReadAsTheStoreReadsIt() {
