@@ -159,7 +159,13 @@ void Startup::main_init() {
 
     // 3. From here on a failing step is reported; continuing runs the next step.
     StepRunner step(m_ctx.errors, kModule + QStringLiteral(": "), QStringLiteral("main_init"));
-    auto run = [&](auto&& f) { return step(std::forward<decltype(f)>(f)); };
+    // A stop that arrives while a step waits (a message box runs its own event loop) shuts the
+    // program down under the start-up's feet: no later step may use the link or the database.
+    auto run = [&](auto&& f) {
+        if (m_shutDown)
+            return false;
+        return step(std::forward<decltype(f)>(f)) && !m_shutDown;
+    };
 
     // 4. The configuration.
     if (!run([&] { Reg_LoadSettings(s); }))

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void unitCountReadAsTheStoreReadsIt();
     void damagedDatabase_data();
     void damagedDatabase();
+    void stopDuringStartupEndsIt();
 
 private:
     QTemporaryDir m_config; // the settings store of the whole run (XDG_CONFIG_HOME)
@@ -241,6 +243,32 @@ void TestStartup::secondStartIsRefused() {
     // The first instance is untouched.
     QVERIFY(first.startup.splash());
     QVERIFY(first.prompter.asked().empty());
+}
+
+// A stop while the start-up waits (here inside the default-setup step, as when the operator
+// closes the program while the first start's box is up) closes the database; the rest of the
+// start-up must not run against it and log errors.
+void TestStartup::stopDuringStartupEndsIt() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    Instance app(sim.tcpPort());
+    bool stopped = false;
+    app.startup.setSetupLoader([&](frm_Main& window, const QString&, int) {
+        window.close();
+        stopped = true;
+        return false;
+    });
+    QVERIFY(app.startup.Main());
+    QTRY_VERIFY(stopped);
+    QVERIFY(!QSqlDatabase::contains(ParameterDb::ConnectionName));
+    QFile log(app.ctx.state.ProgramFolder + QStringLiteral("error.log"));
+    QString logged;
+    if (log.open(QIODevice::ReadOnly))
+        logged = QString::fromUtf8(log.readAll());
+    QCOMPARE(logged, QString());
+    QVERIFY(app.prompter.asked().empty()); // no "Startup error" box after the stop
+    QVERIFY(sim.commands().isEmpty());     // and no link opened
+    QVERIFY(!app.window()->isVisible());
 }
 
 void TestStartup::keyBeforeFirstTickStartsOnce() {
