@@ -28,6 +28,7 @@ void mnu_tools_resolution_Click(frm_Main& main, AppContext& ctx) {
     });
     go = go && step([&] {
              auto* editor = new frm_resCreateEdit(ctx, &main);
+             editor->setAboutHandler([&main](QWidget*) { main.mnu_about_Click(); });
              editor->show();
              ctx.forms.waitWhileLoaded(QStringLiteral("frm_resCreateEdit"));
          });
