@@ -71,6 +71,8 @@ struct AppState {
     bool MenusEnabled = true;
     bool AbortRequested = false;
     bool ImageAbort = false;
+    // A whole transfer or a Tools command runs: the status poll and the digit keys wait.
+    bool LongOperation = false;
 
     DataTypeRecord& dt(int dataType) {
         return DataTypeTable.at(static_cast<size_t>(dataType - DT_FIRST));

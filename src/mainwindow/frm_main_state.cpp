@@ -321,6 +321,9 @@ void frm_Main::mnu_help_demo_Click() {
 
 void frm_Main::tmr_readvariablesettings_Timer() {
     AppState& s = m_ctx.state;
+    // A long operation or an exchange in progress owns the link: this tick has nothing to do.
+    if (s.LongOperation || s.ProtocolBusy)
+        return;
     StepRunner step(m_ctx.errors, kFrmMainCode, QStringLiteral("tmr_readvariablesettings_Timer"));
     auto label = [this](const char* name, int index) {
         return ctl<QLabel>(controlObjectName(name, index));
