@@ -1,26 +1,158 @@
 #include "install_setups.h"
 
+#include "HiResPerc.h"
 #include "app_context.h"
+#include "bound_controls.h"
+#include "bulk_transfer.h"
+#include "frm_loadsaveoptions.h"
 #include "frm_main.h"
+#include "frm_progress.h"
+#include "install_transfers.h"
+#include "list_loader.h"
 #include "macro_window.h"
+#include "presets.h"
+#include "resolution_store.h"
+#include "resolution_transfer.h"
 #include "setup_files.h"
+#include "small_services.h"
 #include "startup.h"
+#include "testcard_module.h"
+#include "whole_transfers.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QObject>
+#include <QSqlDatabase>
+#include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace {
+
+// What the commands share for the program's run: the setup files, the test-card module (the
+// transfers' own when they are installed) and the command's wait cursor.
+struct Shared {
+    Shared(AppContext& ctx, TestcardModule* installed) : files(ctx) {
+        if (!installed)
+            ownTestcards = std::make_unique<TestcardModule>(ctx);
+        testcards = installed ? installed : ownTestcards.get();
+    }
+    SetupFiles files;
+    std::unique_ptr<TestcardModule> ownTestcards;
+    TestcardModule* testcards = nullptr;
+    std::optional<cls_WaitCursor> cursor;
+};
+
+TransferServices servicesFor(frm_Main& w, AppContext& ctx, const std::shared_ptr<Shared>& sh) {
+    TransferServices s;
+    frm_Main* window = &w;
+    Shared* shared = sh.get();
+    auto db = [window] { return QSqlDatabase::database(window->databaseConnection(), false); };
+    auto progress = [window]() -> frm_progress& { return window->progressWindow().window(); };
+
+    s.disableMenu = [window](bool enabled) { window->Main_DisableMenu(enabled, true); };
+    s.drawOnline = [window] { window->Main_scaler_State(-1, 3); };
+    s.setControls = [window] { window->Main_SetControls(); };
+    s.statusTimer = [window](bool on) {
+        if (on)
+            frm_Main::enableTimer(window->tmr_readvariablesettings());
+        else
+            window->tmr_readvariablesettings()->stop();
+    };
+    s.hourglass = [shared] {
+        if (!shared->cursor)
+            shared->cursor.emplace();
+        shared->cursor->SetCursor(ScreenPointer::Hourglass);
+    };
+    s.restoreCursor = [shared] { shared->cursor.reset(); };
+    s.chooseItems = [window, &ctx](int offered, const QString& note) {
+        return chooseTransferItems(ctx.state, window, offered, note);
+    };
+    s.showProgress = [window, progress](bool withOwner) {
+        progress().Show(withOwner ? window : nullptr);
+    };
+    s.hideProgress = [progress] { progress().Hide(); };
+    s.closeProgress = [progress] { progress().Unload(); };
+    s.stepText = [progress](const QString& t) { progress().lbl_imgstate()->setText(t); };
+
+    s.saveAll = [shared](int& items) { return shared->files.User_SaveALL(items); };
+    s.loadAll = [window, shared, &ctx](const QString& fileName, int& items) {
+        const bool loaded = shared->files.User_LoadALL(window, fileName, items);
+        // Loaded values are the setup's own: the window may send them back as known values.
+        if (loaded)
+            ctx.state.markAllValuesRead();
+        return loaded;
+    };
+    s.readSettings = [&ctx, progress] { User_ReadSettings(ctx, progress().progress_image()); };
+    s.programSettings = [&ctx, progress] { scaler_program(ctx, progress().progress_image()); };
+    s.readPresets = [&ctx, progress] { User_ReadPresets(ctx, &progress()); };
+    s.programPresets = [&ctx, progress] { User_ProgramPresets(ctx, &progress()); };
+    s.savePresets = [&ctx] { return User_SavePresets(ctx); };
+    s.loadPresets = [&ctx] { return User_LoadPresets(ctx); };
+    s.readResolution = [&ctx, progress] { return Resolution_Read(ctx, &progress()); };
+    s.programResolution = [&ctx, progress] { Resolution_Program(ctx, &progress()); };
+    s.resolutionToDatabase = [&ctx, db](bool flag) {
+        QSqlDatabase conn = db();
+        Main_ResArraytoResDB(conn, flag, ctx);
+    };
+    s.refillOutputImageLists = [window, &ctx, db] {
+        QSqlDatabase conn = db();
+        for (int i = 0;; ++i) {
+            auto* list = window->ctl<QComboBox>(controlObjectName("cbo_set_opimage", i));
+            if (!list)
+                break;
+            Main_LoadListDB(list, conn,
+                            QStringLiteral("Select Name From Resolution  ORDER BY inumber"),
+                            ctx.errors);
+        }
+    };
+    s.requestTestcardCount = [&ctx](QByteArray& reply) {
+        // The parameter frame reading the test-card count (217) on channel 0, as hex pairs.
+        return ctx.link.SendAndReadCount(QByteArrayLiteral("463830303044393F3F0D"), reply, 16, 300,
+                                         true);
+    };
+    s.readTestcard = [shared, progress](TestcardSegments& card, int cardNo) {
+        return shared->testcards->Image_ReadTestcard(card, cardNo, cardNo, &progress());
+    };
+    s.resendTestcard = [shared, progress](const TestcardSegments& card, int number) {
+        shared->testcards->Image_ResendTestcard(card, number, &progress());
+    };
+    return s;
+}
+
 // Keeps the objects behind the window's handlers alive as long as the window.
 class Keeper : public QObject {
 public:
     using QObject::QObject;
     std::shared_ptr<void> held;
 };
+
 } // namespace
 
 void installSetups(frm_Main& window, AppContext& ctx) {
     auto* macros = new Keeper(&window);
     macros->held = installMacroTransport(window, ctx);
+
+    // Whole transfers read and resend test cards through the transfers' module when the
+    // transfers are installed (their Tools > Testcards commands stay theirs).
+    auto* transfers = window.findChild<TransfersInstall*>(QStringLiteral("TransfersInstall"));
+    auto shared = std::make_shared<Shared>(ctx, transfers ? &transfers->testcards() : nullptr);
+    shared->files.setItemChooser([&window, &ctx](int offered, const QString& note) {
+        return chooseTransferItems(ctx.state, &window, offered, note);
+    });
+    auto whole = std::make_shared<WholeTransfers>(ctx, servicesFor(window, ctx, shared));
+    auto* keeper = new Keeper(&window);
+    keeper->held = shared;
+    window.setPageHandler(QStringLiteral("img_topoption_Click"),
+                          [whole](int index) { whole->img_topoption_Click(index); });
+    const std::pair<const char*, void (WholeTransfers::*)()> menus[] = {
+        {"mnu_tools_readpresets", &WholeTransfers::mnu_tools_readpresets_Click},
+        {"mnu_tools_programpresets", &WholeTransfers::mnu_tools_programpresets_Click},
+        {"mnu_tools_savepresets", &WholeTransfers::mnu_tools_savepresets_Click},
+        {"mnu_tools_loadpresets", &WholeTransfers::mnu_tools_loadpresets_Click},
+    };
+    for (const auto& [name, handler] : menus)
+        window.setMenuHandler(QString::fromLatin1(name), [whole, h = handler] { ((*whole).*h)(); });
 }
 
 void installStartupSetupLoader(Startup& startup, AppContext& ctx) {

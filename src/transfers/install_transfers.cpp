@@ -39,11 +39,12 @@ bool TransfersInstall::eventFilter(QObject* watched, QEvent* event) {
 }
 
 namespace {
-// Menus and the status poll off for a test-card command; the progress window is unloaded and
-// both are back on every way out.
+// Menus and the status poll off for a test-card command, which counts as a long operation; the
+// progress window is unloaded and both are back on every way out.
 class TestcardBracket {
 public:
     explicit TestcardBracket(frm_Main& main) : m_main(main) {
+        m_main.context().state.LongOperation = true;
         m_main.Main_DisableMenu(false, true);
         m_main.tmr_readvariablesettings()->stop();
     }
@@ -51,6 +52,7 @@ public:
         m_main.progressWindow()->Unload();
         frm_Main::enableTimer(m_main.tmr_readvariablesettings());
         m_main.Main_DisableMenu(true, true);
+        m_main.context().state.LongOperation = false;
     }
     TestcardBracket(const TestcardBracket&) = delete;
     TestcardBracket& operator=(const TestcardBracket&) = delete;

@@ -1,0 +1,501 @@
+#include "whole_transfers.h"
+
+#include "app_context.h"
+#include "small_services.h"
+
+namespace {
+
+const QString kFrmMain = QStringLiteral("frm_main");
+const QString kConfigTitle = QStringLiteral("Scaler configeration");
+
+template <class F, class... A> auto call(const F& f, A&&... a) {
+    using R = decltype(f(std::forward<A>(a)...));
+    if constexpr (std::is_void_v<R>) {
+        if (f)
+            f(std::forward<A>(a)...);
+    } else {
+        return f ? f(std::forward<A>(a)...) : R{};
+    }
+}
+
+bool presetUsed(const AppState& s) {
+    for (const PresetRecord& p : s.PresetArray)
+        if (p.Count > 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int contentMask(const AppState& s) {
+    int mask = ItemSettings;
+    if (presetUsed(s))
+        mask += ItemPresets;
+    if (static_cast<long long>(s.ResolutionArray.size()) - 1 > 1)
+        mask += ItemResolution;
+    for (const TestcardSegments& card : s.TestcardBuffers)
+        if (card.size() - 1 > 1) {
+            mask += ItemTestcards;
+            break;
+        }
+    return mask;
+}
+
+int testcardCountOf(const QByteArray& reply) {
+    if (reply.size() < 5)
+        return 0;
+    bool ok = false;
+    const int n = reply.mid(reply.size() - 5, 2).toInt(&ok, 16);
+    return ok ? n : 0;
+}
+
+// The long-operation bracket. Opening it closes the menus and marks the long operation; the
+// command then switches the timer, the progress window and the menus through it, so that leaving
+// the scope, whichever way, undoes what is still open.
+class WholeTransfers::Bracket {
+public:
+    // onlineAtEnd: the command leaves the scaler drawn on-line whatever happened.
+    Bracket(WholeTransfers& t, bool onlineAtEnd) : m_t(t), m_onlineAtEnd(onlineAtEnd) {
+        m_t.m_ctx.state.LongOperation = true;
+        call(m_t.m_s.disableMenu, false);
+    }
+    ~Bracket() {
+        AppState& s = m_t.m_ctx.state;
+        if (m_progressLoaded)
+            closeProgress();
+        if (m_onlineAtEnd)
+            s.ScalerOnline = true;
+        if (m_timerOff)
+            timerOn();
+        if (!m_menusOpen)
+            openMenus();
+        call(m_t.m_s.restoreCursor);
+        s.LongOperation = false;
+    }
+    Bracket(const Bracket&) = delete;
+    Bracket& operator=(const Bracket&) = delete;
+
+    void timerOff() {
+        call(m_t.m_s.statusTimer, false);
+        m_timerOff = true;
+    }
+    void timerOn() {
+        call(m_t.m_s.statusTimer, true);
+        m_timerOff = false;
+    }
+    void openMenus() {
+        call(m_t.m_s.disableMenu, true);
+        m_menusOpen = true;
+    }
+    void showProgress(bool withOwner) {
+        m_progressLoaded = true;
+        call(m_t.m_s.showProgress, withOwner);
+    }
+    void hideProgress() { call(m_t.m_s.hideProgress); }
+    // Touching the step text loads the window (hidden) when it was closed.
+    void stepText(const QString& text) {
+        m_progressLoaded = true;
+        call(m_t.m_s.stepText, text);
+    }
+    void closeProgress() {
+        m_progressLoaded = false;
+        call(m_t.m_s.closeProgress);
+    }
+
+private:
+    WholeTransfers& m_t;
+    bool m_onlineAtEnd;
+    bool m_timerOff = false;
+    bool m_menusOpen = false;
+    bool m_progressLoaded = false;
+};
+
+WholeTransfers::WholeTransfers(AppContext& ctx, TransferServices services)
+    : m_ctx(ctx), m_s(std::move(services)) {}
+
+void WholeTransfers::emptyTestcards() {
+    for (TestcardSegments& card : m_ctx.state.TestcardBuffers)
+        card = TestcardSegments{QByteArray()};
+}
+
+void WholeTransfers::img_topoption_Click(int index) {
+    AppState& s = m_ctx.state;
+    if (!s.MenusEnabled || s.LongOperation)
+        return;
+    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
+    if (!step([&] {
+            s.ScalerOnline = true;
+            call(m_s.drawOnline);
+        }))
+        return;
+    switch (index) {
+    case 0:
+        return defaults();
+    case 1:
+        return read();
+    case 2:
+        return program();
+    case 3:
+        return save();
+    case 4:
+        return load();
+    default:
+        return;
+    }
+}
+
+void WholeTransfers::defaults() {
+    AppState& s = m_ctx.state;
+    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
+    if (!step([&] { emptyTestcards(); }))
+        return;
+    Bracket b(*this, true);
+    bool loaded = false;
+    if (!step([&] {
+            s.ScalerOnline = false;
+            int items = ItemSettings | ItemResolution;
+            loaded = call(m_s.loadAll,
+                          AddBackslash(s.ProgramFolder) + QStringLiteral("default.q5s"), items);
+        }))
+        return;
+    if (!loaded)
+        return;
+    PromptAnswer answer = PromptAnswer::No;
+    if (!step([&] {
+            call(m_s.setControls);
+            s.ScalerOnline = true;
+            PromptRequest r;
+            r.title = kConfigTitle;
+            r.text = QStringLiteral("Program scaler with defaults?");
+            r.buttons = PromptButtons::YesNo;
+            r.icon = PromptIcon::Question;
+            r.topmost = true;
+            answer = m_ctx.prompter.message(r);
+        }))
+        return;
+    if (answer != PromptAnswer::Yes)
+        return;
+    step([&] {
+        s.ScalerOnline = true;
+        b.showProgress(true);
+        b.stepText(QStringLiteral("Programming factory defaults..."));
+        call(m_s.hourglass);
+        call(m_s.programSettings);
+        b.closeProgress();
+    });
+}
+
+void WholeTransfers::read() {
+    AppState& s = m_ctx.state;
+    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
+    Bracket b(*this, true);
+    int mask = 0;
+    if (!step([&] {
+            b.timerOff();
+            emptyTestcards();
+            mask =
+                call(m_s.chooseItems, ItemSettings | ItemPresets | ItemResolution | ItemTestcards,
+                     QStringLiteral("Select Items To Read"));
+        }))
+        return;
+    if (mask == 0)
+        return;
+    auto reading = [&](int bit, const char* text, const std::function<void()>& f) {
+        return step([&] {
+            if (!(mask & bit) || s.AbortRequested)
+                return;
+            b.stepText(QString::fromLatin1(text));
+            call(m_s.hourglass);
+            call(f);
+            b.stepText(QString());
+        });
+    };
+    if (!step([&] { b.showProgress(true); }) ||
+        !reading(ItemSettings, "Reading Settings", m_s.readSettings) ||
+        !reading(ItemPresets, "Reading Presets", m_s.readPresets))
+        return;
+    if (!step([&] {
+            if (!(mask & ItemResolution) || s.AbortRequested)
+                return;
+            b.stepText(QStringLiteral("Reading Resolution Data"));
+            call(m_s.hourglass);
+            if (call(m_s.readResolution)) {
+                call(m_s.resolutionToDatabase, false);
+                s.ScalerOnline = false;
+                call(m_s.refillOutputImageLists);
+            } else {
+                b.stepText(QString());
+                b.closeProgress();
+            }
+        }))
+        return;
+    bool noReply = false;
+    if (!step([&] {
+            if (!(mask & ItemTestcards) || s.AbortRequested)
+                return;
+            b.hideProgress();
+            if (m_ctx.prompter.message(QStringLiteral("Read Testcards"),
+                                       QStringLiteral("Reading all testcards may take a long time"),
+                                       PromptIcon::Information,
+                                       PromptButtons::OkCancel) != PromptAnswer::Ok)
+                return;
+            b.showProgress(true);
+            b.stepText(QStringLiteral("Reading Testcards"));
+            call(m_s.hourglass);
+            QByteArray reply;
+            if (!call(m_s.requestTestcardCount, reply)) {
+                m_ctx.prompter.message(QStringLiteral("No Communiations"),
+                                       QStringLiteral("No Reply from Scaler\r\nEnsure the unit is "
+                                                      "on and the serial port is connected"),
+                                       PromptIcon::Warning, PromptButtons::Ok);
+                noReply = true;
+                return;
+            }
+            const int count = testcardCountOf(reply);
+            for (int k = 0; k <= 13; ++k)
+                if (count > k && !s.AbortRequested)
+                    call(m_s.readTestcard, s.TestcardBuffers[size_t(k)], k);
+            if (count == 15 && !s.AbortRequested)
+                call(m_s.readTestcard, s.TestcardBuffers[14], 14);
+            const bool aborted = s.AbortRequested;
+            b.closeProgress();
+            if (count >= 1 && !aborted &&
+                m_ctx.prompter.message(QStringLiteral("Save"), QStringLiteral("Save to file?"),
+                                       PromptIcon::Question,
+                                       PromptButtons::OkCancel) == PromptAnswer::Ok) {
+                int items = contentMask(s);
+                call(m_s.saveAll, items);
+            }
+        }))
+        return;
+    if (noReply)
+        return; // the window is not updated; the bracket closes the rest
+    step([&] {
+        b.stepText(QStringLiteral("Updating display"));
+        call(m_s.hourglass);
+        s.ScalerOnline = false;
+        call(m_s.setControls);
+        s.ScalerOnline = true;
+        b.closeProgress();
+        b.timerOn();
+        b.openMenus();
+    });
+}
+
+void WholeTransfers::program() {
+    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
+    Bracket b(*this, true);
+    int mask = 0;
+    if (!step([&] {
+            b.timerOff();
+            mask = call(m_s.chooseItems, contentMask(m_ctx.state),
+                        QStringLiteral("Select Items To Programe"));
+        }))
+        return;
+    if (mask == 0)
+        return;
+    if (!step([&] { programSequence(mask); }))
+        return;
+    step([&] {
+        b.openMenus();
+        b.timerOn();
+    });
+}
+
+void WholeTransfers::programSequence(int mask) {
+    AppState& s = m_ctx.state;
+    // Its own bracket only for the progress window: the caller's holds the menus and the timer.
+    struct Progress {
+        WholeTransfers& t;
+        bool loaded = false;
+        ~Progress() {
+            if (loaded)
+                call(t.m_s.closeProgress);
+        }
+    } progress{*this};
+    auto phase = [&](const char* text) {
+        progress.loaded = true;
+        call(m_s.showProgress, false);
+        call(m_s.stepText, QString::fromLatin1(text));
+        call(m_s.hourglass);
+    };
+    if (mask & ItemSettings) {
+        phase("Programming Settings");
+        call(m_s.programSettings);
+    }
+    if (mask & ItemPresets) {
+        phase("Programming Presets");
+        call(m_s.programPresets);
+    }
+    if (mask & ItemResolution) {
+        phase("Programming Resolution data");
+        call(m_s.programResolution);
+    }
+    if (mask & ItemTestcards) {
+        phase("Programming TestCards");
+        for (int n = 1; n <= TestcardCount; ++n) {
+            const TestcardSegments& card = s.TestcardBuffers[size_t(n - 1)];
+            if (card.size() - 1 > 1)
+                call(m_s.resendTestcard, card, n);
+        }
+    }
+    progress.loaded = false;
+    call(m_s.closeProgress);
+}
+
+void WholeTransfers::save() {
+    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
+    Bracket b(*this, false);
+    if (!step([&] {
+            int items = contentMask(m_ctx.state);
+            call(m_s.saveAll, items);
+        }))
+        return;
+    step([&] { b.openMenus(); });
+}
+
+void WholeTransfers::load() {
+    AppState& s = m_ctx.state;
+    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
+    Bracket b(*this, true);
+    bool loaded = false;
+    if (!step([&] {
+            emptyTestcards();
+            s.ScalerOnline = false;
+            int items = 0;
+            loaded = call(m_s.loadAll, QString(), items);
+        }))
+        return;
+    if (!loaded)
+        return;
+    PromptAnswer answer = PromptAnswer::No;
+    if (!step([&] {
+            call(m_s.hourglass);
+            call(m_s.resolutionToDatabase, true);
+            call(m_s.refillOutputImageLists);
+            call(m_s.hourglass);
+            call(m_s.setControls);
+            call(m_s.restoreCursor);
+            PromptRequest r;
+            r.title = kConfigTitle;
+            r.text = QStringLiteral("Program scaler ?");
+            r.buttons = PromptButtons::YesNo;
+            r.icon = PromptIcon::Question;
+            r.topmost = true;
+            answer = m_ctx.prompter.message(r);
+        }))
+        return;
+    if (answer != PromptAnswer::Yes)
+        return;
+    int mask = 0;
+    if (!step([&] {
+            const int offer = contentMask(s);
+            s.ScalerOnline = true;
+            mask = call(m_s.chooseItems, offer, QStringLiteral("Select Items To Programe"));
+            if (mask == 0)
+                b.timerOn();
+        }))
+        return;
+    if (mask == 0)
+        return;
+    step([&] { programSequence(mask); });
+}
+
+// --- Tools > Presets ---------------------------------------------------------------------------
+
+namespace {
+
+// The Tools commands' bracket: menus closed and the status timer off for the command's time; the
+// progress window, once shown, is unloaded however the command ends.
+class ToolsBracket {
+public:
+    ToolsBracket(AppState& s, const TransferServices& sv) : m_s(s), m_sv(sv) {
+        m_s.LongOperation = true;
+        call(m_sv.disableMenu, false);
+        call(m_sv.statusTimer, false);
+    }
+    ~ToolsBracket() {
+        if (m_progressLoaded)
+            closeProgress();
+        call(m_sv.statusTimer, true);
+        call(m_sv.disableMenu, true);
+        m_s.LongOperation = false;
+    }
+    ToolsBracket(const ToolsBracket&) = delete;
+    ToolsBracket& operator=(const ToolsBracket&) = delete;
+
+    void showProgress(const QString& text) {
+        m_progressLoaded = true;
+        call(m_sv.showProgress, true);
+        call(m_sv.stepText, text);
+    }
+    void closeProgress() {
+        m_progressLoaded = false;
+        call(m_sv.closeProgress);
+    }
+
+private:
+    AppState& m_s;
+    const TransferServices& m_sv;
+    bool m_progressLoaded = false;
+};
+
+} // namespace
+
+void WholeTransfers::mnu_tools_readpresets_Click() {
+    ToolsBracket b(m_ctx.state, m_s);
+    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("mnu_tools_readpresets_Click"));
+    step([&] {
+        b.showProgress(QStringLiteral("Reading Presets "));
+        call(m_s.readPresets);
+        b.closeProgress();
+        if (presetUsed(m_ctx.state))
+            call(m_s.savePresets);
+        else
+            m_ctx.prompter.message(QStringLiteral("Read Presets"),
+                                   QStringLiteral("No Presets found"), PromptIcon::Warning);
+    });
+}
+
+void WholeTransfers::mnu_tools_programpresets_Click() {
+    ToolsBracket b(m_ctx.state, m_s);
+    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("mnu_tools_programpresets_Click"));
+    step([&] {
+        if (presetUsed(m_ctx.state)) {
+            b.showProgress(QStringLiteral("Programming Presets "));
+            call(m_s.programPresets);
+            b.closeProgress();
+        } else {
+            m_ctx.prompter.message(QStringLiteral("Program Presets"),
+                                   QStringLiteral("No Presets Loaded"), PromptIcon::Warning);
+        }
+    });
+}
+
+void WholeTransfers::mnu_tools_savepresets_Click() {
+    ToolsBracket b(m_ctx.state, m_s);
+    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("mnu_tools_savepresets_Click"));
+    step([&] {
+        if (presetUsed(m_ctx.state))
+            call(m_s.savePresets);
+        else
+            m_ctx.prompter.message(QStringLiteral("Read Presets"),
+                                   QStringLiteral("No Presets found"), PromptIcon::Warning);
+    });
+}
+
+void WholeTransfers::mnu_tools_loadpresets_Click() {
+    ToolsBracket b(m_ctx.state, m_s);
+    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("mnu_tools_loadpresets_Click"));
+    step([&] {
+        if (!call(m_s.loadPresets) || !presetUsed(m_ctx.state))
+            return;
+        if (m_ctx.prompter.message(QStringLiteral("Load Presets"),
+                                   QStringLiteral("Programme Presets into scaler ?"),
+                                   PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
+            return;
+        b.showProgress(QStringLiteral("Programming Presets "));
+        call(m_s.programPresets);
+        b.closeProgress();
+    });
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The commands that move a whole setup at once: the top bar's Defaults, Read, Program, Save and
+// Load, and the Tools menu's preset commands.
+//
+// Each command is a fixed sequence of steps over the services below (the window, the progress
+// window, the status timer, the link and the transfers of the other parts of the program), so the
+// sequences run and are tested without the window. Every command runs inside one long-operation
+// bracket, a scope guard: however the command ends (an error answered No included) the menus and
+// the top bar come back, the status timer is restored, the progress window closes, the
+// long-operation flag clears, and the scaler is drawn on-line again where the command says so.
+
+#include "records.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+struct AppContext;
+struct AppState;
+
+// What the commands use of the rest of the program. A service left empty is not available yet:
+// its step does nothing.
+struct TransferServices {
+    // The window.
+    std::function<void(bool enabled)> disableMenu; // Main_DisableMenu(enabled, True)
+    std::function<void()> drawOnline;              // Main_scaler_State(-1, 3)
+    std::function<void()> setControls;             // Main_SetControls
+    std::function<void(bool on)> statusTimer;      // tmr_readvariablesettings.Enabled
+    std::function<void()> hourglass;               // the command's wait cursor
+    std::function<void()> restoreCursor;
+    // The item dialog: offered mask and note in, chosen mask out (0 = cancelled).
+    std::function<int(int offered, const QString& note)> chooseItems;
+    // The progress window: Show (with the main window as owner or without), Hide, Unload, the
+    // step text.
+    std::function<void(bool withOwner)> showProgress;
+    std::function<void()> hideProgress;
+    std::function<void()> closeProgress;
+    std::function<void(const QString&)> stepText;
+
+    // Whole setups.
+    std::function<bool(int& items)> saveAll;                          // User_SaveALL
+    std::function<bool(const QString& fileName, int& items)> loadAll; // User_LoadALL
+    // Parameters.
+    std::function<void()> readSettings;    // User_ReadSettings
+    std::function<void()> programSettings; // scaler_program
+    // Presets.
+    std::function<void()> readPresets;    // User_ReadPresets
+    std::function<void()> programPresets; // User_ProgramPresets
+    std::function<bool()> savePresets;    // User_SavePresets
+    std::function<bool()> loadPresets;    // User_LoadPresets
+    // The resolution table.
+    std::function<bool()> readResolution;                // Resolution_Read
+    std::function<void()> programResolution;             // Resolution_Program
+    std::function<void(bool flag)> resolutionToDatabase; // Main_ResArraytoResDB
+    std::function<void()> refillOutputImageLists;
+    // Test cards.
+    std::function<bool(QByteArray& reply)> requestTestcardCount; // 16 characters within 300 ms
+    std::function<bool(TestcardSegments& card, int cardNo)> readTestcard; // Image_ReadTestcard
+    std::function<void(const TestcardSegments& card, int number)>
+        resendTestcard; // Image_ResendTestcard
+};
+
+// The items the window holds: settings always; presets when one is used; the resolution table
+// when it has two entries or more; test cards when a buffer has more than two segments.
+int contentMask(const AppState& state);
+
+// The count of a test-card count reply: the two hexadecimal characters fifth and fourth from its
+// end; 0 when they are not hexadecimal.
+int testcardCountOf(const QByteArray& reply);
+
+class WholeTransfers {
+public:
+    WholeTransfers(AppContext& ctx, TransferServices services);
+
+    TransferServices& services() { return m_s; }
+
+    // The top bar: 0 Defaults, 1 Read, 2 Program, 3 Save, 4 Load; nothing while the menus are
+    // closed.
+    void img_topoption_Click(int index);
+
+    // Tools > Presets. (Tools > Testcards belongs to the transfers, which bracket it alike.)
+    void mnu_tools_readpresets_Click();
+    void mnu_tools_programpresets_Click();
+    void mnu_tools_savepresets_Click();
+    void mnu_tools_loadpresets_Click();
+
+private:
+    class Bracket;
+    void defaults();
+    void read();
+    void program();
+    void save();
+    void load();
+    void programSequence(int mask);
+    void emptyTestcards();
+
+    AppContext& m_ctx;
+    TransferServices m_s;
+};
