@@ -3,6 +3,7 @@
 #include "controls_common.h"
 #include "property_bag.h"
 
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
@@ -19,12 +20,63 @@ HiResPerc::HiResPerc(QWidget* parent) : QWidget(parent) {
     f.setPointSizeF(8.25);
     setFont(f);
     resize(Controls::px(3645), Controls::px(390));
+    m_clock = [] { return QDeadlineTimer::current().deadline(); };
+    m_pending.setSingleShot(true);
+    connect(&m_pending, &QTimer::timeout, this, [this] { DrawPercentage(m_pendingValue); });
+}
+
+void HiResPerc::setClock(std::function<qint64()> msClock) {
+    m_clock = std::move(msClock);
 }
 
 void HiResPerc::setValue(int v) {
     touched();
     m_value = v;
+    if (v > m_max)
+        return;
+    if (!m_stale && !m_surface.isNull() && textFor(v) == m_text && filledFor(v) == m_filledUnits) {
+        m_pending.stop(); // the bar already shows the latest count
+        return;
+    }
+    if (m_minDrawInterval > 0 && m_drawnSinceLoad) {
+        const qint64 since = m_clock() - m_lastDraw;
+        if (since >= 0 && since < m_minDrawInterval) {
+            m_pendingValue = v;
+            if (!m_pending.isActive())
+                m_pending.start(static_cast<int>(m_minDrawInterval - since));
+            return;
+        }
+    }
     DrawPercentage(v);
+}
+
+void HiResPerc::startAfresh() {
+    m_pending.stop();
+    m_drawnSinceLoad = false;
+}
+
+void HiResPerc::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        m_stale = true;
+    QWidget::changeEvent(event);
+}
+
+double HiResPerc::percentFor(int v) const {
+    // With no count to measure against (max 0 or below) the bar shows 0 with no fill.
+    return m_max > 0 ? double(v) / double(m_max) * 100.0 : 0.0;
+}
+
+QString HiResPerc::textFor(int v) const {
+    const double p = percentFor(v);
+    QLocale loc = QLocale::system();
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (m_hiResolution)
+        return loc.toString(std::round(p * 10.0) / 10.0, 'f', 1) + QLatin1Char('%');
+    return loc.toString(static_cast<qlonglong>(std::round(p))) + QLatin1Char('%');
+}
+
+int HiResPerc::filledFor(int v) const {
+    return std::max(0, static_cast<int>(std::floor(percentFor(v))));
 }
 
 void HiResPerc::setFontItalic(bool v) {
@@ -64,17 +116,13 @@ void HiResPerc::DrawPercentage(int v) {
         return;
     const int w = SurfaceWidth - 2 * BorderWidth;
     const int h = SurfaceHeight - 2 * BorderWidth;
+    m_pending.stop();
+    m_lastDraw = m_clock();
+    m_drawnSinceLoad = true;
+    m_stale = false;
     m_surface = QImage(w, h, QImage::Format_RGB32);
     m_surface.fill(Controls::buttonFace());
-
-    // With no count to measure against (max 0 or below) the bar shows 0 with no fill.
-    const double p = m_max > 0 ? double(v) / double(m_max) * 100.0 : 0.0;
-    QLocale loc = QLocale::system();
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    if (m_hiResolution)
-        m_text = loc.toString(std::round(p * 10.0) / 10.0, 'f', 1) + QLatin1Char('%');
-    else
-        m_text = loc.toString(static_cast<qlonglong>(std::round(p))) + QLatin1Char('%');
+    m_text = textFor(v);
 
     QPainter painter(&m_surface);
     QFont f = font();
@@ -87,7 +135,7 @@ void HiResPerc::DrawPercentage(int v) {
     painter.drawText(QRect(w / 2 - tw / 2, (h - th) / 2, tw + 1, th), Qt::AlignLeft | Qt::AlignTop,
                      m_text);
 
-    m_filledUnits = std::max(0, static_cast<int>(std::floor(p)));
+    m_filledUnits = filledFor(v);
     if (m_filledUnits > 0) {
         const int fillPx = static_cast<int>(std::lround(m_filledUnits * w / 100.0));
         // Not-XOR: every covered pixel becomes ~(pen ^ pixel); text pixels turn white.
@@ -116,6 +164,7 @@ void HiResPerc::readProperties(const PropertyBag& bag) {
     m_hiResolution = bag.readBool(QStringLiteral("HiResolution"), false);
     m_value = bag.readInt(QStringLiteral("Value"), 0);
     DrawPercentage(0);
+    startAfresh();
 }
 
 void HiResPerc::writeProperties(PropertyBag& bag) {
@@ -133,6 +182,7 @@ void HiResPerc::writeProperties(PropertyBag& bag) {
     bag.WriteProperty(QStringLiteral("HiResolution"), m_hiResolution, false);
     bag.WriteProperty(QStringLiteral("Value"), m_value, 0);
     DrawPercentage(0);
+    startAfresh();
 }
 
 void HiResPerc::paintEvent(QPaintEvent*) {

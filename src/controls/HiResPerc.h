@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -42,9 +43,22 @@ public:
         touched();
         m_hiResolution = v;
     }
-    // Stores the count and draws the bar for it; a count above max leaves the bar as it was.
+    // Stores the count and draws the bar for it; a count above max leaves the bar as it was, and
+    // so does a count that shows the same text and fill as the bar already does.
     int Value() const { return m_value; }
     void setValue(int v);
+
+    // Paces the drawing for callers that set Value far more often than anyone can read it: with
+    // an interval above 0, a changed count that comes sooner than that after the last drawing
+    // is drawn once the interval has passed (the latest count by then), so the last one set is
+    // always shown. 0 (the default) draws every change at once. Loading the properties starts
+    // afresh: the next count draws at once.
+    int minDrawInterval() const { return m_minDrawInterval; }
+    void setMinDrawInterval(int ms) { m_minDrawInterval = ms; }
+    // The clock the pacing reads, in milliseconds; a steady clock unless one is given.
+    void setClock(std::function<qint64()> msClock);
+    // Runs while a held-back count waits to be drawn.
+    const QTimer& pendingDraw() const { return m_pending; }
 
     // The bar's font (the control's font) and its attributes.
     bool FontItalic() const { return font().italic(); }
@@ -77,9 +91,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void DrawPercentage(int v);
+    double percentFor(int v) const;
+    QString textFor(int v) const;
+    int filledFor(int v) const;
+    void startAfresh();
     void touched() {
         if (m_beforeChange)
             m_beforeChange();
@@ -93,5 +112,13 @@ private:
     QImage m_surface;
     QString m_text;
     int m_filledUnits = 0;
+    // The surface no longer matches text and fill (its font changed since it was drawn).
+    bool m_stale = true;
+    int m_minDrawInterval = 0;
+    std::function<qint64()> m_clock;
+    qint64 m_lastDraw = 0;
+    bool m_drawnSinceLoad = false;
+    QTimer m_pending;
+    int m_pendingValue = 0;
     std::function<void()> m_beforeChange;
 };

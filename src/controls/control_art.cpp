@@ -5,11 +5,14 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <array>
+
 namespace ControlArt {
 
 namespace {
 const QColor Magenta(255, 0, 255);
-}
+int g_arrowDrawings = 0;
+} // namespace
 
 QImage sliderThumb() {
     QImage img(16, 16, QImage::Format_ARGB32);
@@ -30,7 +33,8 @@ QImage sliderThumb() {
     return img;
 }
 
-QImage arrow(int index, bool pressed) {
+static QImage drawArrow(int index, bool pressed) {
+    ++g_arrowDrawings;
     const bool horizontal = index == 0 || index == 2;
     QImage img(horizontal ? 34 : 44, horizontal ? 44 : 34, QImage::Format_ARGB32);
     img.fill(Qt::white);
@@ -57,6 +61,21 @@ QImage arrow(int index, bool pressed) {
     }
     p.drawPolygon(tri);
     return img;
+}
+
+QImage arrow(int index, bool pressed) {
+    // Every pad of the main window shows the same eight pictures: drawing them for each pad made
+    // up a good part of building the window. The copies handed out share the pixels.
+    static std::array<QImage, 8> drawn;
+    const size_t at =
+        static_cast<size_t>(index < 0 || index > 3 ? 3 : index) * 2 + (pressed ? 1 : 0);
+    if (drawn[at].isNull())
+        drawn[at] = drawArrow(static_cast<int>(at / 2), pressed);
+    return drawn[at];
+}
+
+int arrowDrawings() {
+    return g_arrowDrawings;
 }
 
 QImage stripButton(bool pressed) {

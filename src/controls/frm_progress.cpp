@@ -37,6 +37,9 @@ frm_progress::frm_progress(AppState& state, QWidget* owner)
     m_progress_image->setGeometry(px(480), px(720), px(3735), px(375));
     // The bar may be reached by name: setting it loads the window like any other touch.
     m_progress_image->setBeforeChange([this] { Load(); });
+    // A transfer sets the bar once per line or block; drawing every one of them costs the link
+    // as much time per block again, and no one reads a bar faster than this.
+    m_progress_image->setMinDrawInterval(50);
 
     m_cmd_progress_abort = new QPushButton(QStringLiteral("&Abort"), this);
     m_cmd_progress_abort->setObjectName(QStringLiteral("cmd_progress_abort"));

@@ -1,4 +1,5 @@
 #include "ArrowControl.h"
+#include "control_art.h"
 #include "event_log.h"
 #include "property_bag.h"
 
@@ -6,6 +7,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 namespace {
 enum Arrow { Left = 0, Up = 1, Right = 2, Down = 3 };
@@ -27,6 +30,9 @@ private Q_SLOTS:
     void labelsAndVisibility_data();
     void labelsAndVisibility();
     void savedProperties();
+    void arrowPictures_data();
+    void arrowPictures();
+    void artworkDrawnOncePerPicture();
 };
 
 void TestArrowControl::singleSteps_data() {
@@ -253,6 +259,54 @@ void TestArrowControl::repeatEndsWithoutItsRelease() {
     QVERIFY(!a.arrowShowsPressed(Right));
     if (how == 2)
         other.releaseMouse();
+}
+
+void TestArrowControl::arrowPictures_data() {
+    QTest::addColumn<int>("arrow");
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("left") << int(Left) << false << "arrow_left.png";
+    QTest::newRow("left, pressed") << int(Left) << true << "arrow_left_pressed.png";
+    QTest::newRow("up") << int(Up) << false << "arrow_up.png";
+    QTest::newRow("up, pressed") << int(Up) << true << "arrow_up_pressed.png";
+    QTest::newRow("right") << int(Right) << false << "arrow_right.png";
+    QTest::newRow("right, pressed") << int(Right) << true << "arrow_right_pressed.png";
+    QTest::newRow("down") << int(Down) << false << "arrow_down.png";
+    QTest::newRow("down, pressed") << int(Down) << true << "arrow_down_pressed.png";
+}
+
+void TestArrowControl::arrowPictures() {
+    QFETCH(int, arrow);
+    QFETCH(bool, pressed);
+    QFETCH(QString, fixture);
+    const QImage expected = QImage(QStringLiteral(Q5_TEST_DATA "/controls/") + fixture)
+                                .convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!expected.isNull());
+    // Two pads: the second one shows the pictures the first one drew.
+    for (int pad = 0; pad < 2; ++pad) {
+        ArrowControl a;
+        a.show();
+        if (pressed)
+            QTest::mousePress(a.pic_arrow(arrow), Qt::LeftButton);
+        const QImage shown =
+            a.pic_arrow(arrow)->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        if (pressed)
+            QTest::mouseRelease(a.pic_arrow(arrow), Qt::LeftButton);
+        QCOMPARE(shown.size(), expected.size());
+        QCOMPARE(shown, expected);
+    }
+}
+
+void TestArrowControl::artworkDrawnOncePerPicture() {
+    {
+        std::vector<std::unique_ptr<ArrowControl>> pads;
+        for (int i = 0; i < 12; ++i)
+            pads.push_back(std::make_unique<ArrowControl>());
+    }
+    ArrowControl more;
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(more.pic_arrow(i), Qt::LeftButton);
+    QCOMPARE(ControlArt::arrowDrawings(), 8); // four arrows, idle and pressed, for all pads
 }
 
 QTEST_MAIN(TestArrowControl)

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void abortKeepsWindowOpen();
     void closeBoxUnloads();
     void destructionSetsFlags();
+    void barDrawsChangesAtMostEvery50ms();
 };
 
 namespace {
@@ -24,6 +25,16 @@ void setFlags(AppState& s, bool v) {
     s.AbortRequested = v;
     s.ImageAbort = v;
 }
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 } // namespace
 
 void TestFrmProgress::touchingAControlLoadsHiddenAndClearsFlags_data() {
@@ -164,6 +175,58 @@ void TestFrmProgress::destructionSetsFlags() {
     QVERIFY(state.AbortRequested);
     progress->progress_image()->setValue(1);
     QVERIFY(!state.AbortRequested);
+}
+
+void TestFrmProgress::barDrawsChangesAtMostEvery50ms() {
+    AppState state;
+    ProgressWindow progress(state);
+    progress->Show(nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(&progress.window()));
+    HiResPerc* bar = progress->progress_image();
+    qint64 now = 1000;
+    bar->setClock([&now] { return now; });
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    auto paintsAfter = [&](int value) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        return counter.paints;
+    };
+    bar->setMax(1000);
+
+    QCOMPARE(paintsAfter(10), 1); // the first count after loading is drawn at once
+    QCOMPARE(bar->text(), QString("1%"));
+    now = 1100;
+    QCOMPARE(paintsAfter(14), 1); // still shows "1%": nothing to draw
+    QVERIFY(!bar->pendingDraw().isActive());
+    now = 1120;
+    QCOMPARE(paintsAfter(20), 2);
+    QCOMPARE(bar->text(), QString("2%"));
+    now = 1140; // 20 ms after the last drawing: held back
+    QCOMPARE(paintsAfter(30), 2);
+    now = 1150;
+    QCOMPARE(paintsAfter(40), 2);
+    QCOMPARE(bar->text(), QString("2%"));
+    QVERIFY(bar->pendingDraw().isActive());
+    now = 1170; // 50 ms: the latest count is drawn at once
+    QCOMPARE(paintsAfter(50), 3);
+    QCOMPARE(bar->text(), QString("5%"));
+    QVERIFY(!bar->pendingDraw().isActive());
+    now = 1175;
+    QCOMPARE(paintsAfter(500), 3);
+    QCOMPARE(paintsAfter(52), 3); // a count back to what is shown cancels the held one
+    QVERIFY(!bar->pendingDraw().isActive());
+
+    now = 1219; // the last count of a run: shown when its time comes, without another call
+    QCOMPARE(paintsAfter(1000), 3);
+    QVERIFY(bar->pendingDraw().isActive());
+    QVERIFY(bar->pendingDraw().remainingTime() <= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->text(), QString("100%"), 1000);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, 4);
+    QCOMPARE(bar->filledUnits(), 100);
 }
 
 QTEST_MAIN(TestFrmProgress)
