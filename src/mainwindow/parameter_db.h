@@ -19,6 +19,7 @@
 namespace Err {
 constexpr int InvalidUseOfNull = 94;         // a Null where a number or text is needed
 constexpr int DatabaseFailure = -2147467259; // the database refused a statement
+constexpr int DatabaseClosed = 3704;         // an operation that needs the database open
 } // namespace Err
 
 namespace ParameterDb {

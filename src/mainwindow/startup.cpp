@@ -344,8 +344,16 @@ void Startup::shutdown() {
     step([&] { m_ctx.link.CloseLink(); });
     step([&] {
         if (!m_dbConnectionText.isEmpty()) {
+            // A database that failed to open at start-up is closed like any other, and that
+            // close fails: the operator learns once more that this run had no database.
             QSqlDatabase db = QSqlDatabase::database(m_dbName, false);
+            const bool wasOpen = db.isOpen();
             ParameterDb::close(db);
+            if (!wasOpen)
+                throw ScalerError(Err::DatabaseClosed,
+                                  QStringLiteral("The parameter database %1 is not open: it "
+                                                 "cannot be closed")
+                                      .arg(QDir::toNativeSeparators(m_dbConnectionText)));
         }
     });
     step([&] {

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void unitCountReadAsTheStoreReadsIt();
     void damagedDatabase_data();
     void damagedDatabase();
+    void shutdownReportsDatabaseNeverOpened_data();
+    void shutdownReportsDatabaseNeverOpened();
     void stopDuringStartupEndsIt();
 
 private:
@@ -453,6 +455,64 @@ void TestStartup::damagedDatabase() {
     }
     QVERIFY(ParameterDb::unusableReason(path).isEmpty());
     QVERIFY(app.window()->ctl<QComboBox>(QStringLiteral("cbo_set_opimage(0)"))->count() > 0);
+}
+
+void TestStartup::shutdownReportsDatabaseNeverOpened_data() {
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("continue") << true;
+    QTest::newRow("stop") << false;
+}
+
+void TestStartup::shutdownReportsDatabaseNeverOpened() {
+    QFETCH(bool, goOn);
+    const QString unknownError =
+        QStringLiteral("An Error Occured in the application\r\nAttempt to continue?");
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    Instance app(sim.tcpPort());
+    // A file stands where the program folder should be: neither the folder nor the database in
+    // it can be made, so the database cannot be opened.
+    const QString blocker = app.folder.filePath(QStringLiteral("blocked"));
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a folder");
+    }
+    app.ctx.state.ProgramFolder = blocker + QLatin1Char('/');
+    app.prompter.setDefaultAnswer(PromptAnswer::Yes); // the start-up goes on after every report
+    app.startup.main_init();
+    const auto& asked = app.prompter.asked();
+    QVERIFY(!asked.empty());
+    QCOMPARE(asked[0].text, unknownError); // the database that could not be opened
+    QVERIFY(app.window() && app.window()->isVisible());
+    QVERIFY(app.ctx.link.IsOpen());
+
+    // The shut-down's report goes to a log the test can read.
+    const QString logPath = app.folder.filePath(QStringLiteral("shutdown.log"));
+    app.ctx.errors.starterrorhandler(logPath, 2);
+    app.prompter.setDefaultAnswer(std::nullopt);
+    app.prompter.answer(goOn ? PromptAnswer::Yes : PromptAnswer::No);
+    const size_t before = asked.size();
+    QVERIFY(app.window()->close());
+
+    QCOMPARE(asked.size(), before + 1);
+    QCOMPARE(asked.back().text, unknownError);
+    QCOMPARE(asked.back().buttons, PromptButtons::YesNo);
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].endsWith(
+                 QStringLiteral(
+                     " FILE:frm_main SUB:form_unload Error:3704 Desc: The parameter database ") +
+                 QDir::toNativeSeparators(blocker + QStringLiteral("/scaler2004.db")) +
+                 QStringLiteral(" is not open: it cannot be closed")),
+             qPrintable(lines[0]));
+    // Either way the link is closed and the window is gone.
+    QVERIFY(!app.ctx.link.IsOpen());
+    QVERIFY(!app.window()->isVisible());
+    QVERIFY(!QSqlDatabase::contains(ParameterDb::ConnectionName));
 }
 
 QTEST_MAIN(TestStartup)
