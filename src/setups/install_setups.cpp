@@ -90,7 +90,26 @@ TransferServices servicesFor(frm_Main& w, AppContext& ctx, const std::shared_ptr
     s.savePresets = [&ctx] { return User_SavePresets(ctx); };
     s.loadPresets = [&ctx] { return User_LoadPresets(ctx); };
     s.readResolution = [&ctx, progress] { return Resolution_Read(ctx, &progress()); };
-    s.programResolution = [&ctx, progress] { Resolution_Program(ctx, &progress()); };
+    s.programResolution = [&ctx, progress] {
+        // An entry a setup file could not hold comes back empty at the end of the table (the
+        // last one of a version-1 file, or one whose record the test cards took). It cannot be
+        // sent and would stop the whole table: the entries before it are programmed.
+        ResolutionArrayType& table = ctx.state.ResolutionArray;
+        size_t used = table.size();
+        while (used > 1 && table[used - 1] == ResolutionRecord{})
+            --used;
+        if (used == table.size()) {
+            Resolution_Program(ctx, &progress());
+            return;
+        }
+        struct Restore {
+            ResolutionArrayType& table;
+            ResolutionArrayType held;
+            ~Restore() { table = std::move(held); }
+        } restore{table, table};
+        table.resize(used);
+        Resolution_Program(ctx, &progress());
+    };
     s.resolutionToDatabase = [&ctx, db](bool flag) {
         QSqlDatabase conn = db();
         Main_ResArraytoResDB(conn, flag, ctx);

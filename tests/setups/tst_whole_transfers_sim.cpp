@@ -1,0 +1,425 @@
+// The whole transfers on the main window against the simulator: a scaler holding its own values,
+// presets, a resolution table and two test cards is read and saved, reset to the defaults, and
+// loaded and programmed back, after which it holds what it started with; Abort pressed in the
+// middle of each step leaves the window usable; and the status tick stays off the link while a
+// long operation or an exchange runs.
+#include "../mainwindow/mainwin_fixture.h"
+#include "frm_loadsaveoptions.h"
+#include "frm_progress.h"
+#include "install_setups.h"
+#include "install_transfers.h"
+#include "resolution_transfer.h"
+#include "setup_files.h"
+#include "sim_block_frames.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A card 4 pixels wide whose blocks after its header are `fill`, ended by a zero block (where a
+// read back stops).
+QByteArray card(int blocks, char fill) {
+    QByteArray c(blocks * 32, fill);
+    c.replace(40, 4, QByteArray::fromHex("04000400"));
+    return c + QByteArray(32, '\0');
+}
+
+ResolutionRecord entry(const char* name, const char* flags, double hfreq, int htotal, int vtotal,
+                       int hwidth, int vheight) {
+    ResolutionRecord e;
+    e.Name = QString::fromLatin1(name);
+    e.Flags = QString::fromLatin1(flags);
+    e.HFreq = hfreq;
+    e.HTotal = int16_t(htotal);
+    e.VTotal = int16_t(vtotal);
+    e.HSync = 40;
+    e.VSync = 3;
+    e.HWidth = int16_t(hwidth);
+    e.VHeight = int16_t(vheight);
+    e.HPos = 24;
+    e.VPos = 11;
+    e.Sync = QStringLiteral("PN");
+    return e;
+}
+
+// What the scaler holds.
+struct Held {
+    std::vector<int> values;
+    std::array<QList<q5sim::SimPresets::Entry>, 5> presets;
+    QList<QByteArray> table;
+    std::array<QByteArray, 15> cards;
+    bool operator==(const Held&) const = default;
+};
+
+struct Rig : MainWinFixture {
+    QTemporaryDir config;
+    q5sim::BlockFrames blocks{sim};
+    QTimer dialogs; // answers the item dialog with OK once it is up
+    int itemDialogs = 0;
+
+    Rig() {
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        ProgramSettings& p = ctx.state.Settings;
+        p.AllSettings = p.AllPresets = p.AllResolution = p.AllTestcards = true;
+        installTransfers(*win, ctx);
+        installSetups(*win, ctx);
+        win->show();
+        QObject::connect(&dialogs, &QTimer::timeout, [this] {
+            if (auto* d = qobject_cast<frm_LoadSaveOptions*>(QApplication::activeModalWidget())) {
+                ++itemDialogs;
+                d->cmd_ok()->click();
+            }
+        });
+        dialogs.start(2);
+    }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    // Brings the scaler on-line the way the program does.
+    bool online() {
+        if (!connectSim())
+            return false;
+        win->Main_scaler_State(-1, 3);
+        return ctx.state.ScalerOnline && ctx.state.MenusEnabled;
+    }
+
+    // The scaler's own setup: a value on every channel a read covers, presets 0 and 3, a table of
+    // three resolutions and cards 0 and 1.
+    void seedScaler() {
+        for (int dt = 128; dt <= 255; ++dt) {
+            const DataTypeRecord& r = ctx.state.dt(dt);
+            if (r.ReadOnly || r.NotBulk || dt == 216 || dt == 217 || (dt >= 241 && dt <= 244))
+                continue;
+            ChannelRange ch{0, 0};
+            if (r.PerInput)
+                ch = perInputChannels(r, ChannelUse::BulkRead, false);
+            for (int c = ch.first; c <= ch.last; ++c)
+                sim.setValue(dt, c, 1 + (dt + c) % 2);
+        }
+        sim.presets().setEntries(0, {{150, 3}, {160, 200}, {134, 77}});
+        sim.presets().setEntries(3, {{171, 1}});
+        // The table goes in as the panel programs one; the panel then forgets it again.
+        AppState& st = ctx.state;
+        st.ResolutionArray = {ResolutionRecord{},
+                              entry("Studio 1", "R", 47712.0, 1664, 798, 1280, 768),
+                              entry("Wall 2", "RC", 31469.0, 800, 525, 640, 480),
+                              entry("Gallery 3", "RY", 67500.0, 2200, 1125, 1920, 1080)};
+        QVERIFY(Resolution_Program(ctx, nullptr));
+        st.ResolutionArray = ResolutionArrayType(1);
+        blocks.setTestcard(0, card(20, '\x5A'));
+        blocks.setTestcard(1, card(9, '\x3C'));
+        prompter.clear();
+    }
+    // Forgets the presets, the table and the cards (a scaler that lost them).
+    void wipeScaler() {
+        for (int p = 0; p < 5; ++p)
+            sim.presets().setEntries(p, {});
+        blocks.handle(QByteArray::fromHex("530324043F"));
+        for (int k = 0; k < 15; ++k)
+            blocks.setTestcard(k, QByteArray());
+    }
+    Held held() const {
+        Held h;
+        for (int dt = 128; dt <= 256; ++dt)
+            for (int c = 0; c < 11; ++c)
+                h.values.push_back(sim.value(dt, c));
+        for (int p = 0; p < 5; ++p)
+            h.presets[size_t(p)] = const_cast<q5sim::ScalerSim&>(sim).presets().entries(p);
+        for (int i = 0; i < blocks.resolutionEntries(); ++i)
+            h.table << blocks.resolutionPage(i, 0) << blocks.resolutionPage(i, 1);
+        for (int k = 0; k < 15; ++k)
+            h.cards[size_t(k)] = blocks.testcard(k);
+        return h;
+    }
+
+    void click(int option) {
+        QTest::mouseClick(c<QWidget>(controlObjectName("img_topoption", option)), Qt::LeftButton);
+    }
+    // After a command: menus and top bar open, the status poll running, on-line, no long
+    // operation, the progress window closed.
+    void checkUsable() {
+        QVERIFY(ctx.state.MenusEnabled);
+        QVERIFY(win->menuItem(QStringLiteral("mnu_tools"))->isEnabled());
+        QVERIFY(win->tmr_readvariablesettings()->isActive());
+        QVERIFY(ctx.state.ScalerOnline);
+        QVERIFY(!ctx.state.LongOperation);
+        QVERIFY(!win->progressWindow().window().isLoaded());
+        QVERIFY(win->progressWindow().window().isHidden());
+        // The test decides when the status poll reads.
+        win->tmr_readvariablesettings()->stop();
+    }
+    // Writes "default.q5s" holding the panel's present (default) settings.
+    void writeDefaults() {
+        prompter.answerSaveFile(path("default.q5s"));
+        int items = ItemSettings;
+        QVERIFY(SetupFiles(ctx, [](int offered, const QString&) {
+                    return offered;
+                }).User_SaveALL(items));
+    }
+    // Reads everything, answering the test-card and save questions.
+    void readAll(const QString& saveTo) {
+        prompter.answer(PromptAnswer::Ok); // "Reading all testcards may take a long time"
+        prompter.answer(saveTo.isEmpty() ? PromptAnswer::Cancel : PromptAnswer::Ok);
+        if (!saveTo.isEmpty())
+            prompter.answerSaveFile(saveTo);
+        click(1);
+    }
+    // Presses Abort on the progress window when the `nth` frame for which `match` holds goes out.
+    void abortOn(std::function<bool(const QByteArray&)> match, int nth) {
+        auto seen = std::make_shared<int>(0);
+        QObject::connect(&ctx.link, &ScalerLink::sent, win.get(),
+                         [this, match, nth, seen](const QByteArray& b) {
+                             if (match(b) && ++*seen == nth)
+                                 win->progressWindow().window().cmd_progress_abort()->click();
+                         });
+    }
+};
+
+// A parameter frame of command `cmd` ("80" read, "00" write); of a preset data type (241..244)
+// or of any other.
+bool parameterFrame(const QByteArray& b, const char* cmd, bool preset) {
+    if (!b.startsWith(QByteArray("F") + cmd))
+        return false;
+    const QByteArray dt = b.mid(5, 2);
+    return preset == (dt >= "F1" && dt <= "F4");
+}
+
+} // namespace
+
+class TestWholeTransfersSim : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readSaveDefaultsLoadProgramRestoresTheScaler();
+    void abortAtEachStepLeavesTheWindowUsable_data();
+    void abortAtEachStepLeavesTheWindowUsable();
+    void toolsPresetsReadSaveLoadProgram();
+    void statusTickStaysOffTheLink_data();
+    void statusTickStaysOffTheLink();
+};
+
+void TestWholeTransfersSim::readSaveDefaultsLoadProgramRestoresTheScaler() {
+    Rig rig;
+    rig.writeDefaults();
+    QVERIFY(rig.online());
+    rig.seedScaler();
+    const Held start = rig.held();
+    QCOMPARE(start.table.size(), 6); // two pages for each of the three resolutions
+    QCOMPARE(rig.blocks.testcardCount(), 2);
+
+    // Read everything, then save it from the question at the end of the read.
+    const QString first = rig.path("whole.q5s");
+    rig.readAll(first);
+    rig.checkUsable();
+    QVERIFY(rig.prompter.allAnswered());
+    QCOMPARE(rig.prompter.unexpected().join(QLatin1Char('|')), QString());
+    AppState& s = rig.ctx.state;
+    QCOMPARE(s.dt(134).Value[0], 1);
+    QCOMPARE(s.dt(135).Value[0], 2);
+    QCOMPARE(s.PresetArray[0].Count, int16_t(3));
+    QCOMPARE(s.ResolutionArray.size(), size_t(4));
+    QCOMPARE(s.ResolutionArray[2].Name, QStringLiteral("Wall 2"));
+    QCOMPARE(s.TestcardBuffers[0].size(), qsizetype(22)); // 21 blocks and the empty end
+    QCOMPARE(s.TestcardBuffers[1].size(), qsizetype(11));
+    // The output image lists offer the table just read.
+    QCOMPARE(rig.c<QComboBox>(controlObjectName("cbo_set_opimage", 0))->itemText(2),
+             QStringLiteral("Gallery 3"));
+
+    // A second save of the same window is the same file, byte for byte.
+    const QString second = rig.path("again.q5s");
+    rig.prompter.answerSaveFile(second);
+    rig.click(3);
+    QVERIFY(rig.prompter.allAnswered());
+    QVERIFY(s.MenusEnabled);
+    const QByteArray saved = readAll(first);
+    QVERIFY(saved.size() > 128 * 24);
+    QCOMPARE(readAll(second), saved);
+    rig.win->tmr_readvariablesettings()->stop();
+
+    // Defaults programs the default settings; the scaler then also loses its presets, table
+    // and cards.
+    rig.prompter.answer(PromptAnswer::Yes); // "Program scaler with defaults?"
+    rig.click(0);
+    rig.checkUsable();
+    QVERIFY(rig.prompter.allAnswered());
+    rig.wipeScaler();
+    QVERIFY(rig.held() != start);
+    QCOMPARE(rig.sim.value(134, 0), 0);
+
+    // Load the saved file and program everything back.
+    rig.prompter.answerOpenFile(first);
+    rig.prompter.answer(PromptAnswer::Yes); // "Program scaler ?"
+    rig.click(4);
+    rig.checkUsable();
+    QVERIFY(rig.prompter.allAnswered());
+    QCOMPARE(rig.prompter.unexpected().join(QLatin1Char('|')), QString());
+    QCOMPARE(rig.prompter.asked().back().text, QStringLiteral("Program scaler ?"));
+    const Held end = rig.held();
+    // Everything comes back but the table's last entry: a setup file that carries test cards
+    // cannot hold it (card 0's first segment takes its record), so the two before it are sent.
+    std::vector<int> values = start.values;
+    values[(216 - 128) * 11] = 2; // the scaler's entry count
+    QCOMPARE(end.values, values);
+    QCOMPARE(end.table, start.table.mid(0, 4));
+    QCOMPARE(end.presets, start.presets);
+    QCOMPARE(end.cards, start.cards);
+    // Loaded values count as the scaler's own.
+    QVERIFY(!s.valueUnread(134, 0));
+    QVERIFY(rig.itemDialogs >= 4);
+}
+
+void TestWholeTransfersSim::abortAtEachStepLeavesTheWindowUsable_data() {
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("Read, settings") << 1 << QStringLiteral("read settings");
+    QTest::newRow("Read, presets") << 1 << QStringLiteral("read presets");
+    QTest::newRow("Read, resolution table") << 1 << QStringLiteral("read table");
+    QTest::newRow("Read, test cards") << 1 << QStringLiteral("read cards");
+    QTest::newRow("Program, settings") << 2 << QStringLiteral("program settings");
+    QTest::newRow("Program, presets") << 2 << QStringLiteral("program presets");
+    QTest::newRow("Program, resolution table") << 2 << QStringLiteral("program table");
+    QTest::newRow("Program, test cards") << 2 << QStringLiteral("program cards");
+    QTest::newRow("Defaults, programming") << 0 << QStringLiteral("program settings");
+    QTest::newRow("Load, programming") << 4 << QStringLiteral("program table");
+}
+
+void TestWholeTransfersSim::abortAtEachStepLeavesTheWindowUsable() {
+    QFETCH(int, option);
+    QFETCH(QString, step);
+    Rig rig;
+    rig.writeDefaults();
+    QVERIFY(rig.online());
+    rig.seedScaler();
+    rig.prompter.setDefaultAnswer(PromptAnswer::Ok); // boxes the transfers show on an abort
+    const QString file = rig.path("whole.q5s");
+    if (option == 2 || option == 4) {
+        rig.readAll(file);
+        rig.checkUsable();
+    }
+
+    const std::map<QString, std::function<bool(const QByteArray&)>> steps = {
+        {QStringLiteral("read settings"),
+         [](const QByteArray& b) { return parameterFrame(b, "80", false); }},
+        {QStringLiteral("read presets"),
+         [](const QByteArray& b) { return parameterFrame(b, "80", true); }},
+        {QStringLiteral("read table"),
+         [](const QByteArray& b) { return b.startsWith(QByteArray::fromHex("5307A201")); }},
+        {QStringLiteral("read cards"),
+         [](const QByteArray& b) { return b.startsWith(QByteArray::fromHex("5307A200")); }},
+        {QStringLiteral("program settings"),
+         [](const QByteArray& b) { return parameterFrame(b, "00", false); }},
+        {QStringLiteral("program presets"),
+         [](const QByteArray& b) { return parameterFrame(b, "00", true); }},
+        {QStringLiteral("program table"),
+         [](const QByteArray& b) { return b.startsWith(QByteArray::fromHex("53272201")); }},
+        {QStringLiteral("program cards"),
+         [](const QByteArray& b) { return b.startsWith(QByteArray::fromHex("53272200")); }},
+    };
+    int sentInStep = 0;
+    const auto& match = steps.at(step);
+    QObject::connect(&rig.ctx.link, &ScalerLink::sent, rig.win.get(),
+                     [&](const QByteArray& b) { sentInStep += match(b) ? 1 : 0; });
+    rig.abortOn(match, 3);
+
+    switch (option) {
+    case 0:
+        rig.prompter.answer(PromptAnswer::Yes); // "Program scaler with defaults?"
+        break;
+    case 4:
+        rig.prompter.answerOpenFile(file);
+        rig.prompter.answer(PromptAnswer::Yes); // "Program scaler ?"
+        break;
+    }
+    rig.click(option);
+    rig.checkUsable();
+    // The abort came in the middle of the step, and the step stopped there (at the end of the
+    // data type, entry or block in hand); preset programming runs to its end.
+    QVERIFY(sentInStep >= 3);
+    if (step != QStringLiteral("program presets"))
+        QVERIFY2(sentInStep <= 13, qPrintable(QString::number(sentInStep)));
+    QCOMPARE(rig.prompter.unexpected(), QStringList());
+
+    // The window goes on working: a Save after the abort writes a file.
+    rig.prompter.answerSaveFile(rig.path("after.q5s"));
+    rig.click(3);
+    QVERIFY(QFile::exists(rig.path("after.q5s")));
+    QVERIFY(rig.ctx.state.MenusEnabled);
+}
+
+void TestWholeTransfersSim::toolsPresetsReadSaveLoadProgram() {
+    Rig rig;
+    QVERIFY(rig.online());
+    rig.seedScaler();
+    const Held start = rig.held();
+    // Every exchange of the commands runs inside the long operation, with the status poll off.
+    int outside = 0;
+    QObject::connect(&rig.ctx.link, &ScalerLink::sent, rig.win.get(), [&] {
+        if (!rig.ctx.state.LongOperation || rig.win->tmr_readvariablesettings()->isActive() ||
+            rig.ctx.state.MenusEnabled)
+            ++outside;
+    });
+    auto run = [&](const char* item) {
+        rig.win->menuItem(QString::fromLatin1(item))->trigger();
+        rig.checkUsable();
+    };
+
+    const QString file = rig.path("scaler.q5p");
+    rig.prompter.answerSaveFile(file); // offered at once after the read
+    run("mnu_tools_readpresets");
+    QCOMPARE(rig.ctx.state.PresetArray[0].Count, int16_t(3));
+    QVERIFY(QFile::exists(file));
+
+    rig.wipeScaler();
+    rig.ctx.state.PresetArray = PresetArrayType{};
+    rig.prompter.answer(PromptAnswer::Ok); // "No Presets Loaded"
+    run("mnu_tools_programpresets");
+    QCOMPARE(rig.sim.presets().entries(0), QList<q5sim::SimPresets::Entry>());
+
+    rig.prompter.answerOpenFile(file);
+    rig.prompter.answer(PromptAnswer::Yes); // "Programme Presets into scaler ?"
+    run("mnu_tools_loadpresets");
+    QCOMPARE(rig.held().presets, start.presets);
+    QVERIFY(rig.prompter.allAnswered());
+    QCOMPARE(rig.prompter.unexpected(), QStringList());
+    QCOMPARE(outside, 0);
+}
+
+void TestWholeTransfersSim::statusTickStaysOffTheLink_data() {
+    QTest::addColumn<bool>("longOperation");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("idle: the tick reads") << false << false << true;
+    QTest::newRow("long operation") << true << false << false;
+    QTest::newRow("exchange running") << false << true << false;
+}
+
+void TestWholeTransfersSim::statusTickStaysOffTheLink() {
+    QFETCH(bool, longOperation);
+    QFETCH(bool, busy);
+    QFETCH(bool, reads);
+    Rig rig;
+    QVERIFY(rig.online());
+    rig.prompter.setDefaultAnswer(PromptAnswer::Ok); // "Scaler OFF-Line"
+    rig.win->tmr_readvariablesettings()->stop();
+    rig.sim.clearCommands();
+    // A silent scaler: a tick that reads would find it off-line.
+    rig.sim.setFault(q5sim::Fault::Silent);
+    rig.ctx.state.LongOperation = longOperation;
+    rig.ctx.state.ProtocolBusy = busy;
+    rig.win->tmr_readvariablesettings_Timer();
+    QCOMPARE(!rig.sim.commands().isEmpty(), reads);
+    // Skipped ticks count as nothing: the scaler stays on-line.
+    QCOMPARE(rig.ctx.state.ScalerOnline, !reads);
+    rig.ctx.state.LongOperation = false;
+    rig.ctx.state.ProtocolBusy = false;
+}
+
+QTEST_MAIN(TestWholeTransfersSim)
+#include "tst_whole_transfers_sim.moc"
