@@ -9,11 +9,35 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace {
 const QColor DesignLineColour(0x00, 0x5A, 0x7B);
 const QColor Magenta(255, 0, 255);
 constexpr std::array<int, Larktab::LeftTabCount> LeftCaptionTops{32, 91, 152, 211, 272, 328};
+
+// A top tab's caption: a caption wider than its box (a long text, or a font wider than the one
+// the tabs were laid out for) is drawn narrower, whole, instead of being cut at both ends.
+class TabCaption : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        // A pixel is kept free at either end, so that no glyph touches the tab's edge.
+        const QRect r = contentsRect().adjusted(1, 0, -1, 0);
+        const int need = fontMetrics().horizontalAdvance(text());
+        if (need <= r.width() || r.width() <= 0) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        p.translate(r.left(), 0);
+        p.scale(double(r.width()) / double(need), 1.0);
+        style()->drawItemText(&p, QRect(0, r.top(), need, r.height()), int(alignment()), palette(),
+                              isEnabled(), text(), foregroundRole());
+    }
+};
 } // namespace
 
 Larktab::Larktab(QWidget* parent)
@@ -61,7 +85,7 @@ Larktab::Larktab(QWidget* parent)
         m_topPics[static_cast<size_t>(k)] = pic;
     }
     for (int k = 0; k < TopTabCount; ++k) {
-        auto* cap = new QLabel(QStringLiteral("Text1"), this);
+        auto* cap = new TabCaption(QStringLiteral("Text1"), this);
         cap->setObjectName(QStringLiteral("lbl_toptab%1").arg(k));
         cap->setGeometry(131 + 70 * k, 4, 60, 15);
         cap->setAlignment(Qt::AlignCenter);

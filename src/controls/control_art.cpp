@@ -33,6 +33,47 @@ QImage sliderThumb() {
     return img;
 }
 
+QImage sliderThumbNarrow() {
+    static const QImage img = [] {
+        QImage t(8, 16, QImage::Format_RGB32);
+        t.fill(QColor(192, 192, 192));
+        for (int y = 0; y < 16; ++y) {
+            t.setPixel(0, y, qRgb(255, 255, 255));
+            t.setPixel(6, y, qRgb(128, 128, 128));
+            t.setPixel(7, y, qRgb(0, 0, 0));
+        }
+        for (int x = 0; x < 7; ++x) {
+            t.setPixel(x, 0, qRgb(255, 255, 255));
+            t.setPixel(x, 14, qRgb(128, 128, 128));
+        }
+        for (int x = 0; x < 8; ++x)
+            t.setPixel(x, 15, qRgb(0, 0, 0));
+        t.setPixel(6, 0, qRgb(128, 128, 128));
+        // A grip in the middle: a dark line with a light one beside it.
+        for (int y = 4; y < 12; ++y) {
+            t.setPixel(3, y, qRgb(128, 128, 128));
+            t.setPixel(4, y, qRgb(255, 255, 255));
+        }
+        return t;
+    }();
+    return img;
+}
+
+QImage sliderRail() {
+    static const QImage img = [] {
+        QImage r(99, 6, QImage::Format_RGB32);
+        for (int x = 0; x < 99; ++x) {
+            const int g = 96 + x * 144 / 98;
+            r.setPixel(x, 0, qRgb(64, 64, 64));
+            for (int y = 1; y < 5; ++y)
+                r.setPixel(x, y, qRgb(g, g, g));
+            r.setPixel(x, 5, qRgb(255, 255, 255));
+        }
+        return r;
+    }();
+    return img;
+}
+
 static QImage drawArrow(int index, bool pressed) {
     ++g_arrowDrawings;
     const bool horizontal = index == 0 || index == 2;

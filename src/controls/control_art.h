@@ -7,6 +7,10 @@ namespace ControlArt {
 
 // The slider's default thumb: 16 x 16 pixels, see-through outside the thumb.
 QImage sliderThumb();
+// The main window's sliders: a narrow raised thumb of 8 x 16 pixels (opaque) and a rail of
+// 99 x 6 pixels, a grey ramp from dark at the left to light at the right. Drawn once, shared.
+QImage sliderThumbNarrow();
+QImage sliderRail();
 // An arrow of the arrow pad: index 0 left, 1 up, 2 right, 3 down; left and right are 34 x 44
 // pixels, up and down 44 x 34. Each of the eight pictures is drawn once and shared by every pad.
 QImage arrow(int index, bool pressed);

@@ -11,6 +11,7 @@
 #include "ButtonStrip.h"
 #include "Larktab.h"
 #include "cTransPictureBox.h"
+#include "control_art.h"
 #include "ctl_ActiveLabel.h"
 #include "zetSlider.h"
 
@@ -90,15 +91,29 @@ QPixmap macroIcon(int which) {
     return pm;
 }
 
-QPixmap accessBoxPicture() {
-    // Magenta is the transparent colour: only the small mark shows.
-    QPixmap pm(28, 31);
-    pm.fill(QColor(255, 0, 255));
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(96, 96, 96), 2));
-    p.drawEllipse(QRectF(8, 10, 12, 12));
-    return pm;
+const QColor WindowGrey(0xC0, 0xC0, 0xC0);
+
+QImage accessBoxPicture() {
+    // Magenta is the transparent colour: only the small mark shows. The mark's smoothed edge is
+    // blended with the window's grey, never with magenta: a pixel that is nearly magenta would
+    // not be hidden and would show as a pink fringe.
+    QImage mark(28, 31, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    {
+        QPainter p(&mark);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(96, 96, 96), 2));
+        p.drawEllipse(QRectF(8, 10, 12, 12));
+    }
+    QImage pic(mark.size(), QImage::Format_RGB32);
+    pic.fill(QColor(255, 0, 255));
+    QPainter p(&pic);
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            if (qAlpha(mark.pixel(x, y)) > 0)
+                p.fillRect(x, y, 1, 1, WindowGrey);
+    p.drawImage(0, 0, mark);
+    return pic;
 }
 
 } // namespace
@@ -117,9 +132,16 @@ QGroupBox* frm_Main::frame(const QString& name, const QString& caption) {
 zetSlider* frm_Main::slider(const char* name, int index) {
     auto* s = new zetSlider;
     registerControl(s, controlObjectName(name, index));
-    if (const BoundControlDef* d = findDef(name, index))
-        s->setAdjustType(d->dataType);
     s->setFixedSize(129, 16);
+    // The slider's design settings, read as its saved properties: the grey ramp rail and, for all
+    // but the oscillator slider, the narrow thumb.
+    PropertyBag design;
+    design.WriteProperty(QStringLiteral("RailPicture"), ControlArt::sliderRail());
+    if (qstrcmp(name, "slide_oscadjust") != 0)
+        design.WriteProperty(QStringLiteral("SliderIcon"), ControlArt::sliderThumbNarrow());
+    if (const BoundControlDef* d = findDef(name, index))
+        design.WriteProperty(QStringLiteral("Tag"), d->dataType);
+    s->readProperties(design);
     return s;
 }
 
@@ -217,7 +239,7 @@ void frm_Main::buildWindow() {
     client->setFixedSize(ClientWidth, ClientHeight);
     client->setAutoFillBackground(true);
     QPalette pal = client->palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    pal.setColor(QPalette::Window, WindowGrey);
     client->setPalette(pal);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSizeF(8.25);
@@ -226,6 +248,15 @@ void frm_Main::buildWindow() {
 
     m_larktab = new Larktab(client);
     registerControl(m_larktab, QStringLiteral("Larktab1"));
+    {
+        // Its design: a see-through background, so the window shows around the tabs and lines.
+        PropertyBag design;
+        design.WriteProperty(QStringLiteral("BackColor"), QColor(Qt::black));
+        design.WriteProperty(QStringLiteral("BackStyle"), 0);
+        design.WriteProperty(QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
+        design.WriteProperty(QStringLiteral("FontSize"), 8.25);
+        m_larktab->readProperties(design);
+    }
     m_larktab->setGeometry(-80, 80, 713, 385);
     connect(m_larktab, &Larktab::MouseDown, this,
             [this](int b, int s, float x, float y) { Larktab1_MouseDown(b, s, x, y); });
@@ -264,9 +295,20 @@ void frm_Main::buildWindow() {
 
     m_accessBox = new cTransPictureBox(client);
     registerControl(m_accessBox, QStringLiteral("cTransPictureBox1"));
-    m_accessBox->setGeometry(640, 456, 28, 31);
-    m_accessBox->setTransparentColor(QColor(255, 0, 255));
-    m_accessBox->setPictureFile(accessBoxPicture().toImage());
+    {
+        // Its design: the picture at its natural size, magenta hidden, no border.
+        PropertyBag design;
+        design.WriteProperty(QStringLiteral("PictureFile"), accessBoxPicture());
+        design.WriteProperty(QStringLiteral("TransparentColor"), QColor(255, 0, 255));
+        design.WriteProperty(QStringLiteral("BackColor"), QColor(Qt::black));
+        design.WriteProperty(QStringLiteral("Style"), 0);
+        design.WriteProperty(QStringLiteral("SyncTransColor"), false);
+        design.WriteProperty(QStringLiteral("BorderStyle"), 0);
+        design.WriteProperty(QStringLiteral("Width"), 420);
+        design.WriteProperty(QStringLiteral("Height"), 465.0);
+        m_accessBox->readProperties(design);
+    }
+    m_accessBox->move(640, 456);
     connect(m_accessBox, &cTransPictureBox::Click, this, [this] { cTransPictureBox1_Click(); });
     connect(m_accessBox, &cTransPictureBox::KeyDown, this,
             [this](int keyCode, int shift) { cTransPictureBox1_KeyDown(keyCode, shift); });

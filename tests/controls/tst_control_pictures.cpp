@@ -49,15 +49,10 @@ void TestControlPictures::render() {
     std::unique_ptr<QWidget> w;
     QWidget* shot = nullptr;
     if (name == "zetSlider") {
+        // As the main window's sliders show: the grey ramp rail and the narrow thumb.
         auto* s = new zetSlider;
-        QImage rail(99, 6, QImage::Format_RGB32);
-        QPainter p(&rail);
-        QLinearGradient g(0, 0, 99, 0);
-        g.setColorAt(0, Qt::black);
-        g.setColorAt(1, Qt::white);
-        p.fillRect(rail.rect(), g);
-        p.end();
-        s->setRailPicture(rail);
+        s->setRailPicture(ControlArt::sliderRail());
+        s->setSliderIcon(ControlArt::sliderThumbNarrow());
         s->resize(129, 16);
         s->setValue(60);
         w.reset(s);
