@@ -23,8 +23,9 @@ enum class Op {
 };
 
 void stepAndClick(zetSlider* s) {
-    const int thumb = 16;
-    const int y = int(s->thumbTop()) + thumb / 2;
+    // The main window's sliders carry a narrow thumb; the built-in one is 16 pixels wide.
+    const int thumb = s->SliderIcon().isNull() ? 16 : s->SliderIcon().width();
+    const int y = int(s->thumbTop()) + 8;
     QTest::mouseClick(s, Qt::RightButton, Qt::NoModifier,
                       QPoint(int(s->thumbPosition()) + thumb + 2, y));
     QTest::mouseClick(s, Qt::LeftButton, Qt::NoModifier,
