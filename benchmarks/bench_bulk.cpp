@@ -33,6 +33,7 @@ struct Panel {
     HiResPerc bar; // the progress window's bar, drawn as in use
 
     Panel() {
+        bar.setMinDrawInterval(50); // paced as the progress window paces it
         DataTypes_SetupArray(ctx);
         prompter.setDefaultAnswer(PromptAnswer::Ok);
     }
