@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -72,6 +73,7 @@ const QString kModule = QStringLiteral("mod_scaler_imageccir");
 constexpr int kBlockReadTimeoutMs = 1000;
 constexpr int kCountTimeoutMs = 300;
 constexpr double kSecondsPerBlock = 0.014;
+constexpr int kSegmentTextIntervalMs = 50;
 
 class ReadCursor {
 public:
@@ -125,10 +127,19 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, in
     }
     Image_SetProgressText(cardText, form);
 
+    // The segment in hand is shown at most every 50 ms (redrawing the window for every block
+    // would slow the read down), and always the one the read ends on.
+    QElapsedTimer shown;
+    auto showSegment = [&](int i, bool always) {
+        if (!always && shown.isValid() && shown.elapsed() < kSegmentTextIntervalMs)
+            return;
+        Image_SetProgressText(cardText + QStringLiteral("\r\nSegment %1").arg(i), form);
+        shown.start();
+    };
     // A transmission fault left from an earlier send does not concern a read.
     qint64 preamble = TestcardFile::preambleEnd(0);
     for (int i = 0; i <= TestcardFile::LastReadBlock; ++i) {
-        Image_SetProgressText(cardText + QStringLiteral("\r\nSegment %1").arg(i), form);
+        showSegment(i, i == TestcardFile::LastReadBlock);
         Image_SetProgress(int(roundEven(i * 100.0 / 8448.0)), form);
         reply.clear();
         m_ctx.link.SendAndReadFrame(SFrame::BlockRead(SFrame::AreaTestcards, card, i), reply,
@@ -145,6 +156,7 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, in
         if (i == 1)
             preamble = TestcardFile::preambleEnd(TestcardFile::widthFromSegment1(*segment));
         if (TestcardFile::endsRead(*segment, i, preamble)) {
+            showSegment(i, true);
             Image_SetProgress(100, form);
             return true;
         }
