@@ -40,6 +40,8 @@ QString errorDescription(int number) {
         return QStringLiteral("Invalid property value");
     case 424:
         return QStringLiteral("Object required");
+    case 482:
+        return QStringLiteral("Printer error");
     default:
         return QStringLiteral("Application-defined or object-defined error");
     }

@@ -32,6 +32,7 @@ constexpr int PermissionDenied = 70;
 constexpr int PathNotFound = 76;
 constexpr int ObjectRequired = 424;
 constexpr int InvalidProperty = 380;
+constexpr int PrinterError = 482;
 constexpr int SerialPortNotOpened = 8018;
 constexpr int UploadProblem = 9001;
 constexpr int WriteNotAcknowledged = 9006;

@@ -6,8 +6,13 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QTimer>
+
+#include <cmath>
 
 PromptAnswer Prompter::message(const QString& title, const QString& text, PromptIcon icon,
                                PromptButtons buttons) {
@@ -93,6 +98,8 @@ QString kindName(PromptKind k) {
         return QStringLiteral("folder");
     case PromptKind::OpenUrl:
         return QStringLiteral("open url");
+    case PromptKind::Print:
+        return QStringLiteral("print");
     }
     return {};
 }
@@ -211,4 +218,77 @@ bool ScriptedPrompter::openUrl(const QUrl& url) {
                        PromptButtons::Ok, {}, std::nullopt, false});
     auto a = take(PromptKind::OpenUrl, url.toString());
     return a ? a->urlOpened : false;
+}
+
+bool printLinesOn(QPrinter& printer, const QStringList& lines, QString& problem) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        problem = QStringLiteral("The printer could not start the document");
+        return false;
+    }
+    // The printer's own font and margins. A tab goes to the next stop of eight average
+    // characters, as in the text box.
+    const QFontMetricsF fm(painter.font(), painter.device());
+    const qreal tabStop = 8.0 * fm.averageCharWidth();
+    const qreal pageHeight = painter.device()->height();
+    qreal top = 0;
+    for (const QString& line : lines) {
+        if (top > 0 && top + fm.height() > pageHeight) {
+            if (!printer.newPage()) {
+                painter.end();
+                problem = QStringLiteral("The printer could not start a new page");
+                return false;
+            }
+            top = 0;
+        }
+        qreal x = 0;
+        const QStringList pieces = line.split(QLatin1Char('\t'));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                x = (std::floor(x / tabStop) + 1) * tabStop;
+            if (!pieces[i].isEmpty()) {
+                painter.drawText(QPointF(x, top + fm.ascent()), pieces[i]);
+                x += fm.horizontalAdvance(pieces[i]);
+            }
+        }
+        top += fm.lineSpacing();
+    }
+    if (!painter.end()) {
+        problem = QStringLiteral("The printer could not finish the document");
+        return false;
+    }
+    return true;
+}
+
+bool QtPrompter::printLines(const QStringList& lines, QString& problem) {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        problem = QStringLiteral("No default printer is set up");
+        return false;
+    }
+    QPrinter printer(info);
+    if (!printer.isValid()) {
+        problem = QStringLiteral("The default printer ") + info.printerName() +
+                  QStringLiteral(" cannot be used");
+        return false;
+    }
+    return printLinesOn(printer, lines, problem);
+}
+
+bool ScriptedPrompter::printLines(const QStringList& lines, QString& problem) {
+    PromptRequest r;
+    r.kind = PromptKind::Print;
+    r.text = lines.join(QLatin1Char('\n'));
+    m_asked.push_back(r);
+    if (m_pdf.isEmpty()) {
+        problem = QStringLiteral("No default printer is set up");
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_pdf);
+    if (!printLinesOn(printer, lines, problem))
+        return false;
+    m_printed.push_back(lines);
+    return true;
 }

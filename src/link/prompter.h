@@ -17,7 +17,7 @@ class QWidget;
 enum class PromptIcon { None, Information, Warning, Critical, Question };
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class PromptAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
-enum class PromptKind { Message, Input, OpenFile, SaveFile, Folder, OpenUrl };
+enum class PromptKind { Message, Input, OpenFile, SaveFile, Folder, OpenUrl, Print };
 
 struct PromptRequest {
     PromptKind kind = PromptKind::Message;
@@ -47,6 +47,10 @@ public:
     virtual QString chooseFolder(const QString& title, const QString& folder) = 0;
     // Hands an address to the desktop ("open"); false when nothing could open it.
     virtual bool openUrl(const QUrl& url) = 0;
+    // Prints `lines` on the default printer as one document, without a dialog, one text line a
+    // printed line, a new page when one is full. False (with `problem` set) when no printer is
+    // usable: then nothing is printed.
+    virtual bool printLines(const QStringList& lines, QString& problem) = 0;
 
     // Convenience for the common message box.
     PromptAnswer message(const QString& title, const QString& text,
@@ -66,6 +70,7 @@ public:
     QString saveFile(const QString& title, const QString& folder, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
     bool openUrl(const QUrl& url) override;
+    bool printLines(const QStringList& lines, QString& problem) override;
 
 private:
     QWidget* m_parent;
@@ -117,6 +122,12 @@ public:
     QString saveFile(const QString& title, const QString& folder, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
     bool openUrl(const QUrl& url) override;
+    // Prints into the PDF file set by setPrinter(); without one there is no usable printer.
+    bool printLines(const QStringList& lines, QString& problem) override;
+    // The "default printer": a PDF file; an empty path = no printer.
+    void setPrinter(const QString& pdfPath) { m_pdf = pdfPath; }
+    // Every document printed, as its lines.
+    const std::vector<QStringList>& printed() const { return m_printed; }
 
     const std::vector<PromptRequest>& asked() const { return m_asked; }
     const QStringList& unexpected() const { return m_unexpected; }
@@ -134,4 +145,11 @@ private:
     QStringList m_unexpected;
     std::optional<PromptAnswer> m_default;
     std::function<void(const PromptRequest&)> m_whileShown;
+    QString m_pdf;
+    std::vector<QStringList> m_printed;
 };
+
+class QPrinter;
+// Paints `lines` on `printer` as one document. False (with `problem` set) when painting could
+// not start.
+bool printLinesOn(QPrinter& printer, const QStringList& lines, QString& problem);

@@ -86,6 +86,11 @@ public:
     bool Main_OpenComms();
     void Main_scaler_State(int mode, int kind);
     void Main_DisableMenu(bool enabled, bool alsoPanel);
+    // Rebuilds the settings listing in txt_settings (0: the presets, else every value) and
+    // selects the option that names it.
+    void Main_UpdateSettingsWindow(int showAll);
+    // The report options: 0 lists the presets, 1 every value, under the hourglass.
+    void opt_settings_toshow_Click(int index);
     // Selects the macro Stop button from code; its Click handler runs when Stop was not selected.
     void selectMacroStop();
     void mnu_tools_online_Click();

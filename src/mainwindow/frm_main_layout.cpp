@@ -1018,10 +1018,10 @@ QWidget* frm_Main::buildSystemPage() {
     connect(store, &QPushButton::clicked, this,
             [this] { raise(QStringLiteral("cmd_scalerstore_Click"), 0, {}); });
     auto* reset = new QPushButton(QStringLiteral("&Reset"));
-    registerControl(reset, QStringLiteral("cmd_scalerreset"));
+    registerControl(reset, QStringLiteral("cmd_scaler_reset"));
     reset->setToolTip(QStringLiteral("Reset the scaler"));
     connect(reset, &QPushButton::clicked, this,
-            [this] { raise(QStringLiteral("cmd_scalerreset_Click"), 0, {}); });
+            [this] { raise(QStringLiteral("cmd_scaler_reset_Click"), 0, {}); });
     s->addWidget(store, 4, 0);
     s->addWidget(reset, 4, 1);
     s->setRowStretch(5, 1);
@@ -1043,6 +1043,8 @@ QWidget* frm_Main::buildSettingsPage() {
         option("opt_settings_toshow", 0, QStringLiteral("Show preset settings"));
     QRadioButton* all = option("opt_settings_toshow", 1, QStringLiteral("Show all settings"));
     all->setChecked(true);
+    connect(presets, &QRadioButton::clicked, this, [this] { opt_settings_toshow_Click(0); });
+    connect(all, &QRadioButton::clicked, this, [this] { opt_settings_toshow_Click(1); });
     row->addWidget(presets);
     row->addWidget(all);
     row->addStretch();

@@ -7,6 +7,7 @@
 #include "config_store.h"
 #include "main_widgets.h"
 #include "parameter_protocol.h"
+#include "settings_view.h"
 #include "small_services.h"
 
 #include "ButtonStrip.h"
@@ -17,6 +18,7 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QTimer>
 
@@ -494,4 +496,29 @@ void frm_Main::Tmr_checksdi_Timer() {
                                "be disabled until the firmware \r\n has been updated."));
         Main_scaler_State(3, 3);
     }
+}
+
+void frm_Main::Main_UpdateSettingsWindow(int showAll) {
+    auto* box = ctl<QPlainTextEdit>(QStringLiteral("txt_settings"));
+    if (!box)
+        return;
+    box->clear();
+    QSqlDatabase db = QSqlDatabase::database(m_dbName, false);
+    QString text = settingsListing(m_ctx, db, showAll);
+    // The names carry the carriage return of their query's text form: the box shows CR LF as a
+    // line end and drops a lone CR.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.remove(QLatin1Char('\r'));
+    box->setPlainText(text);
+    if (auto* o =
+            ctl<QAbstractButton>(controlObjectName("opt_settings_toshow", showAll == 0 ? 0 : 1)))
+        o->setChecked(true);
+}
+
+void frm_Main::opt_settings_toshow_Click(int index) {
+    StepRunner step(m_ctx.errors, QStringLiteral("Tamberlin - frm_Main (Code)"),
+                    QStringLiteral("opt_settings_toshow_Click"));
+    cls_WaitCursor wait;
+    wait.SetCursor(ScreenPointer::Hourglass);
+    step([&] { Main_UpdateSettingsWindow(index == 1 ? 1 : 0); });
 }

@@ -1,6 +1,7 @@
 #include "install_pages.h"
 
 #include "page_frame.h"
+#include "system_settings.h"
 
 void installPages(frm_Main& window, AppContext& ctx) {
     if (PageFrame::of(window))
@@ -14,4 +15,5 @@ void installPages(frm_Main& window, AppContext& ctx) {
     installOptionAndFlipHandlers(*frame);
     installCheckAndLockHandlers(*frame);
     installPipEditor(*frame);
+    installSystemAndSettingsHandlers(*frame);
 }

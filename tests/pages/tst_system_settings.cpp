@@ -1,0 +1,407 @@
+// The "System" and "Settings" page commands against the simulator: Store's frame, Reset through
+// the boot loader, the settings listing for a known table, Refresh and the report options under
+// the hourglass, and printing the report into a PDF file read back with pdftotext.
+#include "../mainwindow/mainwin_fixture.h"
+#include "frm_programme.h"
+#include "install_pages.h"
+#include "install_setups.h"
+#include "install_transfers.h"
+#include "settings_view.h"
+#include "sim_block_frames.h"
+#include "sim_bootloader.h"
+#include "small_services.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+const QString kAllHeading =
+    QStringLiteral("These are the setting last read from the scaler using the load command\r\n");
+
+struct Rig : MainWinFixture {
+    q5sim::BlockFrames blocks{sim};
+    q5sim::BootLoader boot{sim, &blocks};
+    QList<QByteArray> wire;
+
+    Rig() {
+        installPages(*win, ctx);
+        win->show();
+        QObject::connect(&ctx.link, &ScalerLink::sent,
+                         [this](const QByteArray& b) { wire.append(b); });
+    }
+    void click(const QString& name) { QTest::mouseClick(c<QAbstractButton>(name), Qt::LeftButton); }
+    QPlainTextEdit* box() { return c<QPlainTextEdit>(QStringLiteral("txt_settings")); }
+    QAbstractButton* option(int i) {
+        return c<QAbstractButton>(QStringLiteral("opt_settings_toshow(%1)").arg(i));
+    }
+    int reports() const {
+        int n = 0;
+        for (const PromptRequest& r : prompter.asked())
+            n += r.title == QStringLiteral("Application problem");
+        return n;
+    }
+    // Only the named data types are listed by the all-settings listing.
+    void listOnly(std::initializer_list<int> dataTypes) {
+        for (DataTypeRecord& r : ctx.state.DataTypeTable)
+            r.NotBulk = VB_TRUE;
+        for (int dt : dataTypes)
+            ctx.state.dt(dt).NotBulk = VB_FALSE;
+    }
+    QString listing(int showAll) {
+        QSqlDatabase db = QSqlDatabase::database(dbName, false);
+        return settingsListing(ctx, db, showAll);
+    }
+    void sql(const QString& statement) {
+        QSqlQuery q(QSqlDatabase::database(dbName, false));
+        QVERIFY2(q.exec(statement), qPrintable(statement));
+    }
+};
+
+PresetRecord preset(std::initializer_list<std::pair<int, int>> entries) {
+    PresetRecord r;
+    for (const auto& [dt, v] : entries) {
+        r.DataType[std::size_t(r.Count)] = int16_t(dt);
+        r.Value[std::size_t(r.Count)] = v;
+        ++r.Count;
+    }
+    return r;
+}
+
+// The text of a PDF file as pdftotext gives it, one entry a line, pages separated by "\f".
+QString pdfText(const QString& pdf) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QProcess p;
+    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return QStringLiteral("pdftotext failed");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestSystemSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void storeSendsOneWrite();
+    void reset_data();
+    void reset();
+    void presetListing();
+    void presetListingClampsCount();
+    void allSettingsListing_data();
+    void allSettingsListing();
+    void builtInTableListsWithoutReports();
+    void refreshAndOptions_data();
+    void refreshAndOptions();
+    void readingPresetsShowsThem();
+    void print_data();
+    void print();
+    void noPrinterReportsOnceAndPrintsNothing();
+};
+
+void TestSystemSettings::storeSendsOneWrite() {
+    Rig r;
+    QVERIFY(r.connectSim());
+    r.sim.clearCommands();
+    const QString before = r.box()->toPlainText();
+    r.click(QStringLiteral("cmd_scalerstore"));
+    QCOMPARE(r.sim.commands(), (QList<QByteArray>{"F0000C8000001C9\r"}));
+    QCOMPARE(r.box()->toPlainText(), before);
+    QVERIFY(r.prompter.asked().empty());
+}
+
+void TestSystemSettings::reset_data() {
+    QTest::addColumn<QByteArray>("unitSends");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("unit identifies") << QByteArray("boot id=Q5SC\r") << "Q5SC";
+    QTest::newRow("unit silent") << QByteArray()
+                                 << "Failure, Please power cycle unit and try again";
+}
+
+void TestSystemSettings::reset() {
+    QFETCH(QByteArray, unitSends);
+    QFETCH(QString, status);
+    Rig r;
+    TransfersInstall* transfers = installTransfers(*r.win, r.ctx);
+    FirmwareTimings t;
+    t.identListenMs = 400;
+    transfers->setFirmwareTimings(t);
+    QVERIFY(r.connectSim());
+    r.boot.setIdentification(unitSends);
+    QElapsedTimer clock;
+    clock.start();
+    r.click(QStringLiteral("cmd_scaler_reset"));
+    // The handler returns only after the whole listen.
+    QVERIFY(clock.elapsed() >= 400);
+    QCOMPARE(r.wire, QList<QByteArray>{QByteArray("\x53\x06\x04\x01\x55\xAA\x55\xB2", 8)});
+    QCOMPARE(r.boot.restarts(), 1);
+    // Nothing on the main window: the outcome waits in the hidden firmware window.
+    QVERIFY(r.prompter.asked().empty());
+    frm_programme* fw = transfers->loadedProgrammeWindow();
+    QVERIFY(fw);
+    QVERIFY(!fw->isVisible());
+    QCOMPARE(fw->lbl_firmware->text(), status);
+}
+
+void TestSystemSettings::presetListing() {
+    Rig r;
+    r.ctx.state.PresetArray[0] = preset({{203, 1}, {128, 5}, {134, 250}, {138, -3}});
+    r.ctx.state.PresetArray[2] = preset({{0, 0}});
+    QCOMPARE(r.listing(0), QStringLiteral("These are the preset values\r\n"
+                                          "Settings for Preset :1\r\n"
+                                          "\tBuzzer\r\tOn\r\r\n"
+                                          "\tZoom\r\t250\r\n"
+                                          "\tVideo Standard\r\t-3\r\n"
+                                          "\r\n"
+                                          "Settings for Preset :2\r\nNo Preset\r\n\r\n"
+                                          "Settings for Preset :3\r\n\r\n"
+                                          "Settings for Preset :4\r\nNo Preset\r\n\r\n"
+                                          "Settings for Preset :5\r\nNo Preset\r\n\r\n"));
+    QCOMPARE(r.reports(), 0);
+}
+
+void TestSystemSettings::presetListingClampsCount() {
+    Rig r;
+    PresetRecord& p = r.ctx.state.PresetArray[1];
+    p.DataType.fill(134);
+    p.Count = 30000;
+    QCOMPARE(r.listing(0).count(QStringLiteral("\tZoom\r")), 101);
+    QCOMPARE(r.reports(), 0);
+}
+
+void TestSystemSettings::allSettingsListing_data() {
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<int>("scalerType");
+    QTest::addColumn<QList<int>>("values"); // channels 0..10
+    QTest::addColumn<QString>("lines");     // after the heading
+
+    QTest::newRow("RGB inputs: RGB1 to RGB3")
+        << 145 << 1 << QList<int>{5, -3, 7, 1, 1, 1, 1, 1, 1, 1, 1}
+        << "\r\nPhase\r\t Channel:RGB1\t\t5"
+           "\r\nPhase\r\t Channel:RGB2\t\t-3"
+           "\r\nPhase\r\t Channel:RGB3\t\t7";
+    QTest::newRow("video inputs: CV1 to LOGO")
+        << 138 << 1 << QList<int>{1, 1, 1, 1, 2, 3, 0, 4, 5, 6, 9}
+        << "\r\nVideo Standard\r\t Channel:CV1\t\tPAL\r"
+           "\r\nVideo Standard\r\t Channel:CV2\t\tNTSC\r"
+           "\r\nVideo Standard\r\t Channel:CV3\t\tSECAM\r"
+           "\r\nVideo Standard\r\t Channel:SV1\t\tAuto\r"
+           "\r\nVideo Standard\r\t Channel:SV2\t\tPAL-M\r"
+           "\r\nVideo Standard\r\t Channel:SV3\t\tPAL-N\r"
+           "\r\nVideo Standard\r\t Channel:SDI\t\tNTSC 4.43\r"
+           "\r\nVideo Standard\r\t Channel:LOGO\t\t9";
+    QTest::newRow("SDI input on an SDI scaler")
+        << 240 << 2 << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 5, 1}
+        << "\r\nSDI Video Standard\r\t Channel:SDI\t\t1080i50\r";
+    QTest::newRow("SDI option unknown to the scaler type")
+        << 240 << 1 << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 5, 1}
+        << "\r\nSDI Video Standard\r\t Channel:SDI\t\t5";
+    QTest::newRow("no range: RGB1 to LOGO")
+        << 182 << 1 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, -9, 10}
+        << "\r\nH Shift\r\t Channel:RGB1\t\t0"
+           "\r\nH Shift\r\t Channel:RGB2\t\t1"
+           "\r\nH Shift\r\t Channel:RGB3\t\t2"
+           "\r\nH Shift\r\t Channel:CV1\t\t3"
+           "\r\nH Shift\r\t Channel:CV2\t\t4"
+           "\r\nH Shift\r\t Channel:CV3\t\t5"
+           "\r\nH Shift\r\t Channel:SV1\t\t6"
+           "\r\nH Shift\r\t Channel:SV2\t\t7"
+           "\r\nH Shift\r\t Channel:SV3\t\t8"
+           "\r\nH Shift\r\t Channel:SDI\t\t-9"
+           "\r\nH Shift\r\t Channel:LOGO\t\t10";
+    // Function numbers are 16-bit: 65545 is function 9; an SDI function on a scaler without SDI
+    // and a number without a function show as numbers; channel 10 is no button.
+    QTest::newRow("buttons 1 to 10")
+        << 170 << 1 << QList<int>{0, 65545, 24, 10, 14, 15, 19, 22, 23, -1, 3}
+        << "\r\nButton Option\r\t Button:1\t\t\tSelect RGB1\r"
+           "\r\nButton Option\r\t Button:2\t\t\tSelect LOGO\r"
+           "\r\nButton Option\r\t Button:3\t\t\t24"
+           "\r\nButton Option\r\t Button:4\t\t\tZoom In\r"
+           "\r\nButton Option\r\t Button:5\t\t\tFreeze\r"
+           "\r\nButton Option\r\t Button:6\t\t\tRecall Preset 1\r"
+           "\r\nButton Option\r\t Button:7\t\t\tRecall Preset 5\r"
+           "\r\nButton Option\r\t Button:8\t\t\tPreview Follow\r"
+           "\r\nButton Option\r\t Button:9\t\t\tFilm Mode\r"
+           "\r\nButton Option\r\t Button:10\t\t\t-1";
+    QTest::newRow("one value") << 203 << 1 << QList<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+                               << "\r\nBuzzer\r\t\t\t\tOn\r";
+    QTest::newRow("scaler type without options")
+        << 203 << 4 << QList<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0} << "\r\nBuzzer\r\t\t\t\t1";
+}
+
+void TestSystemSettings::allSettingsListing() {
+    QFETCH(int, dataType);
+    QFETCH(int, scalerType);
+    QFETCH(QList<int>, values);
+    QFETCH(QString, lines);
+    Rig r;
+    r.listOnly({dataType});
+    r.setValue(DT_SCALER_TYPE, 0, scalerType);
+    for (int c = 0; c < values.size(); ++c)
+        r.setValue(dataType, c, values.at(c));
+    QCOMPARE(r.listing(1), kAllHeading + lines);
+    // Any value other than 0 lists every setting.
+    QCOMPARE(r.listing(5), kAllHeading + lines);
+    QCOMPARE(r.reports(), 0);
+}
+
+// Every data type of the built-in table is named by the database; the command-only data type
+// 200 ("Save") is not listed.
+void TestSystemSettings::builtInTableListsWithoutReports() {
+    Rig r;
+    const QString all = r.listing(1);
+    QVERIFY(all.startsWith(kAllHeading + QStringLiteral("\r\nSharpness\r\t Channel:CV1\t\t")));
+    QVERIFY(all.contains(QStringLiteral("\r\nPhase\r\t Channel:RGB3\t\t")));
+    QVERIFY(!all.contains(QStringLiteral("\r\nSave\r")));
+    QCOMPARE(r.reports(), 0);
+}
+
+void TestSystemSettings::refreshAndOptions_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("selected"); // the option selected before the click
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("goOn"); // the operator's answer to the report of the unnamed type
+    QTest::addColumn<QString>("shown");
+
+    const QString presets = QStringLiteral("These are the preset values\n"
+                                           "Settings for Preset :1\n\tZoom\t9\n\n"
+                                           "Settings for Preset :2\nNo Preset\n\n"
+                                           "Settings for Preset :3\nNo Preset\n\n"
+                                           "Settings for Preset :4\nNo Preset\n\n"
+                                           "Settings for Preset :5\nNo Preset\n\n");
+    const QString all = QStringLiteral(
+        "These are the setting last read from the scaler using the load command\n\nZoom\t\t\t\t80");
+    QTest::newRow("option: presets") << "opt_settings_toshow(0)" << 1 << 0 << true << presets;
+    QTest::newRow("option: all") << "opt_settings_toshow(1)" << 0 << 1 << true << all;
+    QTest::newRow("Refresh, presets selected")
+        << "CMD_SETTINGS_REFRESH" << 0 << 0 << true << presets;
+    QTest::newRow("Refresh, all selected") << "CMD_SETTINGS_REFRESH" << 1 << 1 << true << all;
+    QTest::newRow("Refresh, operator stops") << "CMD_SETTINGS_REFRESH" << 1 << 1 << false << "";
+}
+
+// A data type the database does not name is reported once; going on leaves its line out,
+// stopping leaves the box empty. The hourglass shows meanwhile and goes afterwards.
+void TestSystemSettings::refreshAndOptions() {
+    QFETCH(QString, control);
+    QFETCH(int, selected);
+    QFETCH(int, mode);
+    QFETCH(bool, goOn);
+    QFETCH(QString, shown);
+    Rig r;
+    r.sql(QStringLiteral("DELETE FROM DataTypes WHERE dt = 203"));
+    r.listOnly({203, 134});
+    r.setValue(134, 0, 80);
+    r.ctx.state.PresetArray[0] = preset({{203, 1}, {134, 9}});
+    r.box()->setPlainText(QStringLiteral("old report"));
+    r.option(selected)->setChecked(true);
+    QList<int> pointers;
+    r.prompter.setWhileShown([&](const PromptRequest&) { pointers << currentScreenPointer(); });
+    r.prompter.answer(goOn ? PromptAnswer::Yes : PromptAnswer::No);
+    r.click(control);
+    QCOMPARE(r.box()->toPlainText(), shown);
+    QCOMPARE(r.reports(), 1);
+    QCOMPARE(pointers, QList<int>{ScreenPointer::Hourglass});
+    QCOMPARE(currentScreenPointer(), ScreenPointer::Default);
+    QVERIFY(r.option(mode)->isChecked());
+    QVERIFY(!r.option(1 - mode)->isChecked());
+}
+
+// Tools > Presets > Read shows the presets it read.
+void TestSystemSettings::readingPresetsShowsThem() {
+    Rig r;
+    installSetups(*r.win, r.ctx);
+    QVERIFY(r.connectSim());
+    r.sim.presets().setEntries(1, {{203, 1}});
+    r.prompter.answerSaveFile(QString()); // the offer to save the presets read
+    r.win->menuItem(QStringLiteral("mnu_tools_readpresets"))->trigger();
+    QCOMPARE(r.box()->toPlainText(), QStringLiteral("These are the preset values\n"
+                                                    "Settings for Preset :1\nNo Preset\n\n"
+                                                    "Settings for Preset :2\n\tBuzzer\tOn\n\n"
+                                                    "Settings for Preset :3\nNo Preset\n\n"
+                                                    "Settings for Preset :4\nNo Preset\n\n"
+                                                    "Settings for Preset :5\nNo Preset\n\n"));
+    QVERIFY(r.option(0)->isChecked());
+    QVERIFY(r.prompter.unexpected().isEmpty());
+}
+
+void TestSystemSettings::print_data() {
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("lines"); // the lines handed to the printer
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QStringList>("paper"); // the lines pdftotext reads back, blanks simplified
+
+    const QString a100(100, QLatin1Char('A'));
+    const QString a79(79, QLatin1Char('A'));
+    QTest::newRow("lines cut to 79 characters, tabs spaced")
+        << QStringLiteral("These are the preset values\nSettings for Preset :1\n\tZoom\t9\n\n") +
+               a100 + QStringLiteral("\nLast")
+        << QStringList{"These are the preset values",
+                       "Settings for Preset :1",
+                       "\tZoom\t9",
+                       "",
+                       a79,
+                       "Last"}
+        << 1
+        << QStringList{
+               "These are the preset values", "Settings for Preset :1", "Zoom 9", "", a79, "Last"};
+    QTest::newRow("empty report: one empty line")
+        << QString() << QStringList{QString()} << 1 << QStringList();
+    QString many;
+    QStringList manyLines;
+    for (int i = 1; i <= 90; ++i) {
+        many += QStringLiteral("Line %1\n").arg(i);
+        manyLines << QStringLiteral("Line %1").arg(i);
+    }
+    QTest::newRow("two pages") << many << (manyLines + QStringList{QString()}) << 2 << manyLines;
+}
+
+void TestSystemSettings::print() {
+    QFETCH(QString, report);
+    QFETCH(QStringList, lines);
+    QFETCH(int, pages);
+    QFETCH(QStringList, paper);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QFAIL("pdftotext (poppler-utils) is missing: run scripts/deps.sh");
+    Rig r;
+    const QString pdf = r.dir.filePath(QStringLiteral("report.pdf"));
+    r.prompter.setPrinter(pdf);
+    r.box()->setPlainText(report);
+    r.click(QStringLiteral("cmd_settings_print"));
+    QCOMPARE(r.reports(), 0);
+    QCOMPARE(r.prompter.printed().size(), std::size_t(1));
+    QCOMPARE(r.prompter.printed().at(0), lines);
+
+    // pdftotext ends every page with a form feed.
+    QString text = pdfText(pdf);
+    QVERIFY2(text.endsWith(QLatin1Char('\f')), qPrintable(text));
+    text.chop(1);
+    QCOMPARE(text.count(QLatin1Char('\f')) + 1, pages);
+    QStringList got;
+    for (const QString& line : text.remove(QLatin1Char('\f')).split(QLatin1Char('\n')))
+        got << line.simplified();
+    while (!got.isEmpty() && got.last().isEmpty())
+        got.removeLast();
+    if (got != paper)
+        qDebug() << text;
+    QCOMPARE(got, paper);
+}
+
+void TestSystemSettings::noPrinterReportsOnceAndPrintsNothing() {
+    Rig r;
+    r.prompter.setDefaultAnswer(PromptAnswer::Yes);
+    r.box()->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng"));
+    r.click(QStringLiteral("cmd_settings_print"));
+    QCOMPARE(r.reports(), 1);
+    QVERIFY(r.prompter.printed().empty());
+    QVERIFY(!r.terminator.requested());
+}
+
+QTEST_MAIN(TestSystemSettings)
+#include "tst_system_settings.moc"
