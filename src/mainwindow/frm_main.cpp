@@ -380,6 +380,15 @@ void frm_Main::connectBoundEvents() {
 // --- Key preview and shut-down ----------------------------------------------------------------
 
 bool frm_Main::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        const QWidget* focus = QApplication::focusWidget();
+        auto* ke = static_cast<QKeyEvent*>(event);
+        // Form_KeyUp: a key let go (the releases of a held key's automatic repeat are not).
+        if (w && w->window() == this && (!focus || w == focus) && !ke->isAutoRepeat() &&
+            !ke->text().isEmpty())
+            raise(QStringLiteral("Form_KeyUp"), ke->text().at(0).unicode(), {});
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         // A key the focus widget leaves travels on to its parents: it is seen once, on its way

@@ -103,8 +103,9 @@ public:
 
     // --- Handlers of other parts of the program --------------------------------------------
     // A page handler by its event name, e.g. "slide_zoom_Adjusted", "cbo_set_program_Click",
-    // "arr_pan_change", "img_topoption_Click", "Form_KeyPress"; the argument is the member index
-    // (the key code for Form_KeyPress). Replaces the built-in write of a bound control.
+    // "arr_pan_change", "img_topoption_Click", "Form_KeyPress", "Form_KeyUp"; the argument is the
+    // member index (the character code for the two key events). Replaces the built-in write of a
+    // bound control.
     using PageHandler = std::function<void(int)>;
     void setPageHandler(const QString& eventName, PageHandler handler);
     // Menu items handled elsewhere, by the item's name ("mnu_tools_serialport").

@@ -14,4 +14,6 @@ void installPages(frm_Main& window, AppContext& ctx) {
     installOptionAndFlipHandlers(*frame);
     installCheckAndLockHandlers(*frame);
     installPipEditor(*frame);
+    installFrontPanelHandlers(*frame);
+    installButtonAssignmentHandlers(*frame);
 }
