@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -242,4 +243,14 @@ private:
     bool m_setControlsRunning = false;
     std::unique_ptr<ProgressWindow> m_progress;
     bool m_closing = false;
+    // The key events last handed to Form_KeyPress or Form_KeyUp, recognised while they travel on
+    // to the parents of the widget that had them first.
+    struct KeySeen {
+        const QEvent* event = nullptr;
+        int type = 0;
+        quint64 timestamp = 0;
+        QPointer<QWidget> by;
+    };
+    std::array<KeySeen, 8> m_keysSeen{};
+    size_t m_keysSeenNext = 0;
 };
