@@ -225,6 +225,11 @@ void ButtonStrip::ButtonPress(int New_button) {
     press(New_button);
 }
 
+void ButtonStrip::ButtonRelease(int New_button) {
+    checkIndex(New_button);
+    release(New_button);
+}
+
 void ButtonStrip::press(int i) {
     if (m_static)
         return;

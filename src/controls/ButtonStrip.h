@@ -50,6 +50,11 @@ public:
     // Exactly the steps of a mouse press on button New_button (no release follows). Error 9 for
     // an index outside 0..9.
     void ButtonPress(int New_button);
+    // Exactly the steps of a mouse release on button New_button: a running repeat ends and an
+    // increment or decrement button goes dark. Error 9 for an index outside 0..9.
+    void ButtonRelease(int New_button);
+    // A held button's repeat is running.
+    bool repeating() const { return m_rpttime.isActive(); }
 
     QColor BackColor() const { return m_backColor; }
     void setBackColor(const QColor& c);

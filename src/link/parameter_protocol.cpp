@@ -103,8 +103,9 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
         }
     }
 
-    // 3. No nesting.
-    if (st.ProtocolBusy)
+    // 3. No nesting: neither inside another exchange nor inside a block transfer, whose frames
+    // would be split by this one.
+    if (st.ProtocolBusy || ctx.link.busy())
         return TXRX_BUSY;
 
     // 4.

@@ -15,7 +15,8 @@ constexpr int32_t CMD_READ = 128;
 
 constexpr int32_t TXRX_FAILED = 0; // no answer in time, refused at entry, or demo mode
 constexpr int32_t TXRX_DONE = 1;   // exchanged, or skipped (link closed, offline, read-only)
-constexpr int32_t TXRX_BUSY = 2;   // another exchange is in progress; nothing was sent
+constexpr int32_t TXRX_BUSY =
+    2; // another exchange or a block transfer is in progress; nothing sent
 
 // Reads (CMD_READ) or writes (CMD_WRITE) `dataType` (128..256) on `channel` (0..10, or 255 for a
 // write that leaves the table alone). `reply` receives what the link returned and is left as it

@@ -153,6 +153,7 @@ struct ScalerLink::Impl {
     };
     std::vector<std::unique_ptr<Level>> levels;
     std::size_t depth = 0;
+    int transfers = 0; // open BlockTransfer scopes
 
     bool isOpen() const {
         if (tcp)
@@ -445,6 +446,22 @@ void ScalerLink::markLost(const QString& reason) {
     d->error = reason;
     dropDevice();
     Q_EMIT linkLost(reason);
+}
+
+ScalerLink::BlockTransfer::BlockTransfer(ScalerLink& link) : m_link(link) {
+    ++m_link.d->transfers;
+}
+
+ScalerLink::BlockTransfer::~BlockTransfer() {
+    --m_link.d->transfers;
+}
+
+bool ScalerLink::busy() const {
+    return d->depth > 0 || d->transfers > 0;
+}
+
+bool ScalerLink::blockTransferActive() const {
+    return d->transfers > 0;
 }
 
 bool ScalerLink::wasLost() const {

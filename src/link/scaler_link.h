@@ -99,6 +99,24 @@ public:
 
     QString lastError() const;
 
+    // A block transfer (the resolution table, a test card, firmware, the restart and its
+    // identification) holds the link from its first frame to its last, also between frames while
+    // the window's events are handled. Scopes nest.
+    class BlockTransfer {
+    public:
+        explicit BlockTransfer(ScalerLink& link);
+        ~BlockTransfer();
+        BlockTransfer(const BlockTransfer&) = delete;
+        BlockTransfer& operator=(const BlockTransfer&) = delete;
+
+    private:
+        ScalerLink& m_link;
+    };
+    // True while a wait runs or a block transfer is open: an exchange begun now (from an event
+    // handled meanwhile) would put its frame between another exchange's frames.
+    bool busy() const;
+    bool blockTransferActive() const;
+
     // The default port mapping: "COMn:" -> /dev/ttyS(n-1); a device path ("/dev/...") as it stands;
     // any other text -> empty (refused).
     static QString defaultPortMapping(const QString& storedName);

@@ -120,6 +120,12 @@ void frm_Main::Main_SetControls() {
         return;
     if (!step([&] { m_strip->setInstantMain(valueOn(m_ctx.state, DT_INPUT_SELECT, 0) != 0); }))
         return;
+    // "Preview follow mode" can be changed only while instant selection is on.
+    if (!step([&] {
+            ctl<QCheckBox>(QStringLiteral("chk_previewfollowprogram(0)"))
+                ->setEnabled(valueOn(m_ctx.state, DT_INPUT_SELECT, 0) != 0);
+        }))
+        return;
     if (!step([&] {
             if (m_updatePip)
                 m_updatePip();

@@ -380,23 +380,38 @@ void frm_Main::connectBoundEvents() {
 // --- Key preview and shut-down ----------------------------------------------------------------
 
 bool frm_Main::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        // A key the focus widget leaves travels on to its parents: it is seen once, on its way
-        // to the widget that has the focus.
-        const QWidget* focus = QApplication::focusWidget();
-        if (w && w->window() == this && isVisible() && (!focus || w == focus)) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (!ke->text().isEmpty()) {
-                const int keyAscii = ke->text().at(0).unicode();
-                // Form_KeyPress: a digit key presses its front-panel button; the key still
-                // reaches the control that has the focus.
-                raise(QStringLiteral("Form_KeyPress"), keyAscii, [&] {
-                    if (keyAscii >= '0' && keyAscii <= '9')
-                        m_strip->ButtonPress(keyAscii == '0' ? 9 : keyAscii - '1');
-                });
-            }
-        }
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(watched, event);
+    auto* w = qobject_cast<QWidget*>(watched);
+    auto* ke = static_cast<QKeyEvent*>(event);
+    // A key the focus widget leaves travels on to its parents: it is seen once, on its way to the
+    // widget that has the focus. The handler may move the focus (or leave none) while the key is
+    // still travelling: a parent it then reaches does not see it again.
+    const QWidget* focus = QApplication::focusWidget();
+    bool travelling = false;
+    for (const KeySeen& k : m_keysSeen)
+        travelling =
+            travelling || (k.event == event && k.type == type && k.timestamp == ke->timestamp() &&
+                           k.by && w && w != k.by && w->isAncestorOf(k.by));
+    if (!w || w->window() != this || !isVisible() || travelling || (focus && w != focus) ||
+        ke->text().isEmpty())
+        return QMainWindow::eventFilter(watched, event);
+    // Keys handled inside the handler (while a nested loop runs) get entries of their own.
+    m_keysSeen[m_keysSeenNext] = KeySeen{event, type, ke->timestamp(), w};
+    m_keysSeenNext = (m_keysSeenNext + 1) % m_keysSeen.size();
+    const int keyAscii = ke->text().at(0).unicode();
+    if (type == QEvent::KeyRelease) {
+        // Form_KeyUp: a key let go (the releases of a held key's automatic repeat are not).
+        if (!ke->isAutoRepeat())
+            raise(QStringLiteral("Form_KeyUp"), keyAscii, {});
+    } else {
+        // Form_KeyPress: a digit key presses its front-panel button; the key still reaches the
+        // control that has the focus.
+        raise(QStringLiteral("Form_KeyPress"), keyAscii, [&] {
+            if (keyAscii >= '0' && keyAscii <= '9')
+                m_strip->ButtonPress(keyAscii == '0' ? 9 : keyAscii - '1');
+        });
     }
     return QMainWindow::eventFilter(watched, event);
 }

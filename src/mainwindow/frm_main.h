@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -108,8 +109,9 @@ public:
 
     // --- Handlers of other parts of the program --------------------------------------------
     // A page handler by its event name, e.g. "slide_zoom_Adjusted", "cbo_set_program_Click",
-    // "arr_pan_change", "img_topoption_Click", "Form_KeyPress"; the argument is the member index
-    // (the key code for Form_KeyPress). Replaces the built-in write of a bound control.
+    // "arr_pan_change", "img_topoption_Click", "Form_KeyPress", "Form_KeyUp"; the argument is the
+    // member index (the character code for the two key events). Replaces the built-in write of a
+    // bound control.
     using PageHandler = std::function<void(int)>;
     void setPageHandler(const QString& eventName, PageHandler handler);
     // Menu items handled elsewhere, by the item's name ("mnu_tools_serialport").
@@ -246,4 +248,14 @@ private:
     bool m_setControlsRunning = false;
     std::unique_ptr<ProgressWindow> m_progress;
     bool m_closing = false;
+    // The key events last handed to Form_KeyPress or Form_KeyUp, recognised while they travel on
+    // to the parents of the widget that had them first.
+    struct KeySeen {
+        const QEvent* event = nullptr;
+        int type = 0;
+        quint64 timestamp = 0;
+        QPointer<QWidget> by;
+    };
+    std::array<KeySeen, 8> m_keysSeen{};
+    size_t m_keysSeenNext = 0;
 };

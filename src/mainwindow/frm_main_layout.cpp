@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,24 +44,47 @@ const BoundControlDef* findDef(const char* name, int index) {
     return nullptr;
 }
 
-// Limits what the operator types into an alias box to 4 characters; text set by code is kept
-// whole (the stored alias is 10 characters).
-class AliasTypingLimit : public QObject {
+// The alias boxes: what the operator types is limited to 4 characters while text set by code is
+// kept whole (the stored alias is 10 characters); a click and the loss of the focus are reported
+// with the box's index.
+class AliasBoxEvents : public QObject {
 public:
-    using QObject::QObject;
+    using Report = std::function<void(const QString& eventName, int index)>;
+    AliasBoxEvents(QObject* parent, Report report) : QObject(parent), m_report(std::move(report)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        const int index = box->property("aliasIndex").toInt();
+        switch (event->type()) {
+        case QEvent::KeyPress: {
             auto* e = static_cast<QKeyEvent*>(event);
-            auto* box = static_cast<QLineEdit*>(watched);
             const QString t = e->text();
             if (!t.isEmpty() && t.at(0).isPrint() &&
                 box->text().size() - box->selectedText().size() >= 4)
                 return true;
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                box->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                m_report(QStringLiteral("lbl_buttonalias_Click"), index);
+            break;
+        case QEvent::FocusOut: {
+            // A context menu or another window taking the keyboard does not leave the box.
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+            if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
+                m_report(QStringLiteral("lbl_buttonalias_LostFocus"), index);
+            break;
+        }
+        default:
+            break;
         }
         return false;
     }
+
+private:
+    Report m_report;
 };
 
 QPixmap macroIcon(int which) {
@@ -924,15 +948,18 @@ QWidget* frm_Main::buildButtonsPage() {
     h->setContentsMargins(0, 0, 0, 0);
 
     QGroupBox* functions =
-        frame(QStringLiteral("fra_buttonfunctions"), QStringLiteral("Button functions"));
+        frame(QStringLiteral("fra_buttonprogramming"), QStringLiteral("Button functions"));
+    functions->setToolTip(QStringLiteral("Changes to the button assignments"));
     auto* g = new QGridLayout(functions);
     g->setVerticalSpacing(2);
     g->addWidget(caption(QStringLiteral("Button")), 0, 0);
     g->addWidget(caption(QStringLiteral("Function")), 0, 1);
     g->addWidget(caption(QStringLiteral("Name")), 0, 2);
-    auto* limit = new AliasTypingLimit(this);
+    auto* boxEvents = new AliasBoxEvents(
+        this, [this](const QString& eventName, int k) { raise(eventName, k, {}); });
     for (int k = 0; k < 10; ++k) {
         auto* n = new QLabel(QString::number(k + 1));
+        registerControl(n, controlObjectName("lbl_buttonnumber", k));
         n->setAlignment(Qt::AlignCenter);
         g->addWidget(n, k + 1, 0);
         QComboBox* fn = list("cbo_buttonSetup", k);
@@ -943,18 +970,19 @@ QWidget* frm_Main::buildButtonsPage() {
         alias->setAlignment(Qt::AlignCenter);
         alias->setFixedWidth(70);
         alias->setToolTip(QStringLiteral("Set a buttons name, or delete to use default name"));
-        alias->installEventFilter(limit);
+        alias->setProperty("aliasIndex", k);
+        alias->installEventFilter(boxEvents);
         connect(alias, &QLineEdit::textChanged, this,
                 [this, k] { raise(QStringLiteral("lbl_buttonalias_Change"), k, {}); });
-        connect(alias, &QLineEdit::editingFinished, this,
-                [this, k] { raise(QStringLiteral("lbl_buttonalias_LostFocus"), k, {}); });
         g->addWidget(alias, k + 1, 2);
     }
     g->setRowStretch(11, 1);
     h->addWidget(functions);
 
     auto* right = new QVBoxLayout;
-    QGroupBox* mode = frame(QStringLiteral("fra_buttonmode"), QStringLiteral("Button mode"));
+    QGroupBox* mode = frame(QStringLiteral("fra_buttonoperations"), QStringLiteral("Button mode"));
+    mode->setToolTip(
+        QStringLiteral("Changes to these options effect how buttons respond to presses"));
     auto* mv = new QVBoxLayout(mode);
     mv->addWidget(check("chk_instantprogramselect", 0, QStringLiteral("Instant Program Select")));
     mv->addWidget(check("chk_previewfollowprogram", 0, QStringLiteral("Preview follow mode")));

@@ -187,9 +187,16 @@ void Main_ShowButtonRow(QComboBox* functionList, QLineEdit* aliasBox, const Butt
     const qsizetype nul = alias.indexOf(QChar(0));
     if (nul >= 0)
         alias.truncate(nul);
+    const auto storedAlias = def.Alias;
     const int16_t functionIndex = def.FunctionIndex;
     if (functionList && functionIndex >= -1 && functionIndex < functionList->count())
         functionList->setCurrentIndex(functionIndex);
-    if (aliasBox)
+    if (!aliasBox)
+        return;
+    // A box that already holds this alias (as typed, without the blanks that fill the stored
+    // field) is left alone: the operator may be typing in it.
+    ButtonDef shown;
+    shown.setAlias(aliasBox->text());
+    if (shown.Alias != storedAlias)
         aliasBox->setText(alias);
 }

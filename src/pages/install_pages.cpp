@@ -16,4 +16,6 @@ void installPages(frm_Main& window, AppContext& ctx) {
     installCheckAndLockHandlers(*frame);
     installPipEditor(*frame);
     installSystemAndSettingsHandlers(*frame);
+    installFrontPanelHandlers(*frame);
+    installButtonAssignmentHandlers(*frame);
 }

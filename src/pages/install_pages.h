@@ -19,3 +19,7 @@ void installOptionAndFlipHandlers(PageFrame& frame);
 void installCheckAndLockHandlers(PageFrame& frame);
 // The picture-in-picture editor and the preview drawn at the end of every binding run.
 void installPipEditor(PageFrame& frame);
+// The front-panel strip's actions, the digit keys and the two button-mode boxes.
+void installFrontPanelHandlers(PageFrame& frame);
+// The function and name of each front-panel button ("Buttons" page).
+void installButtonAssignmentHandlers(PageFrame& frame);

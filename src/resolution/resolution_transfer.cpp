@@ -122,6 +122,7 @@ int word(const QByteArray& answer, int position) {
 
 bool Resolution_Program(AppContext& ctx, QWidget* form) {
     using namespace ResolutionTransfer;
+    ScalerLink::BlockTransfer transfer(ctx.link);
     AppState& st = ctx.state;
     ResolutionArrayType& table = st.ResolutionArray;
     ProgressSetters progress{&ctx.errors, nullptr};
@@ -193,6 +194,7 @@ bool Resolution_Program(AppContext& ctx, QWidget* form) {
 
 bool Resolution_Read(AppContext& ctx, QWidget* form) {
     using namespace ResolutionTransfer;
+    ScalerLink::BlockTransfer transfer(ctx.link);
     AppState& st = ctx.state;
     ProgressSetters progress{&ctx.errors, nullptr};
 

@@ -117,6 +117,7 @@ int FirmwareModule::Firmware_GetPTBT(QString& text) {
 }
 
 bool FirmwareModule::Firmware_GetIdent(QString& ident) {
+    ScalerLink::BlockTransfer transfer(m_ctx.link);
     status(QStringLiteral("Getting Id...."));
     QByteArray reply;
     // Whether the restart is acknowledged does not matter: the identification tells.
@@ -153,6 +154,7 @@ bool FirmwareModule::Firmware_CheckAbort() {
 
 bool FirmwareModule::Firmware_Programme(const QString& folder) {
     ScalerLink& link = m_ctx.link;
+    ScalerLink::BlockTransfer transfer(link);
     link.SetLinkParameter(5);
     if (FirmwareView* v = view())
         v->setAbortEnabled(true);

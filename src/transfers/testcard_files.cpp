@@ -109,6 +109,7 @@ void TestcardModule::noCommunications() {
 
 bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, int /*ignored*/,
                                         QWidget* form) {
+    ScalerLink::BlockTransfer transfer(m_ctx.link);
     ReadCursor cursor;
     const QString cardText = QStringLiteral("Reading testcard %1").arg(card + 1);
     m_ctx.link.FlushInput();
@@ -222,6 +223,7 @@ std::optional<QByteArray> TestcardModule::readCardFile(const QString& path) {
 }
 
 void TestcardModule::Image_SendTestcardFile(const QString& path, QWidget* form) {
+    ScalerLink::BlockTransfer transfer(m_ctx.link);
     const std::optional<QByteArray> file = readCardFile(path);
     if (!file)
         return;

@@ -117,6 +117,8 @@ void TestcardModule::refuseTooLarge(qint64 size) {
 }
 
 void TestcardModule::Image_ConvertandCompress(QString& fileName, QWidget* form) {
+    // The picture goes out block by block while it is converted.
+    ScalerLink::BlockTransfer transfer(m_ctx.link);
     AppState& st = m_ctx.state;
     Image_SetAbortEnable(true, form);
     TestcardBlockFill = 0;

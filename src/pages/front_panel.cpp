@@ -1,0 +1,228 @@
+// The front-panel strip on the "Application" page and the two "Buttons" page boxes that decide how
+// its input buttons act. A strip action is one write; a preset recall may read the whole scaler
+// back ("Auto Synchronise Presets"); every action ends with the buttons and the page controls
+// showing the stored values, sending nothing. The digit keys 1 to 9 and 0 press buttons 1 to 10,
+// except while the focus is in a text box (the digit is typed there) and while a long operation,
+// a block transfer or another exchange holds the link. A repeat that a key starts ends when the
+// key is let go.
+
+#include "app_context.h"
+#include "bulk_transfer.h"
+#include "install_pages.h"
+#include "page_frame.h"
+
+#include "ButtonStrip.h"
+#include "HiResPerc.h"
+#include "cTransPictureBox.h"
+#include "frm_progress.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+int checkValue(const QCheckBox* c) {
+    switch (c->checkState()) {
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// The read of every setting after a preset recall: menus, panel and status poll off and the
+// progress window up meanwhile, with the long-operation flag set so that neither a key nor a tick
+// starts anything of its own. Everything is back on every way out, also when the read is cut
+// short or a reported error ends the handler.
+class PresetReadBracket {
+public:
+    explicit PresetReadBracket(frm_Main& w)
+        : m_w(w), m_state(w.context().state), m_wasLong(m_state.LongOperation) {
+        m_state.LongOperation = true;
+        m_w.Main_DisableMenu(false, true);
+        m_w.tmr_readvariablesettings()->stop();
+    }
+    ~PresetReadBracket() {
+        if (m_w.progressWindow().exists() && m_w.progressWindow()->isLoaded()) {
+            m_w.progressWindow()->lbl_imgstate()->setText(QString());
+            m_w.progressWindow()->Unload();
+        }
+        m_w.Main_DisableMenu(true, true);
+        frm_Main::enableTimer(m_w.tmr_readvariablesettings());
+        m_state.LongOperation = m_wasLong;
+    }
+    PresetReadBracket(const PresetReadBracket&) = delete;
+    PresetReadBracket& operator=(const PresetReadBracket&) = delete;
+
+private:
+    frm_Main& m_w;
+    AppState& m_state;
+    bool m_wasLong;
+};
+
+// ScalerOnline as it was, on every way out.
+class OnlineRestore {
+public:
+    explicit OnlineRestore(bool& flag) : m_flag(flag), m_was(flag) {}
+    ~OnlineRestore() { m_flag = m_was; }
+    OnlineRestore(const OnlineRestore&) = delete;
+    OnlineRestore& operator=(const OnlineRestore&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
+
+void actionButton(PageFrame& f, int value, int dataType, int channel) {
+    AppContext& ctx = f.context();
+    // A button without a function stands for no setting: there is nothing to write or show.
+    if (dataType < DT_FIRST || dataType > DT_LAST)
+        return;
+    StepRunner step(ctx.errors, PageModule::Main, QStringLiteral("buttonstrip_actionButton"));
+    if (!step([&] { f.write(dataType, channel, value); }))
+        return;
+    if (dataType == DT_PRESET && ctx.state.Settings.AutoSyncPS) {
+        frm_Main& w = f.window();
+        PresetReadBracket bracket(w);
+        if (!step([&] {
+                frm_progress& progress = w.progressWindow().window();
+                progress.Show(nullptr);
+                progress.lbl_imgstate()->setText(QStringLiteral("Reading Settings"));
+            }))
+            return;
+        if (!step([&] { User_ReadSettings(ctx, w.progressWindow()->progress_image()); }))
+            return;
+    }
+    if (!step([&] { f.buttonRefresh(0, 0); }))
+        return;
+    // Every control shows its stored value; the writes this raises send nothing.
+    step([&] {
+        OnlineRestore restore(ctx.state.ScalerOnline);
+        ctx.state.ScalerOnline = false;
+        f.resync();
+    });
+}
+
+// Widgets that take typed characters: a digit typed there is text, not a button.
+bool takesTyping(const QWidget* w, const frm_Main& win) {
+    if (!w)
+        return false;
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+        qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w))
+        return true;
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->isEditable();
+    // The engineering access box collects the characters typed into it.
+    return w == static_cast<const QWidget*>(win.accessBox());
+}
+
+// The strip button a held digit key pressed; -1 when none.
+struct KeyHold {
+    int button = -1;
+};
+
+void keyPress(PageFrame& f, KeyHold& hold, int key) {
+    if (key < '0' || key > '9')
+        return;
+    frm_Main& w = f.window();
+    if (takesTyping(QApplication::focusWidget(), w))
+        return;
+    const AppContext& ctx = f.context();
+    if (ctx.state.LongOperation || ctx.link.busy())
+        return;
+    ButtonStrip* strip = w.buttonStrip();
+    const int n = key == '0' ? 9 : key - '1';
+    // The automatic repeat of a held key adds nothing while the strip repeats by itself.
+    if (hold.button == n && strip->repeating() && strip->HeldButton() == n)
+        return;
+    hold.button = n;
+    strip->ButtonPress(n);
+}
+
+void keyUp(PageFrame& f, KeyHold& hold, int key) {
+    if (key < '0' || key > '9')
+        return;
+    const int n = key == '0' ? 9 : key - '1';
+    if (hold.button != n)
+        return;
+    hold.button = -1;
+    ButtonStrip* strip = f.window().buttonStrip();
+    if (strip->repeating() && strip->HeldButton() == n)
+        strip->ButtonRelease(n);
+}
+
+// The mirror step of a one-member box array: every member takes the changed member's state.
+bool mirrorCheck(PageFrame& f, StepRunner& step, const char* name, QCheckBox* self) {
+    const int count = f.memberCount(name);
+    for (int i = 0; i < count; ++i)
+        if (!step([&] { f.member<QCheckBox>(name, i)->setCheckState(self->checkState()); }))
+            return false;
+    return true;
+}
+
+void instantProgramClick(PageFrame& f, int index) {
+    StepRunner step(f.context().errors, PageModule::Main,
+                    QStringLiteral("chk_instantprogramselect_Click"));
+    QCheckBox* self = nullptr;
+    if (!step([&] { self = f.member<QCheckBox>("chk_instantprogramselect", index); }) || !self)
+        return;
+    if (!mirrorCheck(f, step, "chk_instantprogramselect", self))
+        return;
+    if (index == 0 && !step([&] { f.write(DT_INPUT_SELECT, 0, checkValue(self)); }))
+        return;
+    // The strip and the preview box follow the stored value, which only a write that went out
+    // changes.
+    bool on = false;
+    if (!step([&] { on = f.stored(DT_INPUT_SELECT, 0) != 0; }))
+        return;
+    if (!step([&] { f.window().buttonStrip()->setInstantMain(on); }))
+        return;
+    step([&] { f.member<QCheckBox>("chk_previewfollowprogram", 0)->setEnabled(on); });
+}
+
+void previewFollowClick(PageFrame& f, int index) {
+    AppContext& ctx = f.context();
+    StepRunner step(ctx.errors, PageModule::Main, QStringLiteral("chk_previewfollowprogram_Click"));
+    QCheckBox* self = nullptr;
+    if (!step([&] { self = f.member<QCheckBox>("chk_previewfollowprogram", index); }) || !self)
+        return;
+    if (!mirrorCheck(f, step, "chk_previewfollowprogram", self))
+        return;
+    if (index == 0) {
+        const int state = checkValue(self);
+        if (!step([&] { f.write(DT_PREVIEW_LOCK, 0, state); }))
+            return;
+        // The operator's choice is kept whether or not it went out.
+        if (!step([&] {
+                ctx.state.dt(DT_PREVIEW_LOCK).Value[0] = state;
+                ctx.state.ValueUnread[DT_PREVIEW_LOCK - DT_FIRST].reset(0);
+            }))
+            return;
+    }
+    step([&] { f.window().buttonStrip()->setPreviewFollow(f.stored(DT_PREVIEW_LOCK, 0) != 0); });
+}
+
+} // namespace
+
+void installFrontPanelHandlers(PageFrame& frame) {
+    PageFrame* f = &frame;
+    f->window().setActionButtonHandler(
+        [f](int value, int dataType, int channel) { actionButton(*f, value, dataType, channel); });
+    auto hold = std::make_shared<KeyHold>();
+    f->on(QStringLiteral("Form_KeyPress"), [f, hold](int key) { keyPress(*f, *hold, key); });
+    f->on(QStringLiteral("Form_KeyUp"), [f, hold](int key) { keyUp(*f, *hold, key); });
+    f->on(QStringLiteral("chk_instantprogramselect_Click"),
+          [f](int i) { instantProgramClick(*f, i); });
+    f->on(QStringLiteral("chk_previewfollowprogram_Click"),
+          [f](int i) { previewFollowClick(*f, i); });
+}
