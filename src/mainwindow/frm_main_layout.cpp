@@ -18,10 +18,13 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -44,13 +48,21 @@ const BoundControlDef* findDef(const char* name, int index) {
     return nullptr;
 }
 
-// The alias boxes: what the operator types is limited to 4 characters while text set by code is
-// kept whole (the stored alias is 10 characters); a click and the loss of the focus are reported
-// with the box's index.
+// The alias boxes: what the operator types or pastes is limited to 4 characters while text set by
+// code is kept whole (the stored alias is 10 characters); a click and the loss of the focus are
+// reported with the box's index.
 class AliasBoxEvents : public QObject {
 public:
     using Report = std::function<void(const QString& eventName, int index)>;
     AliasBoxEvents(QObject* parent, Report report) : QObject(parent), m_report(std::move(report)) {}
+
+    static constexpr qsizetype TypedLimit = 4;
+    // Puts in as much of `text` as the limit leaves room for (a paste is cut to fit).
+    static void insertLimited(QLineEdit* box, const QString& text) {
+        const qsizetype room = TypedLimit - (box->text().size() - box->selectedText().size());
+        if (room > 0 && !box->isReadOnly())
+            box->insert(text.left(room));
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -59,17 +71,41 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* e = static_cast<QKeyEvent*>(event);
+            if (e->matches(QKeySequence::Paste)) {
+                insertLimited(box, QGuiApplication::clipboard()->text());
+                return true;
+            }
             const QString t = e->text();
             if (!t.isEmpty() && t.at(0).isPrint() &&
-                box->text().size() - box->selectedText().size() >= 4)
+                box->text().size() - box->selectedText().size() >= TypedLimit)
                 return true;
             break;
         }
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-                box->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        case QEvent::ContextMenu: {
+            // The box's own menu, its Paste cut to fit as well.
+            std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+            for (QAction* a : menu->actions()) {
+                if (a->objectName() != QLatin1String("edit-paste"))
+                    continue;
+                disconnect(a, &QAction::triggered, nullptr, nullptr);
+                connect(a, &QAction::triggered, box,
+                        [box] { insertLimited(box, QGuiApplication::clipboard()->text()); });
+            }
+            menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            // The middle button pastes the selection where the system has one.
+            if (e->button() == Qt::MiddleButton &&
+                QGuiApplication::clipboard()->supportsSelection()) {
+                insertLimited(box, QGuiApplication::clipboard()->text(QClipboard::Selection));
+                return true;
+            }
+            if (e->button() == Qt::LeftButton && box->rect().contains(e->position().toPoint()))
                 m_report(QStringLiteral("lbl_buttonalias_Click"), index);
             break;
+        }
         case QEvent::FocusOut: {
             // A context menu or another window taking the keyboard does not leave the box.
             const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
@@ -971,6 +1007,7 @@ QWidget* frm_Main::buildButtonsPage() {
         alias->setFixedWidth(70);
         alias->setToolTip(QStringLiteral("Set a buttons name, or delete to use default name"));
         alias->setProperty("aliasIndex", k);
+        alias->setAcceptDrops(false);
         alias->installEventFilter(boxEvents);
         connect(alias, &QLineEdit::textChanged, this,
                 [this, k] { raise(QStringLiteral("lbl_buttonalias_Change"), k, {}); });

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -493,7 +494,7 @@ void TestFrontPanel::choiceAndTypedAliasSurviveStatusPoll() {
 }
 
 namespace {
-enum class AliasOp { Type, Click, EmptyAndLeave };
+enum class AliasOp { Type, Paste, Click, EmptyAndLeave };
 }
 
 void TestFrontPanel::aliasEdits_data() {
@@ -505,6 +506,9 @@ void TestFrontPanel::aliasEdits_data() {
     QTest::newRow("typing stops at four characters") << int(AliasOp::Type) << QString() << "ABCD"
                                                      << "ABCD"
                                                      << "ABCD";
+    QTest::newRow("a paste is cut to four characters") << int(AliasOp::Paste) << QString() << "WXYZ"
+                                                       << "WXYZ"
+                                                       << "WXYZ";
     QTest::newRow("a click takes the filling blanks") << int(AliasOp::Click) << QString() << "MINE"
                                                       << "MINE"
                                                       << "MINE";
@@ -547,6 +551,12 @@ void TestFrontPanel::aliasEdits() {
         focusOn(r, alias);
         alias->selectAll();
         QTest::keyClicks(alias, QStringLiteral("ABCDE"));
+        break;
+    case AliasOp::Paste:
+        QGuiApplication::clipboard()->setText(QStringLiteral("WXYZ12345"));
+        focusOn(r, alias);
+        alias->selectAll();
+        QTest::keyClick(alias, Qt::Key_V, Qt::ControlModifier);
         break;
     case AliasOp::Click:
         focusOn(r, r.c<QWidget>("cbo_buttonSetup(6)"));
