@@ -161,6 +161,27 @@ void keyUp(PageFrame& f, KeyHold& hold, int key) {
         strip->ButtonRelease(n);
 }
 
+// A window that loses the keyboard never hears of the release of a key held down in it: the
+// repeat that key started ends with the focus.
+class KeyHoldEnd : public QObject {
+public:
+    KeyHoldEnd(PageFrame& f, std::shared_ptr<KeyHold> hold)
+        : QObject(&f.window()), m_f(f), m_hold(std::move(hold)) {
+        f.window().installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowDeactivate && m_hold->button >= 0)
+            keyUp(m_f, *m_hold, m_hold->button == 9 ? '0' : '1' + m_hold->button);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    PageFrame& m_f;
+    std::shared_ptr<KeyHold> m_hold;
+};
+
 // The mirror step of a one-member box array: every member takes the changed member's state.
 bool mirrorCheck(PageFrame& f, StepRunner& step, const char* name, QCheckBox* self) {
     const int count = f.memberCount(name);
@@ -221,6 +242,7 @@ void installFrontPanelHandlers(PageFrame& frame) {
     auto hold = std::make_shared<KeyHold>();
     f->on(QStringLiteral("Form_KeyPress"), [f, hold](int key) { keyPress(*f, *hold, key); });
     f->on(QStringLiteral("Form_KeyUp"), [f, hold](int key) { keyUp(*f, *hold, key); });
+    new KeyHoldEnd(*f, hold);
     f->on(QStringLiteral("chk_instantprogramselect_Click"),
           [f](int i) { instantProgramClick(*f, i); });
     f->on(QStringLiteral("chk_previewfollowprogram_Click"),

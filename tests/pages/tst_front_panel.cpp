@@ -79,6 +79,7 @@ private Q_SLOTS:
     void presetRecallReadsTheScalerBack();
     void digitKeys_data();
     void digitKeys();
+    void keyRepeatEndsOnRelease_data();
     void keyRepeatEndsOnRelease();
     void exchangesWaitForBlockTransfers();
     void buttonModeBoxes_data();
@@ -307,7 +308,14 @@ void TestFrontPanel::digitKeys() {
         QCOMPARE(r.win->typedCode(), QStringLiteral("1"));
 }
 
+void TestFrontPanel::keyRepeatEndsOnRelease_data() {
+    QTest::addColumn<bool>("windowLosesFocus");
+    QTest::newRow("key released") << false;
+    QTest::newRow("window loses the keyboard while the key is down") << true;
+}
+
 void TestFrontPanel::keyRepeatEndsOnRelease() {
+    QFETCH(bool, windowLosesFocus);
     PagesRig r;
     r.set(134, 0, 100);
     r.ctx.state.ButtonDefs[0].FunctionIndex = int16_t(ZoomIn); // repeats every 200 ms
@@ -325,7 +333,12 @@ void TestFrontPanel::keyRepeatEndsOnRelease() {
     QCOMPARE(r.frames().size(), before);
     QVERIFY(strip->repeating());
 
-    sendKey(away, QEvent::KeyRelease, Qt::Key_1, false);
+    if (windowLosesFocus) {
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(r.win.get(), &deactivate);
+    } else {
+        sendKey(away, QEvent::KeyRelease, Qt::Key_1, false);
+    }
     QVERIFY(!strip->repeating());
     const QStringList frames = r.frames();
     QCOMPARE(frames.at(0), QStringLiteral("F000086000065EB\r")); // 101 on the press
