@@ -446,6 +446,9 @@ void TestWholeTransfers::errorAnsweredNoClosesBracket_data() {
     QTest::newRow("Program, presets") << 2 << QStringLiteral("programPresets") << true << false;
     QTest::newRow("Save") << 3 << QStringLiteral("saveAll") << false << false;
     QTest::newRow("Load, lists") << 4 << QStringLiteral("refillLists") << false << false;
+    // Tools > Presets (10 Read, 11 Program): the status poll is off for the whole command.
+    QTest::newRow("Read Presets") << 10 << QStringLiteral("readPresets") << true << false;
+    QTest::newRow("Program Presets") << 11 << QStringLiteral("programPresets") << true << false;
 }
 
 void TestWholeTransfers::errorAnsweredNoClosesBracket() {
@@ -460,7 +463,12 @@ void TestWholeTransfers::errorAnsweredNoClosesBracket() {
     if (programQuestion)
         rig.prompter.answer(PromptAnswer::Yes);
     rig.prompter.answer(PromptAnswer::No); // "An Error Occured in the application"
-    rig.click(command);
+    if (command == 10)
+        rig.t.mnu_tools_readpresets_Click();
+    else if (command == 11)
+        rig.t.mnu_tools_programpresets_Click();
+    else
+        rig.click(command);
     QVERIFY(rig.prompter.allAnswered());
     QVERIFY(rig.prompter.asked().back().text.contains(QStringLiteral("Attempt to continue?")));
     // The window is usable again: menus on, the timer back, the progress window closed.
@@ -469,7 +477,7 @@ void TestWholeTransfers::errorAnsweredNoClosesBracket() {
     if (rig.log.contains(QStringLiteral("progress")) ||
         rig.log.contains(QStringLiteral("progress(no owner)")))
         QVERIFY(rig.log.contains(QStringLiteral("close progress")));
-    rig.checkClosed(command != 3);
+    rig.checkClosed(command < 3 || command == 4);
 }
 
 void TestWholeTransfers::presetCommands_data() {
