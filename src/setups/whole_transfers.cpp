@@ -44,9 +44,18 @@ int contentMask(const AppState& s) {
 int testcardCountOf(const QByteArray& reply) {
     if (reply.size() < 5)
         return 0;
-    bool ok = false;
-    const int n = reply.mid(reply.size() - 5, 2).toInt(&ok, 16);
-    return ok ? n : 0;
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    const int high = digit(reply.at(reply.size() - 5));
+    const int low = digit(reply.at(reply.size() - 4));
+    return high < 0 || low < 0 ? 0 : high * 16 + low;
 }
 
 // The long-operation bracket. Opening it closes the menus and marks the long operation; the

@@ -177,6 +177,8 @@ void TestWholeTransfers::countOfReply_data() {
     QTest::newRow("15") << QByteArray("F40400000000F1D8") << 15;
     QTest::newRow("2") << QByteArray("F404000000002BCD") << 2;
     QTest::newRow("not hex") << QByteArray("F4040000000zzBCD") << 0;
+    QTest::newRow("signed") << QByteArray("F4040000000-1CD\r") << 0;
+    QTest::newRow("lower case") << QByteArray("F4040000000fe12\r") << 254;
     QTest::newRow("short") << QByteArray("F40") << 0;
 }
 
