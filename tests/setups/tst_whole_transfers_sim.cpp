@@ -4,6 +4,7 @@
 // middle of each step leaves the window usable; and the status tick stays off the link while a
 // long operation or an exchange runs.
 #include "../mainwindow/mainwin_fixture.h"
+#include "frm_imageinfo.h"
 #include "frm_loadsaveoptions.h"
 #include "frm_progress.h"
 #include "install_setups.h"
@@ -201,6 +202,7 @@ private Q_SLOTS:
     void abortAtEachStepLeavesTheWindowUsable_data();
     void abortAtEachStepLeavesTheWindowUsable();
     void toolsPresetsReadSaveLoadProgram();
+    void toolsReadTestcardRunsAsLongOperation();
     void statusTickStaysOffTheLink_data();
     void statusTickStaysOffTheLink();
 };
@@ -389,6 +391,27 @@ void TestWholeTransfersSim::toolsPresetsReadSaveLoadProgram() {
     QVERIFY(rig.prompter.allAnswered());
     QCOMPARE(rig.prompter.unexpected(), QStringList());
     QCOMPARE(outside, 0);
+}
+
+void TestWholeTransfersSim::toolsReadTestcardRunsAsLongOperation() {
+    Rig rig;
+    QVERIFY(rig.online());
+    rig.seedScaler();
+    QList<bool> during;
+    QObject::connect(&rig.ctx.link, &ScalerLink::sent, rig.win.get(), [&] {
+        during << (rig.ctx.state.LongOperation && !rig.ctx.state.MenusEnabled);
+    });
+    // The operator cancels the card dialog once it is up.
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<frm_imageinfo*>(QApplication::activeModalWidget()))
+            static_cast<QDialog*>(d)->reject();
+    });
+    cancel.start(2);
+    rig.win->menuItem(QStringLiteral("mnu_tools_readtestcard"))->trigger();
+    rig.checkUsable();
+    QVERIFY(!during.isEmpty()); // the dialog asked for the card count
+    QVERIFY(!during.contains(false));
 }
 
 void TestWholeTransfersSim::statusTickStaysOffTheLink_data() {
