@@ -3,6 +3,7 @@
 #include "error_control.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
@@ -146,6 +147,17 @@ bool repeatMayContinue(const QWidget* pressed, bool heldWithMouse) {
         grabber && grabber != pressed && !grabber->isAncestorOf(pressed))
         return false;
     return true;
+}
+
+int checkValue(const QCheckBox* box) {
+    switch (box->checkState()) {
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
+    }
 }
 
 } // namespace Controls

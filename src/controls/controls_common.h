@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+class QCheckBox;
 class QWidget;
 
 namespace Controls {
@@ -43,6 +44,9 @@ QFont containerFont(const QWidget* control);
 // has opened over the control's own window (it takes the release with it) and, for a repeat held
 // with the mouse, a mouse button is still held and no other widget has taken the mouse.
 bool repeatMayContinue(const QWidget* pressed, bool heldWithMouse = true);
+
+// A check box's Value: 0 unchecked, 1 checked, 2 grayed.
+int checkValue(const QCheckBox* box);
 
 // The control's own Enabled setting, whatever its container's state.
 bool ownEnabled(const QWidget* control);

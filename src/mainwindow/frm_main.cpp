@@ -220,19 +220,6 @@ void frm_Main::syncMembers(const char* name, int index, int value) {
     }
 }
 
-namespace {
-int checkValue(const QCheckBox* c) {
-    switch (c->checkState()) {
-    case Qt::Checked:
-        return 1;
-    case Qt::PartiallyChecked:
-        return 2;
-    default:
-        return 0;
-    }
-}
-} // namespace
-
 void frm_Main::connectBoundEvents() {
     const auto table = boundControlTable();
     for (size_t row = 0; row < table.size(); ++row) {
@@ -311,7 +298,7 @@ void frm_Main::connectBoundEvents() {
             auto* c = static_cast<QCheckBox*>(w);
             connect(c, &QCheckBox::stateChanged, this, [this, d, c, base, index] {
                 raise(base + QStringLiteral("_Click"), index, [&] {
-                    const int v = checkValue(c);
+                    const int v = Controls::checkValue(c);
                     syncMembers(d.name, index, v);
                     if (index == 0 || base == QLatin1String("chk_DIGIRGB"))
                         writeDataType(base + QStringLiteral("_Click"), d.dataType,

@@ -7,6 +7,8 @@
 #include "page_frame.h"
 #include "small_services.h"
 
+#include "controls_common.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -14,17 +16,6 @@
 void applyOutputTypeRule(PageFrame& f, StepRunner& step);
 
 namespace {
-
-int checkValue(const QCheckBox* c) {
-    switch (c->checkState()) {
-    case Qt::Checked:
-        return 1;
-    case Qt::PartiallyChecked:
-        return 2;
-    default:
-        return 0;
-    }
-}
 
 struct CheckRule {
     const char* name;
@@ -54,7 +45,7 @@ void checkClick(PageFrame& f, const CheckRule& rule, int index) {
             return;
     if (!rule.everyMember && index != 0)
         return;
-    step([&] { f.write(rule.dataType, 0, checkValue(self)); });
+    step([&] { f.write(rule.dataType, 0, Controls::checkValue(self)); });
 }
 
 void lockMethodClick(PageFrame& f, int index) {

@@ -11,6 +11,8 @@
 #include "install_pages.h"
 #include "page_frame.h"
 
+#include "controls_common.h"
+
 #include "ButtonStrip.h"
 #include "HiResPerc.h"
 #include "cTransPictureBox.h"
@@ -28,17 +30,6 @@
 #include <memory>
 
 namespace {
-
-int checkValue(const QCheckBox* c) {
-    switch (c->checkState()) {
-    case Qt::Checked:
-        return 1;
-    case Qt::PartiallyChecked:
-        return 2;
-    default:
-        return 0;
-    }
-}
 
 // The read of every setting after a preset recall: menus, panel and status poll off and the
 // progress window up meanwhile, with the long-operation flag set so that neither a key nor a tick
@@ -199,7 +190,7 @@ void instantProgramClick(PageFrame& f, int index) {
         return;
     if (!mirrorCheck(f, step, "chk_instantprogramselect", self))
         return;
-    if (index == 0 && !step([&] { f.write(DT_INPUT_SELECT, 0, checkValue(self)); }))
+    if (index == 0 && !step([&] { f.write(DT_INPUT_SELECT, 0, Controls::checkValue(self)); }))
         return;
     // The strip and the preview box follow the stored value, which only a write that went out
     // changes.
@@ -220,7 +211,7 @@ void previewFollowClick(PageFrame& f, int index) {
     if (!mirrorCheck(f, step, "chk_previewfollowprogram", self))
         return;
     if (index == 0) {
-        const int state = checkValue(self);
+        const int state = Controls::checkValue(self);
         if (!step([&] { f.write(DT_PREVIEW_LOCK, 0, state); }))
             return;
         // The operator's choice is kept whether or not it went out.

@@ -44,17 +44,8 @@ int contentMask(const AppState& s) {
 int testcardCountOf(const QByteArray& reply) {
     if (reply.size() < 5)
         return 0;
-    auto digit = [](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
-    const int high = digit(reply.at(reply.size() - 5));
-    const int low = digit(reply.at(reply.size() - 4));
+    const int high = hexDigitValue(reply.at(reply.size() - 5));
+    const int low = hexDigitValue(reply.at(reply.size() - 4));
     return high < 0 || low < 0 ? 0 : high * 16 + low;
 }
 
