@@ -86,8 +86,7 @@ double bareNs(bench::BareClient& bare, const QList<QByteArray>& frames, qsizetyp
     t.start();
     qsizetype got = 0;
     for (const QByteArray& f : frames) {
-        const bool write = f.mid(1, 2) == "00";
-        if (!bare.exchange(f, write ? QByteArrayLiteral("F4040") : QByteArrayLiteral("\r"), write))
+        if (!bare.exchangeLine(f))
             std::fprintf(stderr, "bare client: no answer to %s\n", f.trimmed().constData());
         got += bare.received().size();
     }

@@ -209,9 +209,7 @@ int main(int argc, char** argv) {
             t.start();
             for (const Exchange& e : kExchanges)
                 for (int i = 0; i < n; ++i) {
-                    const bool write = e.cmd == CMD_WRITE;
-                    if (!bare.exchange(e.wire, write ? QByteArray("F4040") : QByteArray("\r"),
-                                       write))
+                    if (!bare.exchangeLine(e.wire))
                         std::fprintf(stderr, "bare client: no answer\n");
                 }
             into.push_back(double(t.nsecsElapsed()));

@@ -118,6 +118,20 @@ public:
             m_got.append(buf, n);
         }
     }
+    // The head of a parameter frame's own answer line: a read's "F80" channel type, a write's
+    // acknowledgement "F4040" type.
+    static QByteArray answerHead(const QByteArray& frame) {
+        if (frame.mid(1, 2) == "00")
+            return "F4040" + frame.mid(5, 2);
+        return "F" + frame.mid(1, 6);
+    }
+    // One parameter exchange, read until the frame's own answer line is whole, as the link
+    // checks it. Any line end would do only while the client is never behind: once it takes the
+    // tail of an earlier answer for this one, it sends the next frame while the scaler still
+    // talks and the two directions overlap, faster than the line allows.
+    bool exchangeLine(const QByteArray& frame, int timeoutMs = 100) {
+        return exchange(frame, answerHead(frame), true, timeoutMs);
+    }
     // One exchange whose answer is `count` bytes (a block frame).
     bool exchangeCount(const QByteArray& frame, qsizetype count, int timeoutMs = 1000) {
         char buf[512];

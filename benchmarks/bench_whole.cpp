@@ -104,8 +104,7 @@ double bareNs(bench::BareClient& bare, const QList<QByteArray>& frames, qsizetyp
     t.start();
     qsizetype got = 0;
     for (const QByteArray& f : frames) {
-        const bool ok = f.startsWith('F') ? bare.exchange(f, QByteArrayLiteral("\r"), false)
-                                          : bare.exchangeCount(f, 41);
+        const bool ok = f.startsWith('F') ? bare.exchangeLine(f) : bare.exchangeCount(f, 41);
         if (!ok)
             std::fprintf(stderr, "bare client: no answer to %s\n", f.toHex().constData());
         got += bare.received().size();
