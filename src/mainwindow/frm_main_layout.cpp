@@ -1100,8 +1100,11 @@ QWidget* frm_Main::buildSettingsPage() {
     v->setContentsMargins(0, 0, 0, 0);
     auto* text = new QPlainTextEdit;
     registerControl(text, QStringLiteral("txt_settings"));
+    text->setToolTip(QStringLiteral("Settings for the scaler correct to last Load or Refresh"));
+    // A vertical scroll bar only: a line too long for the box wraps.
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     v->addWidget(text);
     auto* row = new QHBoxLayout;
     QRadioButton* presets =
@@ -1115,10 +1118,12 @@ QWidget* frm_Main::buildSettingsPage() {
     row->addStretch();
     auto* refresh = new QPushButton(QStringLiteral("&Refresh"));
     registerControl(refresh, QStringLiteral("CMD_SETTINGS_REFRESH"));
+    refresh->setToolTip(QStringLiteral("Refresh the settings to reflect any recent changes"));
     connect(refresh, &QPushButton::clicked, this,
             [this] { raise(QStringLiteral("CMD_SETTINGS_REFRESH_Click"), 0, {}); });
     auto* print = new QPushButton(QStringLiteral("&Print"));
     registerControl(print, QStringLiteral("cmd_settings_print"));
+    print->setToolTip(QStringLiteral("Send the current settings to the default printer"));
     connect(print, &QPushButton::clicked, this,
             [this] { raise(QStringLiteral("cmd_settings_print_Click"), 0, {}); });
     row->addWidget(refresh);

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSqlQuery>
@@ -90,6 +91,8 @@ QString pdfText(const QString& pdf) {
 class TestSystemSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void pageControls_data();
+    void pageControls();
     void storeSendsOneWrite();
     void reset_data();
     void reset();
@@ -105,6 +108,37 @@ private Q_SLOTS:
     void print();
     void noPrinterReportsOnceAndPrintsNothing();
 };
+
+void TestSystemSettings::pageControls_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("Store") << "cmd_scalerstore"
+                           << "&Store "
+                           << "Store the current scaler setting to be power on defaults";
+    QTest::newRow("Reset") << "cmd_scaler_reset"
+                           << "&Reset"
+                           << "Reset the scaler";
+    QTest::newRow("Refresh") << "CMD_SETTINGS_REFRESH"
+                             << "&Refresh"
+                             << "Refresh the settings to reflect any recent changes";
+    QTest::newRow("Print") << "cmd_settings_print"
+                           << "&Print"
+                           << "Send the current settings to the default printer";
+    QTest::newRow("report box") << "txt_settings" << QString()
+                                << "Settings for the scaler correct to last Load or Refresh";
+}
+
+void TestSystemSettings::pageControls() {
+    QFETCH(QString, control);
+    QFETCH(QString, caption);
+    QFETCH(QString, toolTip);
+    Rig r;
+    QWidget* w = r.c<QWidget>(control);
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        QCOMPARE(b->text(), caption);
+    QCOMPARE(w->toolTip(), toolTip);
+}
 
 void TestSystemSettings::storeSendsOneWrite() {
     Rig r;
@@ -336,6 +370,7 @@ void TestSystemSettings::print_data() {
     QTest::addColumn<QStringList>("lines"); // the lines handed to the printer
     QTest::addColumn<int>("pages");
     QTest::addColumn<QStringList>("paper"); // the lines pdftotext reads back, blanks simplified
+    QTest::addColumn<int>("boxChars");      // the box's width in letters "A"; 0: as laid out
 
     const QString a100(100, QLatin1Char('A'));
     const QString a79(79, QLatin1Char('A'));
@@ -348,18 +383,38 @@ void TestSystemSettings::print_data() {
                        "",
                        a79,
                        "Last"}
-        << 1
-        << QStringList{
-               "These are the preset values", "Settings for Preset :1", "Zoom 9", "", a79, "Last"};
+        << 1 << QStringList{"These are the preset values",
+                            "Settings for Preset :1",
+                            "Zoom 9",
+                            "",
+                            a79,
+                            "Last"}
+        << 120;
     QTest::newRow("empty report: one empty line")
-        << QString() << QStringList{QString()} << 1 << QStringList();
+        << QString() << QStringList{QString()} << 1 << QStringList() << 0;
+    // A line too long for the box prints as the pieces the box wraps it into, also where the
+    // box has not shown it yet (below the lines in view).
+    const QString a30(30, QLatin1Char('A'));
+    const QString b30(30, QLatin1Char('B'));
+    const QString c30(30, QLatin1Char('C'));
+    QString above;
+    QStringList aboveLines;
+    for (int i = 1; i <= 30; ++i) {
+        above += QStringLiteral("Line %1\n").arg(i);
+        aboveLines << QStringLiteral("Line %1").arg(i);
+    }
+    QTest::newRow("a line wider than the box: its wrapped pieces")
+        << above + a30 + QLatin1Char(' ') + b30 + QLatin1Char(' ') + c30 + QStringLiteral("\nEnd")
+        << aboveLines + QStringList{a30 + QLatin1Char(' '), b30 + QLatin1Char(' '), c30, "End"} << 1
+        << aboveLines + QStringList{a30, b30, c30, "End"} << 45;
     QString many;
     QStringList manyLines;
     for (int i = 1; i <= 90; ++i) {
         many += QStringLiteral("Line %1\n").arg(i);
         manyLines << QStringLiteral("Line %1").arg(i);
     }
-    QTest::newRow("two pages") << many << (manyLines + QStringList{QString()}) << 2 << manyLines;
+    QTest::newRow("two pages") << many << (manyLines + QStringList{QString()}) << 2 << manyLines
+                               << 0;
 }
 
 void TestSystemSettings::print() {
@@ -367,12 +422,23 @@ void TestSystemSettings::print() {
     QFETCH(QStringList, lines);
     QFETCH(int, pages);
     QFETCH(QStringList, paper);
+    QFETCH(int, boxChars);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QFAIL("pdftotext (poppler-utils) is missing: run scripts/deps.sh");
     Rig r;
     const QString pdf = r.dir.filePath(QStringLiteral("report.pdf"));
     r.prompter.setPrinter(pdf);
-    r.box()->setPlainText(report);
+    QPlainTextEdit* box = r.box();
+    if (boxChars > 0) {
+        const int letters =
+            QFontMetrics(box->font()).horizontalAdvance(QString(boxChars, QLatin1Char('A')));
+        const int around =
+            box->width() - box->viewport()->width() + 2 * int(box->document()->documentMargin());
+        box->setFixedWidth(letters + around);
+        box->parentWidget()->layout()->activate();
+        QCOMPARE(box->width(), letters + around);
+    }
+    box->setPlainText(report);
     r.click(QStringLiteral("cmd_settings_print"));
     QCOMPARE(r.reports(), 0);
     QCOMPARE(r.prompter.printed().size(), std::size_t(1));
