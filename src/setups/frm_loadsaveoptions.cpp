@@ -131,11 +131,18 @@ void frm_LoadSaveOptions::reject() {
     m_cancelled = true;
 }
 
-int chooseTransferItems(AppState& state, QWidget* owner, int offered, const QString& note) {
+void chooseTransferItems(AppState& state, QWidget* owner, int offered, const QString& note,
+                         int& chosen) {
     frm_LoadSaveOptions dialog(state, owner);
     dialog.set_options(offered);
     dialog.lbl_options_note()->setText(note);
     dialog.exec();
+    chosen = dialog.get_options();
     dialog.rethrowFailure();
-    return dialog.get_options();
+}
+
+int chooseTransferItems(AppState& state, QWidget* owner, int offered, const QString& note) {
+    int chosen = 0;
+    chooseTransferItems(state, owner, offered, note, chosen);
+    return chosen;
 }

@@ -63,3 +63,7 @@ private:
 
 // Shows the dialog modally over `owner` with `offered` and `note`; the operator's choice.
 int chooseTransferItems(AppState& state, QWidget* owner, int offered, const QString& note);
+// The same, with the choice in `chosen` as soon as the dialog has closed: a caller that goes on
+// after the failure this raises (the choices could not be stored) still has the operator's choice.
+void chooseTransferItems(AppState& state, QWidget* owner, int offered, const QString& note,
+                         int& chosen);

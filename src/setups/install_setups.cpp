@@ -65,8 +65,8 @@ TransferServices servicesFor(frm_Main& w, AppContext& ctx, const std::shared_ptr
         shared->cursor->SetCursor(ScreenPointer::Hourglass);
     };
     s.restoreCursor = [shared] { shared->cursor.reset(); };
-    s.chooseItems = [window, &ctx](int offered, const QString& note) {
-        return chooseTransferItems(ctx.state, window, offered, note);
+    s.chooseItems = [window, &ctx](int offered, const QString& note, int& chosen) {
+        chooseTransferItems(ctx.state, window, offered, note, chosen);
     };
     s.showProgress = [window, progress](bool withOwner) {
         progress().Show(withOwner ? window : nullptr);

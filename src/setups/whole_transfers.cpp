@@ -144,6 +144,8 @@ void WholeTransfers::img_topoption_Click(int index) {
     }
 }
 
+// Each statement of a command that may fail is a step of its own: when the operator chooses to
+// go on after an error, the command goes on with the next statement.
 void WholeTransfers::defaults() {
     AppState& s = m_ctx.state;
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
@@ -161,8 +163,7 @@ void WholeTransfers::defaults() {
     if (!loaded)
         return;
     PromptAnswer answer = PromptAnswer::No;
-    if (!step([&] {
-            call(m_s.setControls);
+    if (!step([&] { call(m_s.setControls); }) || !step([&] {
             s.ScalerOnline = true;
             PromptRequest r;
             r.title = kConfigTitle;
@@ -175,14 +176,15 @@ void WholeTransfers::defaults() {
         return;
     if (answer != PromptAnswer::Yes)
         return;
-    step([&] {
-        s.ScalerOnline = true;
-        b.showProgress(true);
-        b.stepText(QStringLiteral("Programming factory defaults..."));
-        call(m_s.hourglass);
-        call(m_s.programSettings);
-        b.closeProgress();
-    });
+    if (!step([&] {
+            s.ScalerOnline = true;
+            b.showProgress(true);
+            b.stepText(QStringLiteral("Programming factory defaults..."));
+            call(m_s.hourglass);
+        }) ||
+        !step([&] { call(m_s.programSettings); }))
+        return;
+    step([&] { b.closeProgress(); });
 }
 
 void WholeTransfers::read() {
@@ -193,88 +195,113 @@ void WholeTransfers::read() {
     if (!step([&] {
             b.timerOff();
             emptyTestcards();
-            mask =
-                call(m_s.chooseItems, ItemSettings | ItemPresets | ItemResolution | ItemTestcards,
-                     QStringLiteral("Select Items To Read"));
+        }) ||
+        !step([&] {
+            call(m_s.chooseItems, ItemSettings | ItemPresets | ItemResolution | ItemTestcards,
+                 QStringLiteral("Select Items To Read"), mask);
         }))
         return;
     if (mask == 0)
         return;
     auto reading = [&](int bit, const char* text, const std::function<void()>& f) {
+        if (!(mask & bit) || s.AbortRequested)
+            return true;
         return step([&] {
-            if (!(mask & bit) || s.AbortRequested)
-                return;
-            b.stepText(QString::fromLatin1(text));
-            call(m_s.hourglass);
-            call(f);
-            b.stepText(QString());
-        });
+                   b.stepText(QString::fromLatin1(text));
+                   call(m_s.hourglass);
+               }) &&
+               step([&] { call(f); }) && step([&] { b.stepText(QString()); });
     };
     if (!step([&] { b.showProgress(true); }) ||
         !reading(ItemSettings, "Reading Settings", m_s.readSettings) ||
         !reading(ItemPresets, "Reading Presets", m_s.readPresets))
         return;
-    if (!step([&] {
-            if (!(mask & ItemResolution) || s.AbortRequested)
+    if ((mask & ItemResolution) && !s.AbortRequested) {
+        bool tableRead = false;
+        if (!step([&] {
+                b.stepText(QStringLiteral("Reading Resolution Data"));
+                call(m_s.hourglass);
+            }) ||
+            !step([&] { tableRead = call(m_s.readResolution); }))
+            return;
+        if (tableRead) {
+            if (!step([&] { call(m_s.resolutionToDatabase, false); }) || !step([&] {
+                    s.ScalerOnline = false;
+                    call(m_s.refillOutputImageLists);
+                }))
                 return;
-            b.stepText(QStringLiteral("Reading Resolution Data"));
-            call(m_s.hourglass);
-            if (call(m_s.readResolution)) {
-                call(m_s.resolutionToDatabase, false);
-                s.ScalerOnline = false;
-                call(m_s.refillOutputImageLists);
-            } else {
-                b.stepText(QString());
-                b.closeProgress();
-            }
-        }))
-        return;
-    bool noReply = false;
-    if (!step([&] {
-            if (!(mask & ItemTestcards) || s.AbortRequested)
-                return;
-            b.hideProgress();
-            if (m_ctx.prompter.message(QStringLiteral("Read Testcards"),
-                                       QStringLiteral("Reading all testcards may take a long time"),
-                                       PromptIcon::Information,
-                                       PromptButtons::OkCancel) != PromptAnswer::Ok)
-                return;
-            b.showProgress(true);
-            b.stepText(QStringLiteral("Reading Testcards"));
-            call(m_s.hourglass);
+        } else if (!step([&] {
+                       b.stepText(QString());
+                       b.closeProgress();
+                   })) {
+            return;
+        }
+    }
+    if ((mask & ItemTestcards) && !s.AbortRequested) {
+        PromptAnswer go = PromptAnswer::Cancel;
+        if (!step([&] {
+                b.hideProgress();
+                go = m_ctx.prompter.message(
+                    QStringLiteral("Read Testcards"),
+                    QStringLiteral("Reading all testcards may take a long time"),
+                    PromptIcon::Information, PromptButtons::OkCancel);
+            }))
+            return;
+        if (go == PromptAnswer::Ok) {
             QByteArray reply;
-            if (!call(m_s.requestTestcardCount, reply)) {
-                m_ctx.prompter.message(QStringLiteral("No Communiations"),
-                                       QStringLiteral("No Reply from Scaler\r\nEnsure the unit is "
-                                                      "on and the serial port is connected"),
-                                       PromptIcon::Warning, PromptButtons::Ok);
-                noReply = true;
+            bool answered = false;
+            if (!step([&] {
+                    b.showProgress(true);
+                    b.stepText(QStringLiteral("Reading Testcards"));
+                    call(m_s.hourglass);
+                }) ||
+                !step([&] { answered = call(m_s.requestTestcardCount, reply); }))
                 return;
+            if (!answered) {
+                step([&] {
+                    m_ctx.prompter.message(QStringLiteral("No Communiations"),
+                                           QStringLiteral("No Reply from Scaler\r\nEnsure the unit "
+                                                          "is on and the serial port is connected"),
+                                           PromptIcon::Warning, PromptButtons::Ok);
+                });
+                return; // the window is not updated; the bracket closes the rest
             }
             const int count = testcardCountOf(reply);
+            auto readCard = [&](int k) {
+                return step([&] { call(m_s.readTestcard, s.TestcardBuffers[size_t(k)], k); });
+            };
             for (int k = 0; k <= 13; ++k)
-                if (count > k && !s.AbortRequested)
-                    call(m_s.readTestcard, s.TestcardBuffers[size_t(k)], k);
-            if (count == 15 && !s.AbortRequested)
-                call(m_s.readTestcard, s.TestcardBuffers[14], 14);
+                if (count > k && !s.AbortRequested && !readCard(k))
+                    return;
+            if (count == 15 && !s.AbortRequested && !readCard(14))
+                return;
             const bool aborted = s.AbortRequested;
-            b.closeProgress();
-            if (count >= 1 && !aborted &&
-                m_ctx.prompter.message(QStringLiteral("Save"), QStringLiteral("Save to file?"),
-                                       PromptIcon::Question,
-                                       PromptButtons::OkCancel) == PromptAnswer::Ok) {
-                int items = contentMask(s);
-                call(m_s.saveAll, items);
+            if (!step([&] { b.closeProgress(); }))
+                return;
+            if (count >= 1 && !aborted) {
+                PromptAnswer save = PromptAnswer::Cancel;
+                if (!step([&] {
+                        save = m_ctx.prompter.message(
+                            QStringLiteral("Save"), QStringLiteral("Save to file?"),
+                            PromptIcon::Question, PromptButtons::OkCancel);
+                    }))
+                    return;
+                if (save == PromptAnswer::Ok && !step([&] {
+                        int items = contentMask(s);
+                        call(m_s.saveAll, items);
+                    }))
+                    return;
             }
-        }))
+        }
+    }
+    if (!step([&] {
+            b.stepText(QStringLiteral("Updating display"));
+            call(m_s.hourglass);
+            s.ScalerOnline = false;
+        }) ||
+        !step([&] { call(m_s.setControls); }))
         return;
-    if (noReply)
-        return; // the window is not updated; the bracket closes the rest
     step([&] {
-        b.stepText(QStringLiteral("Updating display"));
-        call(m_s.hourglass);
-        s.ScalerOnline = false;
-        call(m_s.setControls);
         s.ScalerOnline = true;
         b.closeProgress();
         b.timerOn();
@@ -286,15 +313,14 @@ void WholeTransfers::program() {
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
     Bracket b(*this, true);
     int mask = 0;
-    if (!step([&] {
-            b.timerOff();
-            mask = call(m_s.chooseItems, contentMask(m_ctx.state),
-                        QStringLiteral("Select Items To Programe"));
+    if (!step([&] { b.timerOff(); }) || !step([&] {
+            call(m_s.chooseItems, contentMask(m_ctx.state),
+                 QStringLiteral("Select Items To Programe"), mask);
         }))
         return;
     if (mask == 0)
         return;
-    if (!step([&] { programSequence(mask); }))
+    if (!programSequence(step, mask))
         return;
     step([&] {
         b.openMenus();
@@ -302,7 +328,8 @@ void WholeTransfers::program() {
     });
 }
 
-void WholeTransfers::programSequence(int mask) {
+// False when an error ended the command.
+bool WholeTransfers::programSequence(StepRunner& step, int mask) {
     AppState& s = m_ctx.state;
     // Its own bracket only for the progress window: the caller's holds the menus and the timer.
     struct Progress {
@@ -314,33 +341,38 @@ void WholeTransfers::programSequence(int mask) {
         }
     } progress{*this};
     auto phase = [&](const char* text) {
-        progress.loaded = true;
-        call(m_s.showProgress, false);
-        call(m_s.stepText, QString::fromLatin1(text));
-        call(m_s.hourglass);
+        return step([&] {
+            progress.loaded = true;
+            call(m_s.showProgress, false);
+            call(m_s.stepText, QString::fromLatin1(text));
+            call(m_s.hourglass);
+        });
     };
     if (mask & ItemSettings) {
-        phase("Programming Settings");
-        call(m_s.programSettings);
+        if (!phase("Programming Settings") || !step([&] { call(m_s.programSettings); }))
+            return false;
     }
     if (mask & ItemPresets) {
-        phase("Programming Presets");
-        call(m_s.programPresets);
+        if (!phase("Programming Presets") || !step([&] { call(m_s.programPresets); }))
+            return false;
     }
     if (mask & ItemResolution) {
-        phase("Programming Resolution data");
-        call(m_s.programResolution);
+        if (!phase("Programming Resolution data") || !step([&] { call(m_s.programResolution); }))
+            return false;
     }
     if (mask & ItemTestcards) {
-        phase("Programming TestCards");
+        if (!phase("Programming TestCards"))
+            return false;
         for (int n = 1; n <= TestcardCount; ++n) {
             const TestcardSegments& card = s.TestcardBuffers[size_t(n - 1)];
-            if (card.size() - 1 > 1)
-                call(m_s.resendTestcard, card, n);
+            if (card.size() - 1 > 1 && !step([&] { call(m_s.resendTestcard, card, n); }))
+                return false;
         }
     }
-    progress.loaded = false;
-    call(m_s.closeProgress);
+    return step([&] {
+        progress.loaded = false;
+        call(m_s.closeProgress);
+    });
 }
 
 void WholeTransfers::save() {
@@ -372,10 +404,16 @@ void WholeTransfers::load() {
     if (!step([&] {
             call(m_s.hourglass);
             call(m_s.resolutionToDatabase, true);
+        }) ||
+        !step([&] {
             call(m_s.refillOutputImageLists);
             call(m_s.hourglass);
+        }) ||
+        !step([&] {
             call(m_s.setControls);
             call(m_s.restoreCursor);
+        }) ||
+        !step([&] {
             PromptRequest r;
             r.title = kConfigTitle;
             r.text = QStringLiteral("Program scaler ?");
@@ -388,17 +426,20 @@ void WholeTransfers::load() {
     if (answer != PromptAnswer::Yes)
         return;
     int mask = 0;
+    int offer = ItemSettings;
     if (!step([&] {
-            const int offer = contentMask(s);
+            offer = contentMask(s);
             s.ScalerOnline = true;
-            mask = call(m_s.chooseItems, offer, QStringLiteral("Select Items To Programe"));
-            if (mask == 0)
-                b.timerOn();
+        }) ||
+        !step([&] {
+            call(m_s.chooseItems, offer, QStringLiteral("Select Items To Programe"), mask);
         }))
         return;
-    if (mask == 0)
+    if (mask == 0) {
+        step([&] { b.timerOn(); });
         return;
-    step([&] { programSequence(mask); });
+    }
+    programSequence(step, mask);
 }
 
 // --- Tools > Presets ---------------------------------------------------------------------------

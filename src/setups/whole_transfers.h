@@ -17,6 +17,7 @@
 
 struct AppContext;
 struct AppState;
+class StepRunner;
 
 // What the commands use of the rest of the program. A service left empty is not available yet:
 // its step does nothing.
@@ -28,8 +29,9 @@ struct TransferServices {
     std::function<void(bool on)> statusTimer;      // tmr_readvariablesettings.Enabled
     std::function<void()> hourglass;               // the command's wait cursor
     std::function<void()> restoreCursor;
-    // The item dialog: offered mask and note in, chosen mask out (0 = cancelled).
-    std::function<int(int offered, const QString& note)> chooseItems;
+    // The item dialog: offered mask and note in, chosen mask out (0 = cancelled). The choice is
+    // in `chosen` as soon as the dialog has closed, also when the service then raises an error.
+    std::function<void(int offered, const QString& note, int& chosen)> chooseItems;
     // The progress window: Show (with the main window as owner or without), Hide, Unload, the
     // step text.
     std::function<void(bool withOwner)> showProgress;
@@ -91,7 +93,7 @@ private:
     void program();
     void save();
     void load();
-    void programSequence(int mask);
+    bool programSequence(StepRunner& step, int mask);
     void emptyTestcards();
 
     AppContext& m_ctx;

@@ -54,9 +54,9 @@ struct Rig {
         s.statusTimer = [rec](bool on) {
             rec(on ? QStringLiteral("timer on") : QStringLiteral("timer off"));
         };
-        s.chooseItems = [this, rec](int offered, const QString& note) {
+        s.chooseItems = [this, rec](int offered, const QString& note, int& chosen) {
+            chosen = itemChoice; // the dialog has closed when storing the choice fails
             rec(QStringLiteral("items(%1, %2)").arg(offered).arg(note));
-            return itemChoice;
         };
         s.showProgress = [this, rec](bool owner) {
             ctx.state.AbortRequested = false;
@@ -124,6 +124,18 @@ struct Rig {
     }
 };
 
+// `part` appears in `log` in this order, other entries between allowed.
+bool inOrder(const QStringList& log, const QStringList& part) {
+    qsizetype at = 0;
+    for (const QString& e : part) {
+        at = log.indexOf(e, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
 QStringList L(std::initializer_list<const char*> items) {
     QStringList l;
     for (const char* i : items)
@@ -152,6 +164,8 @@ private Q_SLOTS:
     void loadSequence();
     void errorAnsweredNoClosesBracket_data();
     void errorAnsweredNoClosesBracket();
+    void errorAnsweredYesGoesOn_data();
+    void errorAnsweredYesGoesOn();
     void presetCommands_data();
     void presetCommands();
 };
@@ -480,6 +494,54 @@ void TestWholeTransfers::errorAnsweredNoClosesBracket() {
         rig.log.contains(QStringLiteral("progress(no owner)")))
         QVERIFY(rig.log.contains(QStringLiteral("close progress")));
     rig.checkClosed(command < 3 || command == 4);
+}
+
+// Going on after an error goes on with the next statement of the command.
+void TestWholeTransfers::errorAnsweredYesGoesOn_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("goesOn");
+    const int yes = int(PromptAnswer::Yes), ok = int(PromptAnswer::Ok);
+    QTest::newRow("Read, item choice not stored")
+        << 1 << QStringLiteral("items") << 1 << QList<int>{yes}
+        << L({"items(15, Select Items To Read)", "progress", "text(Reading Settings)",
+              "readSettings", "text(Updating display)", "menus on"});
+    QTest::newRow("Read, first card")
+        << 1 << QStringLiteral("readCard") << 8 << QList<int>{ok, yes, yes, ok}
+        << L({"readCard(0)", "readCard(1)", "close progress", "saveAll(3)",
+              "text(Updating display)", "menus on"});
+    QTest::newRow("Defaults, window update")
+        << 0 << QStringLiteral("setControls") << 0 << QList<int>{yes, yes}
+        << L({"setControls(online=false)", "progress", "text(Programming factory defaults...)",
+              "programSettings", "close progress", "menus on"});
+    QTest::newRow("Program, settings")
+        << 2 << QStringLiteral("programSettings") << 3 << QList<int>{yes}
+        << L({"programSettings", "progress(no owner)", "text(Programming Presets)",
+              "programPresets", "close progress", "menus on", "timer on"});
+    QTest::newRow("Load, lists") << 4 << QStringLiteral("refillLists") << 0
+                                 << QList<int>{yes, int(PromptAnswer::No)}
+                                 << L({"refillLists", "setControls(online=false)", "menus on"});
+}
+
+void TestWholeTransfers::errorAnsweredYesGoesOn() {
+    QFETCH(int, command);
+    QFETCH(QString, failing);
+    QFETCH(int, items);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, goesOn);
+    Rig rig;
+    rig.failIn = failing;
+    rig.itemChoice = items;
+    rig.countReply = "F404000000002BCD";
+    rig.ctx.state.PresetArray[0].Count = 1;
+    for (int a : answers)
+        rig.prompter.answer(PromptAnswer(a));
+    rig.click(command);
+    QVERIFY(rig.prompter.allAnswered());
+    QVERIFY2(inOrder(rig.log, goesOn), qPrintable(rig.log.join(QLatin1Char('|'))));
+    rig.checkClosed();
 }
 
 void TestWholeTransfers::presetCommands_data() {

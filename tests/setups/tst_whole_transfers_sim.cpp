@@ -4,6 +4,7 @@
 // middle of each step leaves the window usable; and the status tick stays off the link while a
 // long operation or an exchange runs.
 #include "../mainwindow/mainwin_fixture.h"
+#include "config_store.h"
 #include "frm_imageinfo.h"
 #include "frm_loadsaveoptions.h"
 #include "frm_progress.h"
@@ -14,8 +15,10 @@
 #include "sim_block_frames.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -203,6 +206,7 @@ private Q_SLOTS:
     void abortAtEachStepLeavesTheWindowUsable();
     void toolsPresetsReadSaveLoadProgram();
     void toolsReadTestcardRunsAsLongOperation();
+    void readGoesOnWhenTheItemChoiceCannotBeStored();
     void statusTickStaysOffTheLink_data();
     void statusTickStaysOffTheLink();
 };
@@ -412,6 +416,34 @@ void TestWholeTransfersSim::toolsReadTestcardRunsAsLongOperation() {
     rig.checkUsable();
     QVERIFY(!during.isEmpty()); // the dialog asked for the card count
     QVERIFY(!during.contains(false));
+}
+
+void TestWholeTransfersSim::readGoesOnWhenTheItemChoiceCannotBeStored() {
+    Rig rig;
+    QVERIFY(rig.online());
+    rig.seedScaler();
+    ProgramSettings& p = rig.ctx.state.Settings;
+    p.AllPresets = p.AllResolution = p.AllTestcards = false; // the dialog offers settings only
+    // A folder where the settings file should be: storing the item choice fails.
+    const QString store = QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                    ConfigStore::Organisation, ConfigStore::Application)
+                              .fileName();
+    QFile::remove(store);
+    QVERIFY(QDir().mkpath(store));
+    struct Remove {
+        QString path;
+        ~Remove() { QDir(path).removeRecursively(); }
+    } remove{store};
+    rig.prompter.answer(PromptAnswer::Yes); // the error report: attempt to continue
+    rig.click(1);
+    rig.checkUsable();
+    QVERIFY(rig.prompter.allAnswered());
+    QCOMPARE(rig.prompter.asked().size(), size_t(1));
+    QVERIFY(rig.prompter.asked()[0].text.contains(QStringLiteral("Attempt to continue?")));
+    // Going on after the report reads what the operator chose.
+    QCOMPARE(rig.itemDialogs, 1);
+    QCOMPARE(rig.ctx.state.dt(134).Value[0], 1);
+    QCOMPARE(rig.ctx.state.dt(135).Value[0], 2);
 }
 
 void TestWholeTransfersSim::statusTickStaysOffTheLink_data() {
