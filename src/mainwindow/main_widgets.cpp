@@ -90,18 +90,20 @@ void TopOption::paintEvent(QPaintEvent*) {
     m_caption->setGeometry(rect().translated(m_pressed ? 1 : 0, m_pressed ? 1 : 0));
 }
 
+// The pictures follow any mouse button; only the left button clicks.
 void TopOption::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton)
-        return;
     m_pressed = true;
+    if (e->button() == Qt::LeftButton)
+        m_leftDown = true;
     update();
 }
 
 void TopOption::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !m_pressed)
-        return;
     m_pressed = false;
     update();
+    if (e->button() != Qt::LeftButton || !m_leftDown)
+        return;
+    m_leftDown = false;
     if (rect().contains(e->position().toPoint()))
         Q_EMIT clicked();
 }

@@ -45,8 +45,9 @@ private:
     QColor m_colour{0, 255, 0};
 };
 
-// A picture of the top option bar with its caption drawn over it: pressing shows the pressed
-// picture, releasing the resting one; a click on the picture or the caption raises clicked().
+// A picture of the top option bar with its caption drawn over it: pressing any mouse button shows
+// the pressed picture, releasing it the resting one; a left click on the picture or the caption
+// raises clicked().
 class TopOption : public QWidget {
     Q_OBJECT
 public:
@@ -70,6 +71,7 @@ private:
     QPixmap m_resting;
     QPixmap m_pressedPicture;
     bool m_pressed = false;
+    bool m_leftDown = false; // a press of the left button, which a release turns into a click
 };
 
 // The pictures of the top option bar: entries 1 to 5 resting, 6 to 10 pressed (index 0 unused).

@@ -10,6 +10,7 @@
 #include "frm_progress.h"
 #include "install_setups.h"
 #include "install_transfers.h"
+#include "main_widgets.h"
 #include "resolution_transfer.h"
 #include "setup_files.h"
 #include "sim_block_frames.h"
@@ -207,6 +208,8 @@ private Q_SLOTS:
     void toolsPresetsReadSaveLoadProgram();
     void toolsReadTestcardRunsAsLongOperation();
     void readGoesOnWhenTheItemChoiceCannotBeStored();
+    void topBarPicturesFollowAnyButton_data();
+    void topBarPicturesFollowAnyButton();
     void statusTickStaysOffTheLink_data();
     void statusTickStaysOffTheLink();
 };
@@ -444,6 +447,40 @@ void TestWholeTransfersSim::readGoesOnWhenTheItemChoiceCannotBeStored() {
     QCOMPARE(rig.itemDialogs, 1);
     QCOMPARE(rig.ctx.state.dt(134).Value[0], 1);
     QCOMPARE(rig.ctx.state.dt(135).Value[0], 2);
+}
+
+// Pressing and releasing any mouse button swaps the option's pictures, with the bar open or
+// closed; only a left click on an open bar runs the command (here Save, which asks for a file).
+void TestWholeTransfersSim::topBarPicturesFollowAnyButton_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("barOpen");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("left") << Qt::LeftButton << true << true;
+    QTest::newRow("right") << Qt::RightButton << true << false;
+    QTest::newRow("middle") << Qt::MiddleButton << true << false;
+    QTest::newRow("left, bar closed") << Qt::LeftButton << false << false;
+    QTest::newRow("right, bar closed") << Qt::RightButton << false << false;
+}
+
+void TestWholeTransfersSim::topBarPicturesFollowAnyButton() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, barOpen);
+    QFETCH(bool, runs);
+    Rig rig;
+    QVERIFY(rig.online());
+    if (!barOpen)
+        rig.win->Main_DisableMenu(false, true);
+    auto* save = rig.c<TopOption>(controlObjectName("img_topoption", 3));
+    QVERIFY(!save->pressed());
+    QTest::mousePress(save, button);
+    QVERIFY(save->pressed());
+    if (runs)
+        rig.prompter.answerSaveFile(QString()); // the save dialog cancelled
+    QTest::mouseRelease(save, button);
+    QVERIFY(!save->pressed());
+    QVERIFY(rig.prompter.allAnswered());
+    QCOMPARE(rig.itemDialogs, runs ? 1 : 0);
+    QCOMPARE(rig.ctx.state.MenusEnabled, barOpen);
 }
 
 void TestWholeTransfersSim::statusTickStaysOffTheLink_data() {
