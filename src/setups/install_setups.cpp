@@ -158,8 +158,8 @@ void installSetups(frm_Main& window, AppContext& ctx) {
     // transfers are installed (their Tools > Testcards commands stay theirs).
     auto* transfers = window.findChild<TransfersInstall*>(QStringLiteral("TransfersInstall"));
     auto shared = std::make_shared<Shared>(ctx, transfers ? &transfers->testcards() : nullptr);
-    shared->files.setItemChooser([&window, &ctx](int offered, const QString& note) {
-        return chooseTransferItems(ctx.state, &window, offered, note);
+    shared->files.setItemChooser([&window, &ctx](int offered, const QString& note, int& chosen) {
+        chooseTransferItems(ctx.state, &window, offered, note, chosen);
     });
     auto whole = std::make_shared<WholeTransfers>(ctx, servicesFor(window, ctx, shared));
     auto* keeper = new Keeper(&window);

@@ -54,10 +54,11 @@ int fileErrorNumber(QFileDevice::FileError e) {
 SetupFiles::SetupFiles(AppContext& ctx, ItemChooser chooser)
     : m_ctx(ctx), m_choose(std::move(chooser)) {}
 
-int SetupFiles::choose(QWidget* owner, int offered, const QString& note) {
+void SetupFiles::choose(QWidget* owner, int offered, const QString& note, int& chosen) {
     if (m_choose)
-        return m_choose(offered, note);
-    return chooseTransferItems(m_ctx.state, owner, offered, note);
+        m_choose(offered, note, chosen);
+    else
+        chooseTransferItems(m_ctx.state, owner, offered, note, chosen);
 }
 
 bool SetupFiles::User_SaveALL(int& items) {
@@ -65,7 +66,7 @@ bool SetupFiles::User_SaveALL(int& items) {
     StepRunner step(m_ctx.errors, kSaveModule, QStringLiteral("User_SaveALL"));
 
     int chosen = 0;
-    if (!step([&] { chosen = choose(nullptr, items, QStringLiteral("Select items to Save")); }))
+    if (!step([&] { choose(nullptr, items, QStringLiteral("Select items to Save"), chosen); }))
         return false;
     items = chosen;
     if (items == 0)
@@ -160,7 +161,7 @@ bool SetupFiles::User_LoadALL(QWidget* owner, const QString& fileName, int& item
         if (items == 0) {
             int chosen = 0;
             if (!step([&] {
-                    chosen = choose(owner, header.mask, QStringLiteral("Select items to Load"));
+                    choose(owner, header.mask, QStringLiteral("Select items to Load"), chosen);
                 }))
                 return false;
             items = chosen;

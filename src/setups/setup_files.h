@@ -16,8 +16,10 @@ class QWidget;
 class SetupFiles {
 public:
     // Asks the operator which items take part: the offered ItemMask and the dialog's note in, the
-    // ticked items out (0 = cancelled). The program shows frm_LoadSaveOptions; tests script it.
-    using ItemChooser = std::function<int(int offered, const QString& note)>;
+    // ticked items out in `chosen` (0 = cancelled). The program shows frm_LoadSaveOptions; tests
+    // script it. A chooser that fails after the operator has chosen (the choices could not be
+    // remembered) sets `chosen` before it raises, so going on after the report uses the choice.
+    using ItemChooser = std::function<void(int offered, const QString& note, int& chosen)>;
 
     explicit SetupFiles(AppContext& ctx, ItemChooser chooser = {});
 
@@ -32,7 +34,7 @@ public:
     bool User_LoadALL(QWidget* owner, const QString& fileName, int& items);
 
 private:
-    int choose(QWidget* owner, int offered, const QString& note);
+    void choose(QWidget* owner, int offered, const QString& note, int& chosen);
 
     AppContext& m_ctx;
     ItemChooser m_choose;

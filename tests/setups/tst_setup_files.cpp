@@ -54,9 +54,12 @@ struct Rig {
     };
     std::vector<Offer> offers;
     int choice = 0;
-    SetupFiles files{ctx, [this](int offered, const QString& note) {
+    bool choiceNotStored = false; // the chooser fails once the operator has chosen
+    SetupFiles files{ctx, [this](int offered, const QString& note, int& chosen) {
                          offers.push_back({offered, note});
-                         return choice;
+                         chosen = choice;
+                         if (choiceNotStored)
+                             throw ScalerError(Err::PermissionDenied, QStringLiteral("not stored"));
                      }};
 
     Rig() {
@@ -126,6 +129,8 @@ private Q_SLOTS:
     void failedWriteKeepsOldFile();
     void loadOfMissingFileRemembersPath();
     void loadWithDialogs();
+    void goingOnAfterTheChoiceIsNotStored_data();
+    void goingOnAfterTheChoiceIsNotStored();
     void loadOffersOnlyTheFilesItems();
     void wantedItemsLimitedToFileMask_data();
     void wantedItemsLimitedToFileMask();
@@ -285,6 +290,42 @@ void TestSetupFiles::loadWithDialogs() {
     QCOMPARE(rig.ctx.state.DataTypeTable[6].Value[0], 4242);
     QCOMPARE(rig.ctx.state.ButtonDefs[3].captionText(), QStringLiteral("From file"));
     QCOMPARE(rig.ctx.state.ButtonDefs[0].captionText(), QString());
+}
+
+void TestSetupFiles::goingOnAfterTheChoiceIsNotStored_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("save, go on") << true << true;
+    QTest::newRow("save, stop") << true << false;
+    QTest::newRow("load, go on") << false << true;
+    QTest::newRow("load, stop") << false << false;
+}
+
+// The item dialog reports that it could not remember the choices only after the operator has
+// chosen: going on uses that choice, stopping does nothing.
+void TestSetupFiles::goingOnAfterTheChoiceIsNotStored() {
+    QFETCH(bool, save);
+    QFETCH(bool, goOn);
+    Rig rig;
+    rig.choiceNotStored = true;
+    rig.prompter.answer(goOn ? PromptAnswer::Yes : PromptAnswer::No);
+    int items = 0;
+    if (save) {
+        rig.choice = ItemPresets;
+        rig.prompter.answerSaveFile(rig.path("kept.q5s"));
+        items = 15;
+        QCOMPARE(rig.files.User_SaveALL(items), goOn);
+        QCOMPARE(QFileInfo::exists(rig.path("kept.q5s")), goOn);
+        if (goOn)
+            QCOMPARE(QFileInfo(rig.path("kept.q5s")).size(), qint64(1176 * 128));
+    } else {
+        writeFile(rig.path("pick.q5s"), settingsOnlyFile(ItemSettings));
+        rig.choice = ItemSettings;
+        QCOMPARE(rig.files.User_LoadALL(nullptr, rig.path("pick.q5s"), items), goOn);
+        QCOMPARE(rig.ctx.state.DataTypeTable[6].Value[0], goOn ? 4242 : 600);
+    }
+    QCOMPARE(items, goOn ? rig.choice : (save ? 15 : 0));
+    QVERIFY(rig.prompter.asked().at(0).text.contains(QStringLiteral("Attempt to continue?")));
 }
 
 void TestSetupFiles::loadOffersOnlyTheFilesItems() {
