@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     RecordingTerminator terminator;
     AppContext ctx(prompter, terminator);
     ctx.state.ProgramFolder = dir.path() + QLatin1Char('/');
-    SetupFiles files(ctx, [](int offered, const QString&) { return offered; });
+    SetupFiles files(ctx, [](int offered, const QString&, int& chosen) { chosen = offered; });
     for (int k = 0; k < TestcardCount; ++k) {
         TestcardSegments card;
         card.reserve(8450);

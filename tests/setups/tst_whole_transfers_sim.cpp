@@ -165,8 +165,8 @@ struct Rig : MainWinFixture {
     void writeDefaults() {
         prompter.answerSaveFile(path("default.q5s"));
         int items = ItemSettings;
-        QVERIFY(SetupFiles(ctx, [](int offered, const QString&) {
-                    return offered;
+        QVERIFY(SetupFiles(ctx, [](int offered, const QString&, int& chosen) {
+                    chosen = offered;
                 }).User_SaveALL(items));
     }
     // Reads everything, answering the test-card and save questions.
