@@ -483,6 +483,15 @@ private:
 
 } // namespace
 
+// Offers the presets in hand for saving, or says there are none.
+void WholeTransfers::savePresetsOrSayNone() {
+    if (presetUsed(m_ctx.state))
+        call(m_s.savePresets);
+    else
+        m_ctx.prompter.message(QStringLiteral("Read Presets"), QStringLiteral("No Presets found"),
+                               PromptIcon::Warning);
+}
+
 void WholeTransfers::mnu_tools_readpresets_Click() {
     ToolsBracket b(m_ctx.state, m_s);
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("mnu_tools_readpresets_Click"));
@@ -490,11 +499,7 @@ void WholeTransfers::mnu_tools_readpresets_Click() {
         b.showProgress(QStringLiteral("Reading Presets "));
         call(m_s.readPresets);
         b.closeProgress();
-        if (presetUsed(m_ctx.state))
-            call(m_s.savePresets);
-        else
-            m_ctx.prompter.message(QStringLiteral("Read Presets"),
-                                   QStringLiteral("No Presets found"), PromptIcon::Warning);
+        savePresetsOrSayNone();
     });
 }
 
@@ -516,13 +521,7 @@ void WholeTransfers::mnu_tools_programpresets_Click() {
 void WholeTransfers::mnu_tools_savepresets_Click() {
     ToolsBracket b(m_ctx.state, m_s);
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("mnu_tools_savepresets_Click"));
-    step([&] {
-        if (presetUsed(m_ctx.state))
-            call(m_s.savePresets);
-        else
-            m_ctx.prompter.message(QStringLiteral("Read Presets"),
-                                   QStringLiteral("No Presets found"), PromptIcon::Warning);
-    });
+    step([&] { savePresetsOrSayNone(); });
 }
 
 void WholeTransfers::mnu_tools_loadpresets_Click() {

@@ -95,6 +95,7 @@ private:
     void load();
     bool programSequence(StepRunner& step, int mask);
     void emptyTestcards();
+    void savePresetsOrSayNone();
 
     AppContext& m_ctx;
     TransferServices m_s;
