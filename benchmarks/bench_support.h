@@ -96,26 +96,14 @@ public:
     // time-out.
     bool exchange(const QByteArray& frame, const QByteArray& end, bool wholeLine,
                   int timeoutMs = 100) {
-        char buf[512];
-        if (m_tty)
-            ::tcflush(m_fd, TCIFLUSH);
-        else
-            while (::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
-            }
-        if (::write(m_fd, frame.constData(), size_t(frame.size())) != frame.size())
+        if (!send(frame))
             return false;
-        m_got.clear();
         for (;;) {
             const qsizetype at = m_got.indexOf(end);
             if (at >= 0 && (!wholeLine || m_got.indexOf('\r', at) >= 0))
                 return true;
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) != 1)
+            if (!readMore(timeoutMs))
                 return false;
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n <= 0)
-                return false;
-            m_got.append(buf, n);
         }
     }
     // The head of a parameter frame's own answer line: a read's "F80" channel type, a write's
@@ -134,29 +122,40 @@ public:
     }
     // One exchange whose answer is `count` bytes (a block frame).
     bool exchangeCount(const QByteArray& frame, qsizetype count, int timeoutMs = 1000) {
+        if (!send(frame))
+            return false;
+        while (m_got.size() < count)
+            if (!readMore(timeoutMs))
+                return false;
+        return true;
+    }
+    const QByteArray& received() const { return m_got; }
+
+private:
+    // Drops stale input and sends `frame`; the answer collects from empty.
+    bool send(const QByteArray& frame) {
         char buf[512];
         if (m_tty)
             ::tcflush(m_fd, TCIFLUSH);
         else
             while (::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
             }
-        if (::write(m_fd, frame.constData(), size_t(frame.size())) != frame.size())
-            return false;
         m_got.clear();
-        while (m_got.size() < count) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) != 1)
-                return false;
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n <= 0)
-                return false;
-            m_got.append(buf, n);
-        }
+        return ::write(m_fd, frame.constData(), size_t(frame.size())) == frame.size();
+    }
+    // Waits at most `timeoutMs` for input and adds what came; false on a time-out or a close.
+    bool readMore(int timeoutMs) {
+        char buf[512];
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) != 1)
+            return false;
+        const ssize_t n = ::read(m_fd, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        m_got.append(buf, n);
         return true;
     }
-    const QByteArray& received() const { return m_got; }
 
-private:
     int m_fd = -1;
     bool m_tty = false;
     QByteArray m_got;

@@ -18,6 +18,17 @@ template <class F, class... A> auto call(const F& f, A&&... a) {
     }
 }
 
+// The "Scaler configeration" question before programming what was loaded.
+PromptAnswer askToProgram(Prompter& prompter, const QString& text) {
+    PromptRequest r;
+    r.title = kConfigTitle;
+    r.text = text;
+    r.buttons = PromptButtons::YesNo;
+    r.icon = PromptIcon::Question;
+    r.topmost = true;
+    return prompter.message(r);
+}
+
 bool presetUsed(const AppState& s) {
     for (const PresetRecord& p : s.PresetArray)
         if (p.Count > 0)
@@ -165,13 +176,7 @@ void WholeTransfers::defaults() {
     PromptAnswer answer = PromptAnswer::No;
     if (!step([&] { call(m_s.setControls); }) || !step([&] {
             s.ScalerOnline = true;
-            PromptRequest r;
-            r.title = kConfigTitle;
-            r.text = QStringLiteral("Program scaler with defaults?");
-            r.buttons = PromptButtons::YesNo;
-            r.icon = PromptIcon::Question;
-            r.topmost = true;
-            answer = m_ctx.prompter.message(r);
+            answer = askToProgram(m_ctx.prompter, QStringLiteral("Program scaler with defaults?"));
         }))
         return;
     if (answer != PromptAnswer::Yes)
@@ -413,15 +418,7 @@ void WholeTransfers::load() {
             call(m_s.setControls);
             call(m_s.restoreCursor);
         }) ||
-        !step([&] {
-            PromptRequest r;
-            r.title = kConfigTitle;
-            r.text = QStringLiteral("Program scaler ?");
-            r.buttons = PromptButtons::YesNo;
-            r.icon = PromptIcon::Question;
-            r.topmost = true;
-            answer = m_ctx.prompter.message(r);
-        }))
+        !step([&] { answer = askToProgram(m_ctx.prompter, QStringLiteral("Program scaler ?")); }))
         return;
     if (answer != PromptAnswer::Yes)
         return;
