@@ -66,7 +66,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* box = static_cast<QLineEdit*>(watched);
+        // The filter also sees the box's last events while it is being destroyed, when it is no
+        // longer a line edit.
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (!box)
+            return false;
         const int index = box->property("aliasIndex").toInt();
         switch (event->type()) {
         case QEvent::KeyPress: {
