@@ -1,12 +1,12 @@
 // Reading and programming every parameter at once (User_ReadSettings: 252 exchanges,
-// scaler_program: 220), against the simulator in a thread of its own:
-//  (a) over its pseudo-terminal paced at 57600 baud: each transfer as a fraction of the wire time
-//      of its bytes, and as a ratio to a bare client sending the same frames to the same
-//      simulator, the two taking turns round by round (target: the panel within 2 % of the bare
-//      client, i.e. a median ratio of at most 1.02);
-//  (b) over loopback TCP: the time per exchange of each, taking turns the same way.
-// Figures are medians of the rounds with their spread. Benchmarks are not tests: it exits 0.
-// Usage: bench_bulk [rounds]
+// scaler_program: 220), against the simulator in a thread of its own, beside a bare client
+// sending the same frames to the same simulator, the two taking turns round by round:
+//  (a) over its pseudo-terminal paced at 57600 baud (target: the panel within 2 % of the bare
+//      client, a median ratio of at most 1.02), also printed as a fraction of the wire time;
+//  (b) over loopback TCP (target: within 5 %).
+// Each runs with the simulator acknowledging writes with its whole line and with the bare
+// "F4040". A round in which either side failed is void (see bench_support.h).
+// Benchmarks are not tests: it exits 0.
 #include "bench_support.h"
 
 #include "app_context.h"
@@ -20,6 +20,9 @@
 #include <QApplication>
 
 namespace {
+
+const char* const kUsage =
+    "bench_bulk [--rounds N] [--tcp-rounds N] [--acks full|bare|both] [--drop-answer panel|bare]";
 
 struct Frames {
     QList<QByteArray> read;
@@ -37,206 +40,185 @@ struct Panel {
         DataTypes_SetupArray(ctx);
         prompter.setDefaultAnswer(PromptAnswer::Ok);
     }
-    bool open() {
-        if (!ctx.link.OpenLink(0)) {
-            std::fprintf(stderr, "cannot open the link: %s\n", qPrintable(ctx.link.lastError()));
-            return false;
-        }
+    QString open() {
+        if (!ctx.link.OpenLink(0))
+            return QStringLiteral("cannot open the link: ") + ctx.link.lastError();
         ctx.state.ScalerOnline = true;
-        return true;
+        return {};
     }
-    double readNs() {
-        return timed([this] { User_ReadSettings(ctx, &bar); });
-    }
-    double programNs() {
-        return timed([this] { scaler_program(ctx, &bar); });
-    }
-    // The frames of the last run, and whether every exchange of it was answered.
-    int sentFrames = 0;
-    bool complete = true;
-    template <class F> double timed(F f) {
-        sentFrames = 0;
-        auto c = QObject::connect(&ctx.link, &ScalerLink::sent, [this] { ++sentFrames; });
-        const size_t reportsBefore = prompter.asked().size();
-        QElapsedTimer t;
-        t.start();
-        f();
-        const double ns = double(t.nsecsElapsed());
-        QObject::disconnect(c);
-        complete = ctx.state.ScalerOnline && prompter.asked().size() == reportsBefore;
-        return ns;
-    }
-    // The frames each transfer puts on the line.
-    Frames record() {
-        Frames f;
-        QList<QByteArray>* into = &f.read;
+    // One transfer; `expected` frames must go out (0: any number) and the transfer must end
+    // without an error box, with the scaler still on line.
+    template <class F> bench::Turn turn(F transfer, qsizetype expected, QList<QByteArray>* frames) {
+        QList<QByteArray> sent;
         auto c = QObject::connect(&ctx.link, &ScalerLink::sent,
-                                  [&into](const QByteArray& b) { into->append(b); });
-        readNs();
-        into = &f.program;
-        programNs();
+                                  [&sent](const QByteArray& b) { sent.append(b); });
+        const size_t reportsBefore = prompter.asked().size();
+        bool ok = false;
+        bench::Turn t = bench::timedTurn([&] {
+            ok = transfer();
+            return QString();
+        });
         QObject::disconnect(c);
-        return f;
+        if (!ok)
+            t.failure = QStringLiteral("the transfer reported failure");
+        else if (prompter.asked().size() != reportsBefore)
+            t.failure = QStringLiteral("error box \"%1\"").arg(prompter.asked().back().text);
+        else if (!ctx.state.ScalerOnline)
+            t.failure = QStringLiteral("the scaler went off line");
+        else if (expected > 0 && sent.size() != expected)
+            t.failure = QStringLiteral("%1 frames sent of %2").arg(sent.size()).arg(expected);
+        if (frames)
+            *frames = sent;
+        return t;
+    }
+    bench::Turn read(qsizetype expected, QList<QByteArray>* frames = nullptr) {
+        return turn([this] { return User_ReadSettings(ctx, &bar); }, expected, frames);
+    }
+    bench::Turn program(qsizetype expected, QList<QByteArray>* frames = nullptr) {
+        return turn([this] { return scaler_program(ctx, &bar); }, expected, frames);
     }
 };
 
-// The bare client's run of `frames`; the bytes that came back are added to `received`.
-double bareNs(bench::BareClient& bare, const QList<QByteArray>& frames, qsizetype* received) {
-    QElapsedTimer t;
-    t.start();
-    qsizetype got = 0;
-    for (const QByteArray& f : frames) {
-        if (!bare.exchangeLine(f))
-            std::fprintf(stderr, "bare client: no answer to %s\n", f.trimmed().constData());
-        got += bare.received().size();
-    }
-    const double ns = double(t.nsecsElapsed());
-    if (received)
-        *received = got;
-    return ns;
+// The bare client's run of `frames`.
+bench::Turn bareTurn(bench::BareClient& bare, const QList<QByteArray>& frames) {
+    return bench::timedTurn([&] {
+        for (const QByteArray& f : frames)
+            if (!bare.exchangeLine(f))
+                return QStringLiteral("no answer to %1").arg(QString::fromLatin1(f.trimmed()));
+        return QString();
+    });
 }
 
-qsizetype bytesOf(const QList<QByteArray>& frames) {
-    qsizetype n = 0;
-    for (const QByteArray& f : frames)
-        n += f.size();
-    return n;
-}
-
-struct Rounds {
-    std::vector<double> panelRead, panelProgram, bareRead, bareProgram;
-};
-
-// Rounds of the panel and the bare client taking turns (the order swaps every round); the link
-// and the bare client never hold the line at the same time.
+// Rounds of the panel and the bare client taking turns; the link and the bare client never hold
+// the line at the same time.
 template <class OpenBare>
-bool runRounds(Panel& panel, const Frames& frames, int rounds, OpenBare openBare, Rounds& out,
-               qsizetype* readIn, qsizetype* programIn) {
+void runRounds(Panel& panel, bench::SimThread& st, const Frames& frames, int rounds,
+               const bench::Sabotage& sabotage, OpenBare openBare, bench::Figure& read,
+               bench::Figure& program) {
     bench::BareClient bare;
     for (int r = 0; r < rounds; ++r) {
+        bench::Turn pr, pp, br, bp;
         auto panelTurn = [&] {
-            if (!panel.open())
-                return false;
-            out.panelRead.push_back(panel.readNs());
-            bool whole = panel.complete && panel.sentFrames == frames.read.size();
-            out.panelProgram.push_back(panel.programNs());
-            whole = whole && panel.complete && panel.sentFrames == frames.program.size();
-            if (!whole)
-                std::fprintf(stderr, "round %d: the panel's transfer was not complete\n", r);
+            sabotage.beforeTurn(st, "panel", r);
+            const QString failure = panel.open();
+            if (!failure.isEmpty()) {
+                pr = pp = bench::Turn::failed(failure);
+                return;
+            }
+            pr = panel.read(frames.read.size());
+            pp = panel.program(frames.program.size());
             panel.ctx.link.CloseLink();
-            return true;
         };
-        auto bareTurn = [&] {
-            if (!openBare(bare))
-                return false;
-            out.bareRead.push_back(bareNs(bare, frames.read, readIn));
-            out.bareProgram.push_back(bareNs(bare, frames.program, programIn));
+        auto bareTurnBoth = [&] {
+            sabotage.beforeTurn(st, "bare", r);
+            if (!openBare(bare)) {
+                br = bp = bench::Turn::failed(QStringLiteral("cannot open"));
+                return;
+            }
+            br = bareTurn(bare, frames.read);
+            bp = bareTurn(bare, frames.program);
             bare.close();
-            return true;
         };
-        const bool ok = r % 2 ? (bareTurn() && panelTurn()) : (panelTurn() && bareTurn());
-        if (!ok)
-            return false;
+        bench::takeTurns(r, panelTurn, bareTurnBoth);
+        read.add(r, pr, br);
+        program.add(r, pp, bp);
+    }
+}
+
+// Records the frames of each transfer (also the warm-up); false when it could not.
+bool record(Panel& panel, Frames& frames) {
+    if (const QString f = panel.open(); !f.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(f));
+        return false;
+    }
+    const bench::Turn r = panel.read(0, &frames.read);
+    const bench::Turn p = panel.program(0, &frames.program);
+    panel.ctx.link.CloseLink();
+    if (!r.ok() || !p.ok()) {
+        std::fprintf(stderr, "the warm-up transfer failed: %s\n",
+                     qPrintable(r.ok() ? p.failure : r.failure));
+        return false;
     }
     return true;
 }
 
-void printTransfer(const char* what, int exchanges, const std::vector<double>& panel,
-                   const std::vector<double>& bare, double wireNs) {
-    const bench::Figures p = bench::figures(panel);
-    const bench::Figures b = bench::figures(bare);
-    const bench::Figures ratio = bench::figures(bench::pairedRatios(panel, bare));
-    std::printf("%s, %d exchanges:\n", what, exchanges);
-    if (wireNs > 0)
-        std::printf("  panel %.3f s (%.3f-%.3f), %.1f %% of the wire's rate; bare client %.3f s "
-                    "(%.3f-%.3f), %.1f %% of the wire's rate; wire time %.3f s\n",
-                    p.median / 1e9, p.low / 1e9, p.high / 1e9, 100.0 * wireNs / p.median,
-                    b.median / 1e9, b.low / 1e9, b.high / 1e9, 100.0 * wireNs / b.median,
-                    wireNs / 1e9);
-    else
-        std::printf("  panel %.1f us per exchange (%.1f-%.1f); bare client %.1f us (%.1f-%.1f)\n",
-                    p.median / exchanges / 1e3, p.low / exchanges / 1e3, p.high / exchanges / 1e3,
-                    b.median / exchanges / 1e3, b.low / exchanges / 1e3, b.high / exchanges / 1e3);
-    std::printf("  panel / bare client: median %.4f (rounds %.4f-%.4f)\n", ratio.median, ratio.low,
-                ratio.high);
-    if (wireNs > 0)
-        bench::verdict("panel within 2 % of the bare client", "median ratio <= 1.02",
-                       ratio.median <= 1.02);
+void benchPty(bench::AckForm form, int rounds, const bench::Sabotage& sabotage) {
+    const int baud = 57600;
+    bench::SimThread st;
+    QString path;
+    st.run([&] {
+        st.sim->setBaud(baud);
+        st.sim->openPty();
+        path = st.sim->ptyPath();
+    });
+    bench::setAckForm(st, form);
+    Panel panel;
+    LinkSettings& l = panel.ctx.state.CurrentLink;
+    l.CommsType = 1;
+    l.CommsSerPort = path;
+    l.CommsSerParam = QStringLiteral("57600,n,8,1");
+    Frames frames;
+    if (!record(panel, frames))
+        return;
+    const QString how = QStringLiteral("pty %1 baud, %2").arg(baud).arg(bench::ackFormName(form));
+    bench::Figure read(QStringLiteral("(a) full read (User_ReadSettings, %1 exchanges), %2")
+                           .arg(frames.read.size())
+                           .arg(how),
+                       1.02);
+    bench::Figure program(QStringLiteral("(a) full program (scaler_program, %1 exchanges), %2")
+                              .arg(frames.program.size())
+                              .arg(how),
+                          1.02);
+    runRounds(
+        panel, st, frames, rounds, sabotage, [&](bench::BareClient& b) { return b.openTty(path); },
+        read, program);
+    read.print(double(bench::wireBytes(frames.read)) * bench::byteNs(baud));
+    program.print(double(bench::wireBytes(frames.program)) * bench::byteNs(baud));
+}
+
+void benchTcp(bench::AckForm form, int rounds, const bench::Sabotage& sabotage) {
+    bench::SimThread st;
+    quint16 port = 0;
+    st.run([&] {
+        st.sim->listenTcp(0);
+        port = st.sim->tcpPort();
+    });
+    bench::setAckForm(st, form);
+    Panel panel;
+    LinkSettings& l = panel.ctx.state.CurrentLink;
+    l.CommsType = 0;
+    l.CommsEthAddress = QStringLiteral("127.0.0.1");
+    l.CommsEthPort = QString::number(port);
+    Frames frames;
+    if (!record(panel, frames))
+        return;
+    const QString how = QStringLiteral("loopback TCP, %1").arg(bench::ackFormName(form));
+    bench::Figure read(
+        QStringLiteral("(b) full read (%1 exchanges), %2").arg(frames.read.size()).arg(how), 1.05);
+    bench::Figure program(
+        QStringLiteral("(b) full program (%1 exchanges), %2").arg(frames.program.size()).arg(how),
+        1.05);
+    runRounds(
+        panel, st, frames, rounds, sabotage,
+        [&](bench::BareClient& b) { return b.connectTcp(port); }, read, program);
+    read.print(0, int(frames.read.size()));
+    program.print(0, int(frames.program.size()));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const bench::Options opts(
+        argc, argv, kUsage,
+        {{"rounds", "15"}, {"tcp-rounds", "45"}, {"acks", "full"}, {"drop-answer", ""}});
+    const std::vector<bench::AckForm> forms = bench::ackForms(opts.text("acks"));
+    const bench::Sabotage sabotage(opts.text("drop-answer"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const int baud = 57600;
-
-    // (a) The pseudo-terminal at 57600 baud.
-    {
-        bench::SimThread st;
-        QString path;
-        st.run([&] {
-            st.sim->setBaud(baud);
-            st.sim->openPty();
-            path = st.sim->ptyPath();
-        });
-        Panel panel;
-        LinkSettings& l = panel.ctx.state.CurrentLink;
-        l.CommsType = 1;
-        l.CommsSerPort = path;
-        l.CommsSerParam = QStringLiteral("57600,n,8,1");
-        if (!panel.open())
-            return 0;
-        const Frames frames = panel.record(); // also the warm-up
-        panel.ctx.link.CloseLink();
-        Rounds r;
-        qsizetype readIn = 0, programIn = 0;
-        if (!runRounds(
-                panel, frames, rounds, [&](bench::BareClient& b) { return b.openTty(path); }, r,
-                &readIn, &programIn)) {
-            std::fprintf(stderr, "the pseudo-terminal round failed\n");
-            return 0;
-        }
-        std::printf("bulk transfers over the simulator's pseudo-terminal at %d baud, %d rounds "
-                    "(median, lowest-highest):\n",
-                    baud, rounds);
-        printTransfer("(a) full read (User_ReadSettings)", int(frames.read.size()), r.panelRead,
-                      r.bareRead, double(bytesOf(frames.read) + readIn) * bench::byteNs(baud));
-        printTransfer("(a) full program (scaler_program)", int(frames.program.size()),
-                      r.panelProgram, r.bareProgram,
-                      double(bytesOf(frames.program) + programIn) * bench::byteNs(baud));
-    }
-
-    // (b) Loopback TCP, unpaced.
-    {
-        bench::SimThread st;
-        quint16 port = 0;
-        st.run([&] {
-            st.sim->listenTcp(0);
-            port = st.sim->tcpPort();
-        });
-        Panel panel;
-        LinkSettings& l = panel.ctx.state.CurrentLink;
-        l.CommsType = 0;
-        l.CommsEthAddress = QStringLiteral("127.0.0.1");
-        l.CommsEthPort = QString::number(port);
-        if (!panel.open())
-            return 0;
-        const Frames frames = panel.record();
-        panel.ctx.link.CloseLink();
-        Rounds r;
-        if (!runRounds(
-                panel, frames, rounds * 4, [&](bench::BareClient& b) { return b.connectTcp(port); },
-                r, nullptr, nullptr)) {
-            std::fprintf(stderr, "the TCP round failed\n");
-            return 0;
-        }
-        std::printf("bulk transfers over loopback TCP, %d rounds:\n", rounds * 4);
-        printTransfer("(b) full read", int(frames.read.size()), r.panelRead, r.bareRead, 0);
-        printTransfer("(b) full program", int(frames.program.size()), r.panelProgram, r.bareProgram,
-                      0);
-    }
+    for (bench::AckForm form : forms)
+        benchPty(form, opts.number("rounds"), sabotage);
+    for (bench::AckForm form : forms)
+        benchTcp(form, opts.number("tcp-rounds"), sabotage);
     return 0;
 }

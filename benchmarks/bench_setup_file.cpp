@@ -3,6 +3,8 @@
 // User_LoadALL, beside a bare baseline that writes the same number of bytes through QSaveFile and
 // reads them back with QFile in the same run. Median of several interleaved rounds.
 // Target: save and load each well under a second (< 250 ms).
+#include "bench_support.h"
+
 #include "app_context.h"
 #include "prompter.h"
 #include "setup_files.h"
@@ -17,14 +19,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-} // namespace
+using bench::median;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -49,6 +44,7 @@ int main(int argc, char** argv) {
     const int rounds = 7;
     std::vector<double> save, load, bareSave, bareLoad;
     qint64 size = 0;
+    bool bareShort = false;
     QElapsedTimer t;
     for (int r = 0; r < rounds; ++r) {
         prompter.answerSaveFile(setup);
@@ -76,13 +72,14 @@ int main(int argc, char** argv) {
         {
             QFile f(bare);
             f.open(QIODevice::ReadOnly);
-            const QByteArray b = f.readAll();
-            if (b.size() != size)
-                std::printf("bare read short\n");
+            bareShort = f.readAll().size() != size;
         }
         bareLoad.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (!saved || !loaded) {
-            std::printf("round %d: save %d load %d failed\n", r, saved, loaded);
+        if (!saved || !loaded || bareShort) {
+            std::printf("round %d: save %s, load %s, bare read %s\ntarget: save and load each < "
+                        "250 ms: VOID\n",
+                        r + 1, saved ? "done" : "failed", loaded ? "done" : "failed",
+                        bareShort ? "short" : "whole");
             return 0;
         }
     }
@@ -92,6 +89,6 @@ int main(int argc, char** argv) {
     std::printf("  save %.1f ms (bare write %.1f ms, ratio %.2f)\n", s, bs, s / bs);
     std::printf("  load %.1f ms (bare read  %.1f ms, ratio %.2f)\n", l, bl, l / bl);
     const bool met = s < 250 && l < 250;
-    std::printf("target: save and load each < 250 ms: %s\n", met ? "met" : "missed");
+    std::printf("target: save and load each < 250 ms: %s\n", met ? "met" : "MISSED");
     return 0;
 }

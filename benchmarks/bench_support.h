@@ -1,10 +1,15 @@
 #pragma once
 // What the benchmarks share: the simulator in a thread of its own (a separate device, as the real
-// scaler is), bare clients that do the same exchanges as the panel with nothing but system
-// calls, the figures of several interleaved rounds (median and spread), and the verdict line.
+// scaler is), bare clients that do the same exchanges as the panel with nothing but system calls,
+// the command line, and the figures of paired rounds with their verdicts.
+//
+// The one rule: a figure is only judged on rounds in which both sides did the whole work. A round
+// in which either side failed (a time-out, a short answer, a transfer function reporting failure)
+// is void; a figure with a void round prints "VOID" and the reason, never "met". The time of a
+// failed side is never used, so a bare client's time-out cannot flatter the panel.
 //
 // A bare client does what any client of the scaler must: drop stale input before a command, send
-// it, and read until the answer line is complete, each read waiting at most the answer's time-out.
+// it, and read until its own answer has come, each read waiting at most the answer's time-out.
 
 #include "scaler_sim.h"
 
@@ -14,11 +19,15 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -31,6 +40,130 @@
 #include <unistd.h>
 
 namespace bench {
+
+// ---------------------------------------------------------------------------------------------
+// Statistics.
+
+inline double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The q-quantile (0..1) of the values, interpolated between neighbours.
+inline double quantile(std::vector<double> v, double q) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const double at = q * double(v.size() - 1);
+    const size_t lo = size_t(at);
+    const size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
+}
+
+// Median, interquartile range and extremes of a set of rounds.
+struct Spread {
+    double median = 0;
+    double q1 = 0;
+    double q3 = 0;
+    double low = 0;
+    double high = 0;
+};
+inline Spread spread(const std::vector<double>& v) {
+    Spread s;
+    if (v.empty())
+        return s;
+    s.median = median(v);
+    s.q1 = quantile(v, 0.25);
+    s.q3 = quantile(v, 0.75);
+    s.low = *std::min_element(v.begin(), v.end());
+    s.high = *std::max_element(v.begin(), v.end());
+    return s;
+}
+
+// Ratios of paired rounds (a[i] / b[i]): each pair ran back to back, so slow phases of the
+// machine hit both sides of a pair alike.
+inline std::vector<double> pairedRatios(const std::vector<double>& a,
+                                        const std::vector<double>& b) {
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        r.push_back(a[i] / b[i]);
+    return r;
+}
+
+inline qsizetype bytesOf(const QList<QByteArray>& frames) {
+    qsizetype n = 0;
+    for (const QByteArray& f : frames)
+        n += f.size();
+    return n;
+}
+
+// The bytes an exchange of each frame must move at the least: the frame and what settles it. A
+// parameter read's answer is a whole line of 16 characters; a write is settled by "F4040" (the
+// rest of a whole-line acknowledgement crosses the wire while the next frame comes in). Any
+// other frame (a block frame) is answered by `blockAnswer` bytes.
+inline qsizetype wireBytes(const QList<QByteArray>& frames, qsizetype blockAnswer = 0) {
+    qsizetype n = 0;
+    for (const QByteArray& f : frames) {
+        if (!f.startsWith('F'))
+            n += f.size() + blockAnswer;
+        else
+            n += f.size() + (f.mid(1, 2) == "00" ? 5 : 16);
+    }
+    return n;
+}
+
+// The time of a byte on a serial line: 10 bits (8N1).
+inline double byteNs(int baud) {
+    return 10.0 * 1e9 / baud;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command line: "--name value" options, the same form in every program.
+
+class Options {
+public:
+    // `known` maps each option (without "--") to its default; a flag's default is 0 and its
+    // presence sets 1. `flags` names the options that take no value. A wrong command line
+    // prints `usage` and ends the program.
+    Options(int argc, char** argv, const char* usage, std::map<QString, QString> known,
+            const QStringList& flags = {})
+        : m_values(std::move(known)) {
+        for (int i = 1; i < argc; ++i) {
+            const QString arg = QString::fromLocal8Bit(argv[i]);
+            const QString name = arg.startsWith(QLatin1String("--")) ? arg.mid(2) : QString();
+            if (name.isEmpty() || !m_values.count(name))
+                fail(usage, arg);
+            if (flags.contains(name)) {
+                m_values[name] = QStringLiteral("1");
+                continue;
+            }
+            if (i + 1 >= argc)
+                fail(usage, arg);
+            m_values[name] = QString::fromLocal8Bit(argv[++i]);
+        }
+    }
+    QString text(const QString& name) const { return m_values.at(name); }
+    int number(const QString& name, int least = 1) const {
+        bool ok = false;
+        const int n = m_values.at(name).toInt(&ok);
+        return ok ? std::max(least, n) : least;
+    }
+    bool flag(const QString& name) const { return m_values.at(name) == QLatin1String("1"); }
+
+private:
+    [[noreturn]] static void fail(const char* usage, const QString& arg) {
+        std::fprintf(stderr, "unknown or incomplete option %s\nusage: %s\n", qPrintable(arg),
+                     usage);
+        std::exit(2);
+    }
+    std::map<QString, QString> m_values;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The simulator.
 
 // The simulator lives in its own thread with its own event loop.
 struct SimThread {
@@ -47,13 +180,86 @@ struct SimThread {
         run([this] { sim = new q5sim::ScalerSim; });
     }
     ~SimThread() {
-        run([this] { delete sim; });
+        run([this] {
+            QObject::disconnect(m_counting);
+            delete sim;
+        });
         thread.quit();
         thread.wait();
     }
     SimThread(const SimThread&) = delete;
     SimThread& operator=(const SimThread&) = delete;
+
+    // The simulator leaves the answer to the `nth` command from now unanswered (once).
+    void dropAnswer(int nth) {
+        run([this, nth] {
+            QObject::disconnect(m_counting);
+            auto left = std::make_shared<int>(nth);
+            m_counting =
+                QObject::connect(sim, &q5sim::ScalerSim::commandReceived, &anchor, [this, left] {
+                    if (--*left == 0) {
+                        sim->setFault(q5sim::Fault::Silent, 1);
+                        QObject::disconnect(m_counting);
+                    }
+                });
+        });
+    }
+
+private:
+    QMetaObject::Connection m_counting;
 };
+
+// How the simulator acknowledges a parameter write: with its whole 16-character line, or with
+// the bare five characters "F4040" (all a scaler promises).
+enum class AckForm { Full, Bare };
+
+inline const char* ackFormName(AckForm form) {
+    return form == AckForm::Full ? "whole-line \"F4040\" acks" : "bare \"F4040\" acks";
+}
+
+// The forms "--acks full|bare|both" asks for.
+inline std::vector<AckForm> ackForms(const QString& option) {
+    if (option == QLatin1String("full"))
+        return {AckForm::Full};
+    if (option == QLatin1String("bare"))
+        return {AckForm::Bare};
+    if (option == QLatin1String("both"))
+        return {AckForm::Full, AckForm::Bare};
+    std::fprintf(stderr, "--acks takes full, bare or both, not %s\n", qPrintable(option));
+    std::exit(2);
+}
+
+inline void setAckForm(SimThread& st, AckForm form) {
+    if (form == AckForm::Bare) {
+        std::fprintf(stderr, "this simulator cannot acknowledge with bare \"F4040\"\n");
+        std::exit(2);
+    }
+    (void)st;
+}
+
+// A forced failure, to show that a failed round prints VOID: "--drop-answer panel" or
+// "--drop-answer bare" has the simulator leave one answer of that side's turn in the second round
+// unanswered (the tenth command of the turn, or its `nth`).
+class Sabotage {
+public:
+    explicit Sabotage(const QString& side) : m_side(side) {
+        if (!side.isEmpty() && side != QLatin1String("panel") && side != QLatin1String("bare")) {
+            std::fprintf(stderr, "--drop-answer takes panel or bare, not %s\n", qPrintable(side));
+            std::exit(2);
+        }
+    }
+    // Called before a side's turn in `round`.
+    void beforeTurn(SimThread& st, const char* side, int round, int nth = 10) const {
+        if (round == 1 && m_side == QLatin1String(side))
+            st.dropAnswer(nth);
+    }
+
+private:
+    QString m_side;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The bare client.
 
 // A file descriptor talking to the simulator: a loopback TCP socket or the pseudo-terminal.
 class BareClient {
@@ -91,34 +297,36 @@ public:
     }
     int fd() const { return m_fd; }
 
-    // One exchange: stale input dropped, `frame` sent, input read until `end` has come (and,
-    // when `wholeLine`, the carriage return after it), each wait at most `timeoutMs`. False on a
-    // time-out.
+    // One exchange: stale input dropped, `frame` sent, input read until `end` has come at the
+    // start of a line (and, when `wholeLine`, the carriage return after it), each wait at most
+    // `timeoutMs`. False on a time-out.
     bool exchange(const QByteArray& frame, const QByteArray& end, bool wholeLine,
                   int timeoutMs = 100) {
         if (!send(frame))
             return false;
         for (;;) {
-            const qsizetype at = m_got.indexOf(end);
-            if (at >= 0 && (!wholeLine || m_got.indexOf('\r', at) >= 0))
-                return true;
+            if (const qsizetype at = lineStart(end); at >= 0) {
+                if (!wholeLine || m_got.indexOf('\r', at) >= 0)
+                    return true;
+            }
             if (!readMore(timeoutMs))
                 return false;
         }
     }
-    // The head of a parameter frame's own answer line: a read's "F80" channel type, a write's
-    // acknowledgement "F4040" type.
+    // The head of a parameter frame's own answer line: a read's "F80" channel type; for a write
+    // only "F4040", all that a scaler acknowledging with the bare five characters sends.
     static QByteArray answerHead(const QByteArray& frame) {
-        if (frame.mid(1, 2) == "00")
-            return "F4040" + frame.mid(5, 2);
+        if (isWrite(frame))
+            return "F4040";
         return "F" + frame.mid(1, 6);
     }
-    // One parameter exchange, read until the frame's own answer line is whole, as the link
-    // checks it. Any line end would do only while the client is never behind: once it takes the
-    // tail of an earlier answer for this one, it sends the next frame while the scaler still
-    // talks and the two directions overlap, faster than the line allows.
+    static bool isWrite(const QByteArray& frame) { return frame.mid(1, 2) == "00"; }
+    // One parameter exchange: a read until its own answer line is whole (its command, channel
+    // and data type echoed, then the line end), a write until "F4040" has come. What is left of
+    // an acknowledgement line is dropped as stale input by the next exchange, or, when it comes
+    // later still, cannot be taken for the next answer: that must start a line of its own.
     bool exchangeLine(const QByteArray& frame, int timeoutMs = 100) {
-        return exchange(frame, answerHead(frame), true, timeoutMs);
+        return exchange(frame, answerHead(frame), !isWrite(frame), timeoutMs);
     }
     // One exchange whose answer is `count` bytes (a block frame).
     bool exchangeCount(const QByteArray& frame, qsizetype count, int timeoutMs = 1000) {
@@ -128,6 +336,13 @@ public:
             if (!readMore(timeoutMs))
                 return false;
         return true;
+    }
+    // Input for up to `timeoutMs` (waits that always run their time, e.g. a restart's listen):
+    // until `count` bytes have come or the line has been quiet that long.
+    void listen(qsizetype count, int timeoutMs) {
+        m_got.clear();
+        while (m_got.size() < count && readMore(timeoutMs)) {
+        }
     }
     const QByteArray& received() const { return m_got; }
 
@@ -155,50 +370,152 @@ private:
         m_got.append(buf, n);
         return true;
     }
+    // Where `text` starts a line of the input (at its start or after a line end), or -1.
+    qsizetype lineStart(const QByteArray& text) const {
+        for (qsizetype at = m_got.indexOf(text); at >= 0; at = m_got.indexOf(text, at + 1))
+            if (at == 0 || m_got.at(at - 1) == '\r')
+                return at;
+        return -1;
+    }
 
     int m_fd = -1;
     bool m_tty = false;
     QByteArray m_got;
 };
 
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+// ---------------------------------------------------------------------------------------------
+// Rounds and figures.
 
-// Median and spread (lowest, highest) of a set of rounds.
-struct Figures {
-    double median = 0;
-    double low = 0;
-    double high = 0;
+// One side's turn in a round: its time, or why it does not count.
+struct Turn {
+    double ns = 0;
+    QString failure; // empty when the side did the whole work
+    bool ok() const { return failure.isEmpty(); }
+    static Turn failed(const QString& why) { return Turn{0, why}; }
 };
-inline Figures figures(const std::vector<double>& v) {
-    Figures f;
-    f.median = median(v);
-    f.low = *std::min_element(v.begin(), v.end());
-    f.high = *std::max_element(v.begin(), v.end());
-    return f;
+
+// Times `work`, which returns an empty text when it did the whole work and the failure otherwise.
+template <class F> Turn timedTurn(F work) {
+    QElapsedTimer t;
+    t.start();
+    const QString failure = work();
+    return Turn{double(t.nsecsElapsed()), failure};
 }
 
-// Ratios of paired rounds (a[i] / b[i]): each pair ran back to back, so slow phases of the
-// machine hit both sides of a pair alike.
-inline std::vector<double> pairedRatios(const std::vector<double>& a,
-                                        const std::vector<double>& b) {
-    std::vector<double> r;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        r.push_back(a[i] / b[i]);
-    return r;
+// Runs the two turns of round `round`, the panel first in even rounds and the bare client first in
+// odd ones, so that neither side always meets the machine as the other left it.
+template <class P, class B> void takeTurns(int round, P panelTurn, B bareTurn) {
+    if (round % 2) {
+        bareTurn();
+        panelTurn();
+    } else {
+        panelTurn();
+        bareTurn();
+    }
 }
 
-// The time of a byte on a serial line: 10 bits (8N1).
-inline double byteNs(int baud) {
-    return 10.0 * 1e9 / baud;
-}
+// One figure: the panel against the bare client, round by round, and its verdict. The target is
+// met when the median of the paired ratios (panel / bare client) is at most `limit`; it is only
+// judged when every round was complete and there were enough of them: 15 when a round takes the
+// panel under a second, else `longRounds`.
+class Figure {
+public:
+    Figure(QString title, double limit, int longRounds = 5)
+        : m_title(std::move(title)), m_limit(limit), m_longRounds(longRounds) {}
 
-// Prints the verdict line every benchmark ends a figure with.
-inline void verdict(const char* what, const char* target, bool met) {
-    std::printf("  %s: target %s: %s\n", what, target, met ? "met" : "MISSED");
-}
+    void add(int round, const Turn& panel, const Turn& bare) {
+        if (!panel.ok() || !bare.ok()) {
+            QStringList why;
+            if (!panel.ok())
+                why << QStringLiteral("panel: ") + panel.failure;
+            if (!bare.ok())
+                why << QStringLiteral("bare client: ") + bare.failure;
+            QString text = why.join(QStringLiteral("; "));
+            text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+            m_void.push_back(QStringLiteral("round %1: %2").arg(round + 1).arg(text));
+            return;
+        }
+        m_panel.push_back(panel.ns);
+        m_bare.push_back(bare.ns);
+    }
+    bool isVoid() const { return !m_void.empty() || m_panel.empty(); }
+    const std::vector<double>& panel() const { return m_panel; }
+    const std::vector<double>& bare() const { return m_bare; }
+    Spread ratio() const { return spread(pairedRatios(m_panel, m_bare)); }
+
+    // The names the lines give the two sides (the panel and the bare client unless set).
+    void setSides(const char* first, const char* second) {
+        m_first = first;
+        m_second = second;
+    }
+
+    // Prints the figure: each side's median and interquartile range per round (seconds, or per
+    // exchange in microseconds when `perExchange` is set), as a share of the wire's rate when
+    // `wireNs` (the wire time of one round) is known, the ratio and the verdict.
+    void print(double wireNs = 0, int perExchange = 0) const {
+        std::printf("%s, %zu complete round(s)%s:\n", qPrintable(m_title), m_panel.size(),
+                    m_void.empty() ? ""
+                                   : qPrintable(QStringLiteral(", %1 void").arg(m_void.size())));
+        if (!m_panel.empty()) {
+            side(m_first, spread(m_panel), wireNs, perExchange);
+            side(m_second, spread(m_bare), wireNs, perExchange);
+            if (wireNs > 0)
+                std::printf("    wire time %.3f s\n", wireNs / 1e9);
+            const Spread r = ratio();
+            std::printf("  %s / %s: median %.4f (IQR %.4f-%.4f, rounds %.4f-%.4f)\n", m_first,
+                        m_second, r.median, r.q1, r.q3, r.low, r.high);
+        }
+        verdict("target", m_limit);
+    }
+    // Prints the verdict line of the target "median ratio at most `limit`" (`label`: which
+    // target).
+    void verdict(const char* label, double limit) const {
+        QString detail;
+        if (!m_void.empty())
+            detail = QStringLiteral(" (%1)").arg(m_void.join(QStringLiteral("; ")));
+        else if (m_panel.empty())
+            detail = QStringLiteral(" (no complete round)");
+        else if (int(m_panel.size()) < minRounds())
+            detail = QStringLiteral(" (%1 rounds; the target needs at least %2)")
+                         .arg(m_panel.size())
+                         .arg(minRounds());
+        std::printf("  %s %s / %s median <= %.2f: %s%s\n", label, m_first, m_second, limit,
+                    verdictWord(limit), qPrintable(detail));
+    }
+    int minRounds() const { return median(m_panel) < 1e9 ? 15 : m_longRounds; }
+    const char* verdictWord(double limit) const {
+        if (isVoid())
+            return "VOID";
+        if (int(m_panel.size()) < minRounds())
+            return "TOO FEW ROUNDS";
+        return ratio().median <= limit ? "met" : "MISSED";
+    }
+
+private:
+    static void side(const char* who, const Spread& s, double wireNs, int perExchange) {
+        if (perExchange > 0) {
+            const double k = 1e3 * perExchange;
+            std::printf("    %-11s %.1f us per exchange (IQR %.1f-%.1f)", who, s.median / k,
+                        s.q1 / k, s.q3 / k);
+        } else if (s.median < 1e8)
+            std::printf("    %-11s %.3f ms (IQR %.3f-%.3f)", who, s.median / 1e6, s.q1 / 1e6,
+                        s.q3 / 1e6);
+        else
+            std::printf("    %-11s %.3f s (IQR %.3f-%.3f)", who, s.median / 1e9, s.q1 / 1e9,
+                        s.q3 / 1e9);
+        if (wireNs > 0)
+            std::printf(", %.1f %% of the wire's rate", 100.0 * wireNs / s.median);
+        std::printf("\n");
+    }
+
+    QString m_title;
+    const char* m_first = "panel";
+    const char* m_second = "bare client";
+    double m_limit;
+    int m_longRounds;
+    std::vector<double> m_panel;
+    std::vector<double> m_bare;
+    QStringList m_void;
+};
 
 } // namespace bench

@@ -1,19 +1,21 @@
-// Test-card benchmarks. Each figure is measured side by side in one run and printed with its
-// target and whether it was met; the program always exits 0 (benchmarks are not tests).
+// Test-card benchmarks. Each figure is measured side by side in one run, the two sides taking
+// turns (the order swapping every round), and printed with its target and verdict; a round in
+// which either side failed is void (see bench_support.h). The program exits 0 (benchmarks are
+// not tests).
 //  1. Conversion of a 720 x 576 and a 1920 x 1080 picture into 4:2:2 pairs, in this process,
 //     beside libswscale converting the same picture from RGB24 to UYVY422 (single thread,
-//     conversion only; built in when libswscale-dev is installed). Target: ours no slower.
+//     conversion only; built in when libswscale-dev is installed). Targets: ours no slower, and
+//     the stretch target of at most 0.6 times libswscale's time.
 //  2. Programming a full test card (8448 blocks, from a 68 x 1800 picture) over the simulator's
 //     pseudo-terminal paced at 57600 baud, beside a bare client sending the same block frames to
 //     the same simulator. Target: the panel within 2 % of the bare client.
 //  3. Reading that card back (Image_ReadTestcard) the same way, beside a bare client reading the
 //     same blocks. Target: within 2 %.
-// Transfers: both as a fraction of the wire time, rounds taking turns, median and spread.
-// Usage: bench_testcard [--skip-transfer] [--rounds N] [--lines H]
-//   --lines H programs a 68 x H picture instead of the full card (shorter runs).
+// Transfers are also printed as a fraction of the wire time.
 #include "bench_support.h"
 
 #include "app_context.h"
+#include "block_frames.h"
 #include "frm_progress.h"
 #include "sim_block_frames.h"
 #include "testcard_module.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #ifdef Q5_HAVE_SWSCALE
@@ -30,6 +33,10 @@ extern "C" {
 #endif
 
 namespace {
+
+const char* const kUsage = "bench_testcard [--skip-transfer] [--rounds N] [--lines H] "
+                           "[--conversion-rounds N] [--drop-answer panel|bare]\n"
+                           "  --lines H programs a 68 x H picture instead of the full card";
 
 QImage picture(int w, int h, bool allNoise) {
     QImage img(w, h, QImage::Format_RGB888);
@@ -50,41 +57,51 @@ QImage picture(int w, int h, bool allNoise) {
 void benchConversion(int w, int h, int rounds) {
     const QImage img = picture(w, h, false);
     PairArray pairs;
-    std::vector<double> ours, theirs;
+    QElapsedTimer t;
+    auto ours = [&] {
+        t.start();
+        TestcardPicture::convertImage(img, w, h, pairs);
+        return bench::Turn{double(t.nsecsElapsed()), QString()};
+    };
 #ifdef Q5_HAVE_SWSCALE
     SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_RGB24, w, h, AV_PIX_FMT_UYVY422, SWS_POINT,
                                      nullptr, nullptr, nullptr);
     std::vector<uint8_t> out(size_t(w) * h * 2);
-#endif
-    QElapsedTimer t;
-    for (int i = 0; i < rounds; ++i) {
-        t.start();
-        TestcardPicture::convertImage(img, w, h, pairs);
-        ours.push_back(double(t.nsecsElapsed()));
-#ifdef Q5_HAVE_SWSCALE
+    auto theirs = [&] {
         const uint8_t* src[1] = {img.constBits()};
         const int srcStride[1] = {int(img.bytesPerLine())};
         uint8_t* dst[1] = {out.data()};
         const int dstStride[1] = {w * 2};
         t.start();
-        sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
-        theirs.push_back(double(t.nsecsElapsed()));
-#endif
+        const int lines = sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+        const double ns = double(t.nsecsElapsed());
+        return lines == h
+                   ? bench::Turn{ns, QString()}
+                   : bench::Turn::failed(
+                         QStringLiteral("libswscale converted %1 lines of %2").arg(lines).arg(h));
+    };
+    bench::Figure figure(QStringLiteral("conversion %1 x %2, RGB24 -> UYVY422").arg(w).arg(h), 1.0);
+    figure.setSides("ours", "libswscale");
+    ours(); // warm-up
+    theirs();
+    for (int r = 0; r < rounds; ++r) {
+        bench::Turn a, b;
+        bench::takeTurns(
+            r, [&] { a = ours(); }, [&] { b = theirs(); });
+        figure.add(r, a, b);
     }
-    const bench::Figures o = bench::figures(ours);
-    std::printf("conversion %d x %d, %d rounds: ours %.2f ms (%.2f-%.2f)", w, h, rounds,
-                o.median / 1e6, o.low / 1e6, o.high / 1e6);
-#ifdef Q5_HAVE_SWSCALE
     sws_freeContext(sws);
-    const bench::Figures s = bench::figures(theirs);
-    const bench::Figures r = bench::figures(bench::pairedRatios(ours, theirs));
-    std::printf(", libswscale RGB24 -> UYVY422 %.2f ms (%.2f-%.2f); ours / libswscale median "
-                "%.3f (%.3f-%.3f)\n",
-                s.median / 1e6, s.low / 1e6, s.high / 1e6, r.median, r.low, r.high);
-    bench::verdict("conversion", "ours / libswscale <= 1.0", r.median <= 1.0);
+    figure.print();
+    figure.verdict("stretch target", 0.6);
 #else
-    std::printf("\n  libswscale not built in (install libswscale-dev and rebuild; scripts/bench "
-                "does): no comparison\n");
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r)
+        times.push_back(ours().ns);
+    const bench::Spread o = bench::spread(times);
+    std::printf("conversion %d x %d, %d rounds: ours %.2f ms (IQR %.2f-%.2f)\n"
+                "  libswscale not built in (install libswscale-dev and rebuild; scripts/bench "
+                "does): no comparison\n",
+                w, h, rounds, o.median / 1e6, o.q1 / 1e6, o.q3 / 1e6);
 #endif
 }
 
@@ -104,75 +121,69 @@ struct Panel {
         ctx.state.CurrentLink.CommsSerParam = QStringLiteral("57600,n,8,1");
         QObject::connect(&ctx.link, &ScalerLink::sent, [this](const QByteArray& b) { sent << b; });
     }
-    bool open() {
-        if (!ctx.link.OpenLink(0)) {
-            std::fprintf(stderr, "cannot open the link: %s\n", qPrintable(ctx.link.lastError()));
-            return false;
-        }
+    QString open() {
+        if (!ctx.link.OpenLink(0))
+            return QStringLiteral("cannot open the link: ") + ctx.link.lastError();
         progress.Load();
-        return true;
+        return {};
     }
-    double program(const QString& file) {
+    // Programs the card from `file`; `expected` frames must go out (0: any number).
+    bench::Turn program(const QString& file, qsizetype expected) {
         sent.clear();
         if (!module.Image_GetBitmapProp(file))
-            return 0;
+            return bench::Turn::failed(QStringLiteral("the picture was refused"));
         module.TestcardNumber = 0;
         module.ImageTitle = QStringLiteral("FULL CARD");
         QString name = file;
-        QElapsedTimer t;
-        t.start();
-        module.Image_ConvertandCompress(name, &progress);
-        return double(t.nsecsElapsed());
+        bench::Turn t = bench::timedTurn([&] {
+            module.Image_ConvertandCompress(name, &progress);
+            return QString();
+        });
+        if (module.TestcardCommsFault || ctx.state.ImageAbort)
+            t.failure = QStringLiteral("\"%1\"").arg(progress.lbl_imgstate()->text());
+        else if (expected > 0 && sent.size() != expected)
+            t.failure = QStringLiteral("%1 frames sent of %2").arg(sent.size()).arg(expected);
+        return t;
     }
-    double readBack(TestcardSegments& segments) {
+    // Reads the card back; `blocks` segments must come (0: any number).
+    bench::Turn readBack(qsizetype blocks) {
         sent.clear();
-        segments.clear();
-        QElapsedTimer t;
-        t.start();
-        if (!module.Image_ReadTestcard(segments, 0, 0, &progress))
-            std::fprintf(stderr, "the panel's read-back failed\n");
-        return double(t.nsecsElapsed());
+        TestcardSegments segments;
+        bool ok = false;
+        bench::Turn t = bench::timedTurn([&] {
+            ok = module.Image_ReadTestcard(segments, 0, 0, &progress);
+            return QString();
+        });
+        // The segments read and the empty one after them.
+        if (!ok)
+            t.failure = QStringLiteral("the read-back reported failure");
+        else if (blocks > 0 && segments.size() - 1 != blocks)
+            t.failure =
+                QStringLiteral("%1 segments read of %2").arg(segments.size() - 1).arg(blocks);
+        return t;
     }
 };
 
-double bareRun(bench::BareClient& bare, const QList<QByteArray>& frames, qsizetype answerBytes,
-               qsizetype* received) {
-    QElapsedTimer t;
-    t.start();
-    qsizetype got = 0;
-    for (const QByteArray& f : frames) {
-        if (!bare.exchangeCount(f, answerBytes))
-            std::fprintf(stderr, "bare client: no answer\n");
-        got += bare.received().size();
-    }
-    const double ns = double(t.nsecsElapsed());
-    if (received)
-        *received = got;
-    return ns;
+// The bare client's run of `frames`, each answered by `answer` (or by `answerBytes` bytes when
+// `answer` is empty).
+bench::Turn bareRun(bench::BareClient& bare, const QList<QByteArray>& frames,
+                    const QByteArray& answer, qsizetype answerBytes) {
+    if (frames.isEmpty())
+        return bench::Turn::failed(QStringLiteral("no complete panel turn to copy yet"));
+    return bench::timedTurn([&] {
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            if (!bare.exchangeCount(frames[i], answerBytes))
+                return QStringLiteral("no answer to frame %1").arg(i);
+            if (!answer.isEmpty() && bare.received() != answer)
+                return QStringLiteral("frame %1 answered %2")
+                    .arg(i)
+                    .arg(QString::fromLatin1(bare.received().toHex(' ')));
+        }
+        return QString();
+    });
 }
 
-qsizetype bytesOf(const QList<QByteArray>& frames) {
-    qsizetype n = 0;
-    for (const QByteArray& f : frames)
-        n += f.size();
-    return n;
-}
-
-void printTransfer(const char* what, qsizetype frames, const std::vector<double>& panel,
-                   const std::vector<double>& bare, double wireNs) {
-    const bench::Figures p = bench::figures(panel);
-    const bench::Figures b = bench::figures(bare);
-    const bench::Figures r = bench::figures(bench::pairedRatios(panel, bare));
-    std::printf("%s, %lld frames:\n  panel %.2f s (%.2f-%.2f), %.1f %% of the wire's rate; bare "
-                "client %.2f s (%.2f-%.2f), %.1f %% of the wire's rate; wire time %.2f s\n"
-                "  panel / bare client: median %.4f (rounds %.4f-%.4f)\n",
-                what, (long long)frames, p.median / 1e9, p.low / 1e9, p.high / 1e9,
-                100.0 * wireNs / p.median, b.median / 1e9, b.low / 1e9, b.high / 1e9,
-                100.0 * wireNs / b.median, wireNs / 1e9, r.median, r.low, r.high);
-    bench::verdict("panel within 2 % of the bare client", "median ratio <= 1.02", r.median <= 1.02);
-}
-
-void benchTransfers(int rounds, int lines) {
+void benchTransfers(int rounds, int lines, const bench::Sabotage& sabotage) {
     const int baud = 57600;
     QTemporaryDir dir;
     bench::SimThread st;
@@ -189,66 +200,74 @@ void benchTransfers(int rounds, int lines) {
     picture(68, lines, true).save(file);
 
     Panel panel(pty);
-    std::vector<double> panelProgram, bareProgram, panelRead, bareRead;
+    bench::Figure programFigure(
+        QStringLiteral("program a card (Image_ConvertandCompress, conversion included), pty %1 "
+                       "baud")
+            .arg(baud),
+        1.02);
+    bench::Figure readFigure(
+        QStringLiteral("read the card back (Image_ReadTestcard), pty %1 baud").arg(baud), 1.02);
+    // The frames of the first complete panel turn, which the bare client sends.
     QList<QByteArray> writes, reads;
-    qsizetype ackBytes = 0, answerBytes = 0;
     bench::BareClient bare;
     for (int r = 0; r < rounds; ++r) {
+        bench::Turn pp, pr, bp, br;
         auto panelTurn = [&] {
-            if (!panel.open())
-                return false;
-            panelProgram.push_back(panel.program(file));
-            writes = panel.sent;
-            TestcardSegments segments;
-            panelRead.push_back(panel.readBack(segments));
+            sabotage.beforeTurn(st, "panel", r);
+            if (const QString f = panel.open(); !f.isEmpty()) {
+                pp = pr = bench::Turn::failed(f);
+                return;
+            }
+            pp = panel.program(file, writes.size());
+            const QList<QByteArray> programmed = panel.sent;
+            pr = panel.readBack(reads.size());
             // The read's frames, without the card-count probe.
-            reads = panel.sent.mid(1);
+            if (writes.isEmpty() && pp.ok() && pr.ok()) {
+                writes = programmed;
+                reads = panel.sent.mid(1);
+            }
             panel.ctx.link.CloseLink();
-            return true;
         };
         auto bareTurn = [&] {
-            if (writes.isEmpty() || !bare.openTty(pty))
-                return false;
-            bareProgram.push_back(bareRun(bare, writes, 4, &ackBytes));
-            bareRead.push_back(bareRun(bare, reads, 41, &answerBytes));
+            sabotage.beforeTurn(st, "bare", r);
+            if (!bare.openTty(pty)) {
+                bp = br = bench::Turn::failed(QStringLiteral("cannot open"));
+                return;
+            }
+            bp = bareRun(bare, writes, SFrame::AckFrame(), 4);
+            br = bareRun(bare, reads, QByteArray(), 41);
             bare.close();
-            return true;
         };
         // The panel goes first in the first round: it makes the frames the bare client sends.
-        const bool ok = r % 2 ? (bareTurn() && panelTurn()) : (panelTurn() && bareTurn());
-        if (!ok) {
-            std::fprintf(stderr, "round %d failed\n", r);
-            break;
-        }
+        bench::takeTurns(r, panelTurn, bareTurn);
+        programFigure.add(r, pp, bp);
+        readFigure.add(r, pr, br);
     }
     st.run([&] { delete blocks; });
-    if (panelProgram.empty() || bareProgram.empty())
-        return;
-    std::printf("test-card transfers over the simulator's pseudo-terminal at %d baud, %d rounds "
-                "(median, lowest-highest):\n",
-                baud, int(bareProgram.size()));
-    printTransfer("program a card (Image_ConvertandCompress, conversion included)", writes.size(),
-                  panelProgram, bareProgram,
-                  double(bytesOf(writes) + ackBytes) * bench::byteNs(baud));
-    printTransfer("read the card back (Image_ReadTestcard)", reads.size(), panelRead, bareRead,
-                  double(bytesOf(reads) + answerBytes) * bench::byteNs(baud));
+    std::printf("test-card transfers over the simulator's pseudo-terminal, %lld and %lld frames:\n",
+                (long long)writes.size(), (long long)reads.size());
+    programFigure.print(double(bench::wireBytes(writes, 4)) * bench::byteNs(baud));
+    readFigure.print(double(bench::wireBytes(reads, 41)) * bench::byteNs(baud));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const bench::Options opts(argc, argv, kUsage,
+                              {{"skip-transfer", "0"},
+                               {"rounds", "5"},
+                               {"lines", "1800"},
+                               {"conversion-rounds", "31"},
+                               {"drop-answer", ""}},
+                              {QStringLiteral("skip-transfer")});
+    const bench::Sabotage sabotage(opts.text("drop-answer"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto option = [&](const QString& name, int fallback) {
-        const qsizetype at = args.indexOf(name);
-        return at >= 0 && at + 1 < args.size() ? std::max(1, args[at + 1].toInt()) : fallback;
-    };
-    benchConversion(720, 576, 21);
-    benchConversion(1920, 1080, 11);
-    if (args.contains(QStringLiteral("--skip-transfer")))
+    benchConversion(720, 576, opts.number("conversion-rounds"));
+    benchConversion(1920, 1080, opts.number("conversion-rounds"));
+    if (opts.flag("skip-transfer"))
         return 0;
-    benchTransfers(option(QStringLiteral("--rounds"), 3), option(QStringLiteral("--lines"), 1800));
+    benchTransfers(opts.number("rounds"), opts.number("lines", 4), sabotage);
     return 0;
 }

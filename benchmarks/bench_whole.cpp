@@ -3,9 +3,8 @@
 // thread of its own over its pseudo-terminal paced at 57600 baud, beside a bare client that makes
 // the same exchanges with the same simulator, the two taking turns round by round. Printed: both
 // as a fraction of the wire time of their bytes, their ratio, and the target (the panel within
-// 2 % of the bare client, i.e. a median ratio of at most 1.02). Benchmarks are not tests: it
-// exits 0.
-// Usage: bench_whole [rounds] [blocks per card]
+// 2 % of the bare client, i.e. a median ratio of at most 1.02). A round in which either side
+// failed is void (see bench_support.h). Benchmarks are not tests: it exits 0.
 #include "bench_support.h"
 
 #include "../tests/mainwindow/mainwin_fixture.h"
@@ -20,6 +19,9 @@
 #include <QTemporaryDir>
 
 namespace {
+
+const char* const kUsage =
+    "bench_whole [--rounds N] [--blocks N (per card, at least 12)] [--drop-answer panel|bare]";
 
 // A card 4 pixels wide whose blocks after its header are `fill`, ended by a zero block.
 QByteArray card(int blocks, char fill) {
@@ -75,56 +77,66 @@ struct Panel : MainWinFixture {
         win->tmr_readvariablesettings()->stop();
         return ctx.state.ScalerOnline && ctx.state.MenusEnabled;
     }
-    // One Read of everything; `frames` receives what went on the line.
-    double readAll(QList<QByteArray>* frames, bool* complete) {
+    // One Read of everything; `frames` receives what went on the line, and `expected` frames
+    // must go out (0: any number).
+    bench::Turn readAll(QList<QByteArray>* frames, qsizetype expected) {
+        prompter.clear();
         prompter.answer(PromptAnswer::Ok);     // "Reading all testcards may take a long time"
         prompter.answer(PromptAnswer::Cancel); // "Save to file?"
+        ctx.state.TestcardBuffers[1].clear();
         QList<QByteArray> sent;
         auto c = QObject::connect(&ctx.link, &ScalerLink::sent,
                                   [&sent](const QByteArray& b) { sent.append(b); });
-        QElapsedTimer t;
-        t.start();
-        // The operator's click on "Read".
-        QMetaObject::invokeMethod(win->control(controlObjectName("img_topoption", 1)), "clicked");
-        const double ns = double(t.nsecsElapsed());
+        bench::Turn t = bench::timedTurn([&] {
+            // The operator's click on "Read".
+            QMetaObject::invokeMethod(win->control(controlObjectName("img_topoption", 1)),
+                                      "clicked");
+            return QString();
+        });
         QObject::disconnect(c);
         win->tmr_readvariablesettings()->stop();
-        *complete = prompter.allAnswered() && prompter.unexpected().isEmpty() &&
-                    ctx.state.ScalerOnline && ctx.state.TestcardBuffers[1].size() > 2;
+        if (!prompter.unexpected().isEmpty())
+            t.failure = QStringLiteral("unexpected box \"%1\"").arg(prompter.unexpected().first());
+        else if (!prompter.allAnswered())
+            t.failure = QStringLiteral("the read ended before its last question");
+        else if (!ctx.state.ScalerOnline)
+            t.failure = QStringLiteral("the scaler went off line");
+        else if (ctx.state.TestcardBuffers[1].size() <= 2)
+            t.failure = QStringLiteral("the second card was not read");
+        else if (expected > 0 && sent.size() != expected)
+            t.failure = QStringLiteral("%1 frames sent of %2").arg(sent.size()).arg(expected);
         if (frames)
             *frames = sent;
-        return ns;
+        return t;
     }
 };
 
-// The bare client's run of the frames: parameter frames wait for their line, block reads for
+// The bare client's run of the frames: parameter frames wait for their answer, block reads for
 // their 41 bytes.
-double bareNs(bench::BareClient& bare, const QList<QByteArray>& frames, qsizetype* received) {
-    QElapsedTimer t;
-    t.start();
-    qsizetype got = 0;
-    for (const QByteArray& f : frames) {
-        const bool ok = f.startsWith('F') ? bare.exchangeLine(f) : bare.exchangeCount(f, 41);
-        if (!ok)
-            std::fprintf(stderr, "bare client: no answer to %s\n", f.toHex().constData());
-        got += bare.received().size();
-    }
-    const double ns = double(t.nsecsElapsed());
-    if (received)
-        *received = got;
-    return ns;
+bench::Turn bareTurn(bench::BareClient& bare, const QList<QByteArray>& frames) {
+    return bench::timedTurn([&] {
+        for (const QByteArray& f : frames) {
+            const bool ok = f.startsWith('F') ? bare.exchangeLine(f) : bare.exchangeCount(f, 41);
+            if (!ok)
+                return QStringLiteral("no answer to %1").arg(QString::fromLatin1(f.toHex()));
+        }
+        return QString();
+    });
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const bench::Options opts(argc, argv, kUsage,
+                              {{"rounds", "7"}, {"blocks", "200"}, {"drop-answer", ""}});
+    const bench::Sabotage sabotage(opts.text("drop-answer"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config; // the item dialog remembers its choices here
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const int blocks = argc > 2 ? std::max(12, std::atoi(argv[2])) : 200;
+    const int rounds = opts.number("rounds");
+    const int blocks = opts.number("blocks", 12);
     const int baud = 57600;
 
     bench::SimThread st;
@@ -158,61 +170,42 @@ int main(int argc, char** argv) {
 
         // The warm-up read records the exchanges.
         QList<QByteArray> sent;
-        bool complete = false;
         if (!panel.open())
             return 0;
-        panel.readAll(&sent, &complete);
+        const bench::Turn warm = panel.readAll(&sent, 0);
         panel.ctx.link.CloseLink();
-        if (!complete)
-            std::fprintf(stderr, "the warm-up read was not complete\n");
+        if (!warm.ok()) {
+            std::fprintf(stderr, "the warm-up read failed: %s\n", qPrintable(warm.failure));
+            return 0;
+        }
 
-        std::vector<double> panelNs, bareRounds;
-        qsizetype received = 0;
+        bench::Figure figure(QStringLiteral("whole Read of everything over the pty at %1 baud (all "
+                                            "parameters, 2 presets, 3 resolutions, 2 cards of %2 "
+                                            "blocks), %3 exchanges")
+                                 .arg(baud)
+                                 .arg(blocks + 1)
+                                 .arg(sent.size()),
+                             1.02);
         bench::BareClient bare;
         for (int r = 0; r < rounds; ++r) {
-            auto panelTurn = [&] {
-                if (!panel.open())
-                    return false;
-                bool whole = false;
-                QList<QByteArray> roundFrames;
-                panelNs.push_back(panel.readAll(&roundFrames, &whole));
-                if (!whole || roundFrames.size() != sent.size())
-                    std::fprintf(stderr, "round %d: the panel's read was not complete\n", r);
-                panel.ctx.link.CloseLink();
-                return true;
-            };
-            auto bareTurn = [&] {
-                if (!bare.openTty(path))
-                    return false;
-                bareRounds.push_back(bareNs(bare, sent, &received));
-                bare.close();
-                return true;
-            };
-            if (!(r % 2 ? (bareTurn() && panelTurn()) : (panelTurn() && bareTurn()))) {
-                std::fprintf(stderr, "round %d failed\n", r);
-                return 0;
-            }
+            bench::Turn p, b;
+            bench::takeTurns(
+                r,
+                [&] {
+                    sabotage.beforeTurn(st, "panel", r);
+                    p = panel.open() ? panel.readAll(nullptr, sent.size())
+                                     : bench::Turn::failed(QStringLiteral("cannot open the link"));
+                    panel.ctx.link.CloseLink();
+                },
+                [&] {
+                    sabotage.beforeTurn(st, "bare", r);
+                    b = bare.openTty(path) ? bareTurn(bare, sent)
+                                           : bench::Turn::failed(QStringLiteral("cannot open"));
+                    bare.close();
+                });
+            figure.add(r, p, b);
         }
-        qsizetype out = 0;
-        for (const QByteArray& f : sent)
-            out += f.size();
-        const double wireNs = double(out + received) * bench::byteNs(baud);
-        const bench::Figures p = bench::figures(panelNs);
-        const bench::Figures b = bench::figures(bareRounds);
-        const bench::Figures ratio = bench::figures(bench::pairedRatios(panelNs, bareRounds));
-        std::printf("whole Read of everything over the simulator's pseudo-terminal at %d baud "
-                    "(all parameters, 2 presets, 3 resolutions, 2 cards of %d blocks), %d rounds "
-                    "(median, lowest-highest), %lld exchanges:\n",
-                    baud, blocks + 1, rounds, static_cast<long long>(sent.size()));
-        std::printf("  panel %.3f s (%.3f-%.3f), %.1f %% of the wire's rate; bare client %.3f s "
-                    "(%.3f-%.3f), %.1f %% of the wire's rate; wire time %.3f s\n",
-                    p.median / 1e9, p.low / 1e9, p.high / 1e9, 100.0 * wireNs / p.median,
-                    b.median / 1e9, b.low / 1e9, b.high / 1e9, 100.0 * wireNs / b.median,
-                    wireNs / 1e9);
-        std::printf("  panel / bare client: median %.4f (rounds %.4f-%.4f)\n", ratio.median,
-                    ratio.low, ratio.high);
-        bench::verdict("panel within 2 % of the bare client", "median ratio <= 1.02",
-                       ratio.median <= 1.02);
+        figure.print(double(bench::wireBytes(sent, 41)) * bench::byteNs(baud));
     }
     st.run([&] { delete frames; });
     return 0;
