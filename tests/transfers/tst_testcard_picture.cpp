@@ -1,6 +1,7 @@
 // Colour conversion, pair building and run marking of test-card pictures.
 #include "testcard_picture.h"
 
+#include <QCryptographicHash>
 #include <QTest>
 
 using TestcardPicture::Ycc;
@@ -63,6 +64,10 @@ private Q_SLOTS:
     void estimate();
     void picturesOfEveryPixelFormat_data();
     void picturesOfEveryPixelFormat();
+    void rowsLongerThanABlock_data();
+    void rowsLongerThanABlock();
+    void everyColourKeepsItsBytes_data();
+    void everyColourKeepsItsBytes();
 };
 
 void TestTestcardPicture::pixels_data() {
@@ -203,8 +208,8 @@ void TestTestcardPicture::picturesOfEveryPixelFormat() {
         {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0)},
         {qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255)},
         {qRgb(128, 128, 128), qRgb(64, 32, 16), qRgb(200, 100, 50), qRgb(10, 20, 30)},
-        {qRgba(255, 0, 0, alpha ? 0 : 255), qRgba(255, 255, 255, alpha ? 128 : 255),
-         qRgb(0, 0, 0), qRgb(1, 2, 3)},
+        {qRgba(255, 0, 0, alpha ? 0 : 255), qRgba(255, 255, 255, alpha ? 128 : 255), qRgb(0, 0, 0),
+         qRgb(1, 2, 3)},
     };
     QImage argb(7, 6, QImage::Format_ARGB32);
     argb.fill(qRgb(90, 90, 90)); // outside the 4 x 4 taken
@@ -220,8 +225,12 @@ void TestTestcardPicture::picturesOfEveryPixelFormat() {
     QVERIFY(TestcardPicture::convertImage(img, 4, 4, pairs));
     // Y1, Cb, Y2, Cr of each pair, row by row.
     const QList<QList<int>> expected = {
-        {235, 128, 16, 128}, {82, 72, 144, 137},  {41, 128, 210, 128}, {169, 184, 107, 119},
-        {126, 122, 50, 136}, {122, 112, 31, 150},
+        {235, 128, 16, 128},
+        {82, 72, 144, 137},
+        {41, 128, 210, 128},
+        {169, 184, 107, 119},
+        {126, 122, 50, 136},
+        {122, 112, 31, 150},
         alpha ? QList<int>{16, 128, 126, 128} : QList<int>{82, 109, 235, 184},
         {16, 128, 17, 128},
     };
@@ -229,6 +238,82 @@ void TestTestcardPicture::picturesOfEveryPixelFormat() {
     for (const PairElement& e : pairs)
         got.append({e.Y1, e.Cb, e.Y2, e.Cr});
     QCOMPARE(got, expected);
+}
+
+void TestTestcardPicture::rowsLongerThanABlock_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("24-bit") << int(QImage::Format_RGB888);
+    QTest::newRow("32-bit") << int(QImage::Format_RGB32);
+}
+
+void TestTestcardPicture::rowsLongerThanABlock() {
+    // 20 pixels a row: long rows are converted in blocks of pixels and the rest one pair at a
+    // time; both give the bytes the single pixels give. The picture lies in a buffer that ends
+    // with its last pixel, so a read past a row shows under the address sanitizer. The pairs
+    // include averages of exact halves rounded down (pair 8 Cb) and up (pair 6 Cb, 7 Cr).
+    QFETCH(int, format);
+    const QRgb colours[20] = {
+        qRgb(0, 0, 0),       qRgb(255, 255, 255), qRgb(255, 0, 0),     qRgb(0, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 255, 0),   qRgb(0, 255, 255),   qRgb(255, 0, 255),
+        qRgb(1, 2, 3),       qRgb(254, 253, 252), qRgb(128, 128, 128), qRgb(127, 129, 126),
+        qRgb(10, 200, 30),   qRgb(200, 10, 30),   qRgb(64, 32, 16),    qRgb(16, 32, 64),
+        qRgb(255, 255, 255), qRgb(0, 0, 0),       qRgb(90, 180, 45),   qRgb(45, 90, 180)};
+    const int w = 20, h = 2;
+    const int depth = format == QImage::Format_RGB888 ? 3 : 4;
+    std::vector<uchar> buffer(static_cast<size_t>(w * h * depth));
+    QImage img(buffer.data(), w, h, w * depth, QImage::Format(format));
+    for (int x = 0; x < w; ++x) {
+        img.setPixel(x, 0, colours[x]);
+        img.setPixel(x, 1, colours[w - 1 - x]); // the second row mirrored
+    }
+    PairArray pairs;
+    QVERIFY(TestcardPicture::convertImage(img, w, h, pairs));
+    // Y1, Cb, Y2, Cr of each pair, row by row.
+    const QList<QList<int>> expected = {
+        {16, 128, 235, 128},  {82, 72, 144, 137},   {41, 128, 210, 128},  {169, 184, 107, 119},
+        {17, 128, 233, 128},  {126, 128, 125, 128}, {121, 95, 75, 134},   {50, 130, 42, 131},
+        {235, 128, 16, 128},  {134, 128, 90, 100},  {90, 128, 134, 100},  {16, 128, 235, 128},
+        {42, 130, 50, 131},   {75, 95, 121, 134},   {125, 128, 126, 128}, {233, 128, 17, 128},
+        {107, 184, 169, 119}, {210, 128, 41, 128},  {144, 72, 82, 137},   {235, 128, 16, 128},
+    };
+    QList<QList<int>> got;
+    for (const PairElement& e : pairs)
+        got.append({e.Y1, e.Cb, e.Y2, e.Cr});
+    QCOMPARE(got, expected);
+}
+
+void TestTestcardPicture::everyColourKeepsItsBytes_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("24-bit") << int(QImage::Format_RGB888);
+    QTest::newRow("32-bit") << int(QImage::Format_RGB32);
+}
+
+void TestTestcardPicture::everyColourKeepsItsBytes() {
+    // All 2^24 colours once each, in a scrambled order so that neighbours of every kind are
+    // averaged: the SHA-1 of the pairs is that of the pairs the single-pixel arithmetic gives.
+    QFETCH(int, format);
+    const int w = 4096, h = 4096;
+    QImage img(w, h, QImage::Format(format));
+    for (int y = 0; y < h; ++y) {
+        uchar* line = img.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            // Multiplying by an odd number is a one-to-one map of 24-bit numbers.
+            const quint32 c = (static_cast<quint32>(y * w + x) * 0x9E3779u) & 0xFFFFFF;
+            if (format == QImage::Format_RGB888) {
+                line[3 * x] = static_cast<uchar>(c >> 16);
+                line[3 * x + 1] = static_cast<uchar>(c >> 8);
+                line[3 * x + 2] = static_cast<uchar>(c);
+            } else {
+                reinterpret_cast<QRgb*>(line)[x] = 0xFF000000u | c;
+            }
+        }
+    }
+    PairArray pairs;
+    QVERIFY(TestcardPicture::convertImage(img, w, h, pairs));
+    const QByteArrayView bytes(reinterpret_cast<const char*>(pairs.data()),
+                               static_cast<qsizetype>(pairs.size() * sizeof(PairElement)));
+    QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(),
+             QByteArray("86fe7989d095856f39a914cfa45863803c401785"));
 }
 
 QTEST_GUILESS_MAIN(TestTestcardPicture)
