@@ -29,15 +29,15 @@ int UpdateCheck::box(const QString& text, int style, const QString& title) {
 }
 
 void UpdateCheck::showError(int code) {
-    if (code == UpdateClient::NotAuthentic) {
-        box(QStringLiteral("The downloaded file could not be verified as coming from the maker.") +
-                kCrLf + QStringLiteral("It has been deleted."),
-            MsgBoxStyle::Exclamation, QStringLiteral("Update"));
+    const QString text = m_client.lastErrorMessage();
+    if (text.isEmpty())
         return;
-    }
-    const QString text = UpdateClient::errorMessage(code);
-    if (!text.isEmpty())
-        box(text, MsgBoxStyle::OkOnly, QStringLiteral("Update"));
+    const bool ours = code == UpdateClient::NotAuthentic || code == UpdateClient::TooLarge;
+    box(text, ours ? MsgBoxStyle::Exclamation : MsgBoxStyle::OkOnly, QStringLiteral("Update"));
+}
+
+QString UpdateCheck::downloadFolder(const QString& programFolder) {
+    return QDir::cleanPath(programFolder + QStringLiteral("/updates"));
 }
 
 bool UpdateCheck::startDetached(const QString& path) {
@@ -53,7 +53,7 @@ void UpdateCheck::run(FirmwareView* view) {
         view->setProgrammeEnabled(false);
     if (m_hooks.openComms)
         m_hooks.openComms();
-    const QString folder = QDir::cleanPath(s.ProgramFolder);
+    const QString folder = downloadFolder(s.ProgramFolder);
     m_client.SetLocalFolder(folder);
     QString base = UpdateSettings::load().server;
     while (base.endsWith(QLatin1Char('/')))
@@ -106,9 +106,12 @@ void UpdateCheck::run(FirmwareView* view) {
         } else {
             box(QStringLiteral("The application will now exit and install the updates"),
                 MsgBoxStyle::Information, QStringLiteral("Updates"));
-            const QString path = Firmware::findFile(folder, installer);
-            const bool started = QFileInfo(path).fileName() == installer &&
-                                 m_hooks.startInstaller && m_hooks.startInstaller(path);
+            // Only the very file that was checked, checked again just before it starts.
+            const QString path = m_client.verifiedFile(installer);
+            if (path.isEmpty())
+                QFile::remove(Firmware::pathIn(folder, installer));
+            const bool started =
+                !path.isEmpty() && m_hooks.startInstaller && m_hooks.startInstaller(path);
             if (started) {
                 m_client.EndSession();
                 m_ctx.link.CloseLink();

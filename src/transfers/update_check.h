@@ -33,6 +33,10 @@ public:
     // Runs the whole check; `view` is the firmware window (progress and Programme button).
     void run(FirmwareView* view);
 
+    // Where downloads are kept: a folder of their own inside the program folder, so that no
+    // name the server gives can reach the program's own files.
+    static QString downloadFolder(const QString& programFolder);
+
     // Starts a file as a program of its own (made executable first); false when it did not start.
     static bool startDetached(const QString& path);
 

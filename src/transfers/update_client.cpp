@@ -3,19 +3,24 @@
 #include "config_store.h"
 #include "firmware_module.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSslConfiguration>
+#include <QTemporaryFile>
 #include <QUrl>
 
+#include <filesystem>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <unistd.h>
 
 UpdateSettings UpdateSettings::load() {
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
@@ -54,6 +59,26 @@ QString UpdateClient::errorMessage(int code) {
                QStringLiteral("Ensure that the programmer is the latest version");
     default:
         return {};
+    }
+}
+
+QString UpdateClient::lastErrorMessage() const {
+    const QString crlf = QStringLiteral("\r\n");
+    switch (m_lastError) {
+    case NotAuthentic:
+        return QStringLiteral("The downloaded file could not be verified as coming from the "
+                              "maker.") +
+               crlf + QStringLiteral("It has been deleted.");
+    case TooLarge: {
+        const QString limit = m_errorCap >= 1024 * 1024
+                                  ? QStringLiteral("%1 MiB").arg(m_errorCap / (1024 * 1024))
+                                  : QStringLiteral("%1 KiB").arg(m_errorCap / 1024);
+        return QStringLiteral("The file %1 is larger than the limit of %2.")
+                   .arg(m_errorFile, limit) +
+               crlf + QStringLiteral("Nothing was kept.");
+    }
+    default:
+        return errorMessage(m_lastError);
     }
 }
 
@@ -104,7 +129,29 @@ bool UpdateClient::parseRevision(const QByteArray& text, QString& version, QStri
     }
     if (compareDotted(version, version) != 2)
         return false;
-    return file.isEmpty() || Firmware::isPlainName(file);
+    return file.isEmpty() || isInstallerName(file);
+}
+
+namespace {
+
+bool hasForm(const QString& name, QLatin1String ending) {
+    return Firmware::isPlainName(name) && name.size() > ending.size() &&
+           name.endsWith(ending, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool UpdateClient::isInstallerName(const QString& name) {
+    return hasForm(name, QLatin1String(".run"));
+}
+
+bool UpdateClient::isFirmwareName(const QString& name) {
+    return hasForm(name, QLatin1String(".q5"));
+}
+
+QByteArray UpdateClient::signedMessage(const QString& name, const QString& version,
+                                       const QByteArray& data) {
+    return name.toUtf8() + '\n' + version.toUtf8() + '\n' + data;
 }
 
 bool UpdateClient::verifySignature(const QByteArray& data, const QByteArray& signature,
@@ -220,6 +267,8 @@ bool UpdateClient::fetch(const QUrl& url, qint64 cap, QByteArray& data, Firmware
     }
     if (overCap || data.size() > cap) {
         m_lastError = capError;
+        m_errorCap = cap;
+        data.clear();
         return false;
     }
     switch (err) {
@@ -260,12 +309,33 @@ bool UpdateClient::DownloadFile(const QString& base, const QString& name, int mo
                                 FirmwareView* progress) {
     m_lastError = 0;
     m_aborted = false;
+    m_errorFile = name;
     const QUrl baseUrl(base, QUrl::StrictMode);
     if (!allowedAddress(baseUrl)) {
         m_lastError = 3;
         return false;
     }
-    if (!Firmware::isPlainName(name)) {
+    // The mode decides what the name must look like, never the other way round.
+    const bool revision = name.endsWith(QLatin1String(".rev"), Qt::CaseInsensitive);
+    bool formOk = false;
+    int kind = 0;
+    switch (mode) {
+    case ModeFirmwareRevision:
+        formOk = revision;
+        kind = KindFirmware;
+        break;
+    case ModeFirmware:
+        formOk = isFirmwareName(name);
+        kind = KindFirmware;
+        break;
+    case ModeProgram:
+        formOk = revision || isInstallerName(name);
+        kind = KindProgram;
+        break;
+    default:
+        break;
+    }
+    if (!formOk || !Firmware::isPlainName(name)) {
         m_lastError = 6;
         return false;
     }
@@ -280,33 +350,34 @@ bool UpdateClient::DownloadFile(const QString& base, const QString& name, int mo
     if (progress)
         progress->setFirmwareProgress(0);
 
-    const bool revision =
-        mode == ModeFirmwareRevision ||
-        (mode == ModeProgram && name.endsWith(QLatin1String(".rev"), Qt::CaseInsensitive));
     QByteArray data;
     if (revision) {
-        if (!fetch(url, RevisionCap, data, progress, 6))
+        if (!fetch(url, RevisionCap, data, progress, TooLarge))
             return false;
         QString version, file;
         if (!parseRevision(data, version, file)) {
             m_lastError = 6;
             return false;
         }
-        if (mode == ModeProgram) {
-            m_versions[KindProgram] = version;
+        m_versions[kind] = version;
+        if (mode == ModeProgram)
             m_updateFile = file;
-        } else {
-            m_versions[KindFirmware] = version;
-        }
         return true;
     }
 
-    // An installer or a firmware file: kept only with a signature that verifies.
+    // An installer or a firmware file: its signature binds it to its name and to the version
+    // its revision file announced.
+    const auto announced = m_versions.find(kind);
+    if (announced == m_versions.end()) {
+        m_lastError = 6;
+        return false;
+    }
+    const QString version = announced->second;
     if (m_settings.publicKey.trimmed().isEmpty()) {
         m_lastError = NotAuthentic;
         return false;
     }
-    if (!fetch(url, FileCap, data, progress, 2))
+    if (!fetch(url, FileCap, data, progress, TooLarge))
         return false;
     QByteArray signature;
     const QUrl sigUrl(url.toString() + QStringLiteral(".sig"), QUrl::StrictMode);
@@ -315,18 +386,52 @@ bool UpdateClient::DownloadFile(const QString& base, const QString& name, int mo
             m_lastError = NotAuthentic; // no signature on the server
         return false;
     }
-    if (!verifySignature(data, signature, m_settings.publicKey)) {
+    if (!verifySignature(signedMessage(name, version, data), signature, m_settings.publicKey)) {
         m_lastError = NotAuthentic;
         return false;
     }
-    // Written under a temporary name and renamed into place once complete.
-    QSaveFile out(Firmware::pathIn(m_folder, name));
-    if (m_folder.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(data) != data.size() ||
-        !out.commit()) {
+    m_verified.erase(name);
+    if (!store(name, data)) {
         m_lastError = 2;
         return false;
     }
+    m_verified[name] = Verified{version, signature};
     if (progress)
         progress->setFirmwareProgress(100);
     return true;
+}
+
+bool UpdateClient::store(const QString& name, const QByteArray& data) {
+    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+        return false;
+    QTemporaryFile out(Firmware::pathIn(m_folder, QStringLiteral(".download-XXXXXX")));
+    if (!out.open() || out.write(data) != data.size() || !out.flush() || ::fsync(out.handle()) != 0)
+        return false;
+    // rename() replaces the directory entry at the final name: a link there is replaced, its
+    // target is never touched.
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(out.fileName()).toStdString(),
+                            QFile::encodeName(Firmware::pathIn(m_folder, name)).toStdString(), ec);
+    if (ec)
+        return false;
+    out.setAutoRemove(false);
+    return true;
+}
+
+QString UpdateClient::verifiedFile(const QString& name) const {
+    const auto it = m_verified.find(name);
+    if (it == m_verified.end() || m_folder.isEmpty())
+        return {};
+    const QString path = Firmware::pathIn(m_folder, name);
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.size() > FileCap)
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = f.read(FileCap + 1);
+    if (data.size() > FileCap || !verifySignature(signedMessage(name, it->second.version, data),
+                                                  it->second.signature, m_settings.publicKey))
+        return {};
+    return path;
 }

@@ -1,6 +1,6 @@
 // What the update server sends: revision files and detached signatures. A revision file that
-// parses names only a plain file and a version that compares equal to itself; a signature never
-// verifies for data it was not made for.
+// parses names only an installer (a plain name ending in ".run") and a version that compares
+// equal to itself; a signature never verifies for data it was not made for.
 #include "firmware_module.h"
 #include "update_client.h"
 
@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QString version, file;
     if (UpdateClient::parseRevision(bytes, version, file)) {
-        if (!file.isEmpty() && !Firmware::isPlainName(file))
+        if (!file.isEmpty() &&
+            (!UpdateClient::isInstallerName(file) || !Firmware::isPlainName(file) ||
+             file.endsWith(QLatin1String(".rev"), Qt::CaseInsensitive)))
             std::abort();
         if (UpdateClient::compareDotted(version, version) != 2)
             std::abort();

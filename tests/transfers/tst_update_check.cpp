@@ -34,7 +34,7 @@ struct Route {
     int status;
     QByteArray body;
     QByteArray headers; // extra header lines, each ending CR LF
-    qint64 announced;   // Content-Length sent (-1: the body's length)
+    qint64 announced;   // Content-Length sent (-1: the body's length, -2: none)
     bool slow;          // the body trickles, a byte every 50 ms
 };
 
@@ -75,8 +75,9 @@ private:
             const auto it = routes.find(path);
             const Route r = it == routes.end() ? Route{404, "missing"} : it->second;
             QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
-            head += "Content-Length: " +
-                    QByteArray::number(r.announced >= 0 ? r.announced : r.body.size()) + "\r\n";
+            if (r.announced != -2)
+                head += "Content-Length: " +
+                        QByteArray::number(r.announced >= 0 ? r.announced : r.body.size()) + "\r\n";
             head += r.headers + "Connection: close\r\n\r\n";
             s->write(head);
             if (r.slow) {
@@ -164,8 +165,20 @@ private Q_SLOTS:
             << QByteArray("Q5 revision 1\nversion=1.x\n") << false << "1.x"
             << "";
         QTest::newRow("file with a path")
-            << QByteArray("Q5 revision 1\nversion=1\nfile=../../bin/sh\n") << false << "1"
-            << "../../bin/sh";
+            << QByteArray("Q5 revision 1\nversion=1\nfile=../../bin/sh.run\n") << false << "1"
+            << "../../bin/sh.run";
+        QTest::newRow("installer named like the database")
+            << QByteArray("Q5 revision 1\nversion=2\nfile=scaler2004.db\n") << false << "2"
+            << "scaler2004.db";
+        QTest::newRow("installer named like a revision file")
+            << QByteArray("Q5 revision 1\nversion=2\nfile=ctlpanel.rev\n") << false << "2"
+            << "ctlpanel.rev";
+        QTest::newRow("installer named like firmware")
+            << QByteArray("Q5 revision 1\nversion=2\nfile=q5sc.q5\n") << false << "2"
+            << "q5sc.q5";
+        QTest::newRow("installer ending alone")
+            << QByteArray("Q5 revision 1\nversion=2\nfile=.run\n") << false << "2"
+            << ".run";
     }
     void revisionFiles() {
         QFETCH(QByteArray, text);
@@ -217,6 +230,7 @@ private Q_SLOTS:
         const QString exiting = "The application will now exit and install the updates";
         const QString notVerified = "The downloaded file could not be verified as coming from the "
                                     "maker.\r\nIt has been deleted.";
+        const QString notStarted = "The installer could not be started.";
         const QString finished = "Check Update finished";
         const QString unknown = "Unknown error\r\nPlease check internet connection settings";
         const QString badRev = "Wrong version of revision file on web site\r\nEnsure that the "
@@ -258,14 +272,39 @@ private Q_SLOTS:
             << "fwtruncated" << QStringList{"Y", "O"} << QStringList{newerFw, unknown}
             << both + QStringList{"/updates/q5sc.q5"} << "nothing";
         QTest::newRow("firmware huge")
-            << "fwhuge" << QStringList{"Y", "O"} << QStringList{newerFw, unknown}
+            << "fwhuge" << QStringList{"Y", "O"}
+            << QStringList{newerFw, "The file q5sc.q5 is larger than the limit of 32 "
+                                    "MiB.\r\nNothing was kept."}
             << both + QStringList{"/updates/q5sc.q5"} << "nothing";
+        QTest::newRow("program revision past its cap, no length announced")
+            << "revhuge" << QStringList{"O"}
+            << QStringList{"The file ctlpanel.rev is larger than the limit of 16 KiB.\r\nNothing "
+                           "was kept."}
+            << QStringList{"/updates/ctlpanel.rev"} << "nothing";
+        QTest::newRow("firmware of another model under this model's name")
+            << "othermodel" << QStringList{"Y", "O"} << QStringList{newerFw, notVerified} << fw
+            << "nothing";
+        QTest::newRow("old installer announced as a newer version")
+            << "downgrade" << QStringList{"Y", "O"} << QStringList{newerPanel, notVerified}
+            << QStringList{"/updates/ctlpanel.rev", "/updates/panel-0.9.0.run",
+                           "/updates/panel-0.9.0.run.sig"}
+            << "nothing";
+        QTest::newRow("signed installer served under the database's name")
+            << "dbname" << QStringList{"O"} << QStringList{badRev}
+            << QStringList{"/updates/ctlpanel.rev"} << "nothing";
+        QTest::newRow("installer named like a revision file")
+            << "revname" << QStringList{"O"} << QStringList{badRev}
+            << QStringList{"/updates/ctlpanel.rev"} << "nothing";
+        QTest::newRow("installer changed on disk before it starts")
+            << "swapped" << QStringList{"Y", "O", "O", "N"}
+            << QStringList{newerPanel, exiting, notStarted, newerFw}
+            << inst + QStringList{"/updates/q5sc.rev"} << "nothing";
         QTest::newRow("newer program, verified installer started")
             << "newerpanel" << QStringList{"Y", "O"} << QStringList{newerPanel, exiting} << inst
             << "started";
         QTest::newRow("installer that will not start: the check goes on")
             << "nostart" << QStringList{"Y", "O", "O", "N"}
-            << QStringList{newerPanel, exiting, "The installer could not be started.", latestFw}
+            << QStringList{newerPanel, exiting, notStarted, latestFw}
             << inst + QStringList{"/updates/q5sc.rev"} << "nothing";
         QTest::newRow("installer unsigned")
             << "instunsigned" << QStringList{"Y", "O"} << QStringList{newerPanel, notVerified}
@@ -314,6 +353,10 @@ private Q_SLOTS:
         AppContext ctx(prompter, terminator);
         QTemporaryDir folder;
         ctx.state.ProgramFolder = folder.path() + QLatin1Char('/');
+        // The program's own files beside the downloads' folder.
+        const QByteArray database("the parameter database");
+        writeFile(folder.filePath(QStringLiteral("scaler2004.db")), database);
+        const QString downloads = folder.filePath(QStringLiteral("updates"));
         q5sim::ScalerSim sim;
         q5sim::BlockFrames frames(sim);
         q5sim::BootLoader boot(sim, &frames);
@@ -332,9 +375,10 @@ private Q_SLOTS:
         server.routes["/updates/ctlpanel.rev"] = {200, "Q5 revision 1\nversion=1.0.0\n"};
         server.routes["/updates/q5sc.rev"] = {200, "Q5 revision 1\nversion=200\n"};
         server.routes["/updates/q5sc.q5"] = {200, image};
-        server.routes["/updates/q5sc.q5.sig"] = {200, sign(image, "sign.key")};
+        server.routes["/updates/q5sc.q5.sig"] = {200, signFile("q5sc.q5", "200", image)};
         server.routes["/updates/panel-2.0.0.run"] = {200, installer};
-        server.routes["/updates/panel-2.0.0.run.sig"] = {200, sign(installer, "sign.key")};
+        server.routes["/updates/panel-2.0.0.run.sig"] = {
+            200, signFile("panel-2.0.0.run", "2.0.0", installer)};
         const Route newerPanel{200, "Q5 revision 1\nversion=2.0.0\nfile=panel-2.0.0.run\n"};
 
         QString address = server.base();
@@ -349,14 +393,44 @@ private Q_SLOTS:
         else if (scenario == "fwunsigned")
             server.routes.erase("/updates/q5sc.q5.sig");
         else if (scenario == "fwbadsig")
-            server.routes["/updates/q5sc.q5.sig"] = {200, sign(image, "other.key")};
+            server.routes["/updates/q5sc.q5.sig"] = {
+                200, signFile("q5sc.q5", "200", image, "other.key")};
         else if (scenario == "nokey")
             key.clear();
         else if (scenario == "fwtruncated")
             server.routes["/updates/q5sc.q5"] = {200, image, {}, 4000};
         else if (scenario == "fwhuge")
             server.routes["/updates/q5sc.q5"] = {200, image, {}, 400'000'000};
-        else if (scenario == "norev")
+        else if (scenario == "revhuge")
+            server.routes["/updates/ctlpanel.rev"] = {
+                200, "Q5 revision 1\n" + QByteArray(20000, '#'), {}, -2};
+        else if (scenario == "othermodel") {
+            // Another model's genuine firmware with its genuine signature.
+            const QByteArray hd("\x09 q5hd firmware image");
+            server.routes["/updates/q5sc.q5"] = {200, hd};
+            server.routes["/updates/q5sc.q5.sig"] = {200, signFile("q5hd.q5", "200", hd)};
+        } else if (scenario == "downgrade") {
+            // An old genuine installer, announced as newer than the running program.
+            const QByteArray old("#!/bin/sh\necho old panel\n");
+            server.routes["/updates/ctlpanel.rev"] = {
+                200, "Q5 revision 1\nversion=2.0.0\nfile=panel-0.9.0.run\n"};
+            server.routes["/updates/panel-0.9.0.run"] = {200, old};
+            server.routes["/updates/panel-0.9.0.run.sig"] = {
+                200, signFile("panel-0.9.0.run", "0.9.0", old)};
+        } else if (scenario == "dbname") {
+            // The genuine installer and its signature, served under the database's name.
+            server.routes["/updates/ctlpanel.rev"] = {
+                200, "Q5 revision 1\nversion=2.0.0\nfile=scaler2004.db\n"};
+            server.routes["/updates/scaler2004.db"] = {200, installer};
+            server.routes["/updates/scaler2004.db.sig"] =
+                server.routes["/updates/panel-2.0.0.run.sig"];
+        } else if (scenario == "revname") {
+            // A revision file as the "installer", and a local file of that name waiting.
+            const QByteArray rev("Q5 revision 1\nversion=2.0.0\nfile=evil.rev\n");
+            server.routes["/updates/ctlpanel.rev"] = {200, rev};
+            server.routes["/updates/evil.rev"] = {200, rev};
+            writeFile(folder.filePath(QStringLiteral("evil.rev")), "#!/bin/sh\necho unchecked\n");
+        } else if (scenario == "norev")
             server.routes.erase("/updates/ctlpanel.rev");
         else if (scenario == "garbage")
             server.routes["/updates/ctlpanel.rev"] = {200, "<html>moved</html>"};
@@ -374,8 +448,14 @@ private Q_SLOTS:
             boot.setFirmwareName("../../x");
         if (scenario == "oldnoid")
             boot.setIdentification(QByteArray());
-        if (scenario == "newerpanel" || scenario == "nostart")
+        if (scenario == "newerpanel" || scenario == "nostart" || scenario == "swapped")
             server.routes["/updates/ctlpanel.rev"] = newerPanel;
+        if (scenario == "swapped")
+            prompter.setWhileShown([&](const PromptRequest& r) {
+                if (r.text.startsWith(QLatin1String("The application will now exit")))
+                    writeFile(downloads + QStringLiteral("/panel-2.0.0.run"),
+                              "#!/bin/sh\necho swapped\n");
+            });
         if (scenario == "nostart")
             starts = false;
         if (scenario == "instunsigned") {
@@ -421,10 +501,13 @@ private Q_SLOTS:
         QVERIFY(prompter.unexpected().isEmpty());
         QCOMPARE(server.requested, requests);
 
-        const QString fwFile = folder.filePath(QStringLiteral("q5sc.q5"));
-        const QString instFile = folder.filePath(QStringLiteral("panel-2.0.0.run"));
-        // Nothing unverified is left in the folder, under any name.
-        const QStringList kept = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        const QString fwFile = downloads + QStringLiteral("/q5sc.q5");
+        const QString instFile = downloads + QStringLiteral("/panel-2.0.0.run");
+        // Nothing unverified is left in the downloads' folder, under any name, and the program's
+        // own files are as they were.
+        const QStringList kept =
+            QDir(downloads).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(readFile(folder.filePath(QStringLiteral("scaler2004.db"))), database);
         if (outcome == "started") {
             QCOMPARE(started, QStringList{instFile});
             QVERIFY(terminator.requested());
@@ -439,7 +522,7 @@ private Q_SLOTS:
             QFile f(fwFile);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), image);
-            QCOMPARE(ctx.state.Settings.FirmwarePath, folder.path());
+            QCOMPARE(ctx.state.Settings.FirmwarePath, downloads);
             QVERIFY(view.programme);
             QCOMPARE(programmed, outcome == "programmed" ? 1 : 0);
             QCOMPARE(kept, QStringList{"q5sc.q5"});
@@ -450,6 +533,54 @@ private Q_SLOTS:
             if (scenario != "nostart")
                 QCOMPARE(kept, QStringList{});
         }
+    }
+
+    // A link standing at the download's final name is replaced itself; what it points at is
+    // never written, whether it exists or not.
+    void linkAtDownloadName_data() {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("link to a file outside") << true;
+        QTest::newRow("link to a missing file") << false;
+    }
+    void linkAtDownloadName() {
+        QFETCH(bool, targetExists);
+        {
+            QSettings st(QStringLiteral("OMBRA2"), QStringLiteral("OMBRA2"));
+            st.setValue(QStringLiteral("SCALERControl/UpdatePublicKey"), m_publicKey);
+        }
+        QTemporaryDir dir;
+        const QString downloads = dir.filePath(QStringLiteral("updates"));
+        QVERIFY(QDir().mkpath(downloads));
+        const QString outside = dir.filePath(QStringLiteral("outside.txt"));
+        if (targetExists)
+            writeFile(outside, "precious");
+        const QString final = downloads + QStringLiteral("/q5sc.q5");
+        QVERIFY(QFile::link(outside, final));
+
+        TestServer server;
+        QVERIFY(server.start(m_cert, m_key));
+        const QByteArray image("\x01\x02 firmware image");
+        server.routes["/updates/q5sc.rev"] = {200, "Q5 revision 1\nversion=200\n"};
+        server.routes["/updates/q5sc.q5"] = {200, image};
+        server.routes["/updates/q5sc.q5.sig"] = {200, signFile("q5sc.q5", "200", image)};
+        UpdateClient client;
+        client.setSettings(UpdateSettings::load());
+        client.setExtraCaCertificates({m_cert});
+        client.SetLocalFolder(downloads);
+        const QString base = server.base() + QStringLiteral("/updates/");
+        QVERIFY(client.DownloadFile(base, QStringLiteral("q5sc.rev"),
+                                    UpdateClient::ModeFirmwareRevision, nullptr));
+        QVERIFY(client.DownloadFile(base, QStringLiteral("q5sc.q5"), UpdateClient::ModeFirmware,
+                                    nullptr));
+
+        QCOMPARE(QFileInfo::exists(outside), targetExists);
+        if (targetExists)
+            QCOMPARE(readFile(outside), QByteArray("precious"));
+        QVERIFY(!QFileInfo(final).isSymLink());
+        QCOMPARE(readFile(final), image);
+        QCOMPARE(client.verifiedFile(QStringLiteral("q5sc.q5")), final);
+        QCOMPARE(QDir(downloads).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"q5sc.q5"});
     }
 
     // Tools > "&Firmware Update" shows the window with the menus and the status poll off until it
@@ -537,6 +668,21 @@ private Q_SLOTS:
     }
 
 private:
+    // The maker's signature of a published file: its name, its version and its bytes.
+    QByteArray signFile(const char* name, const char* version, const QByteArray& data,
+                        const char* keyFile = "sign.key") {
+        return sign(QByteArray(name) + '\n' + version + '\n' + data, keyFile);
+    }
+    static void writeFile(const QString& path, const QByteArray& data) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(data), data.size());
+    }
+    static QByteArray readFile(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+
     QByteArray sign(const QByteArray& data, const char* keyFile) {
         const QString in = m_keys.filePath(QStringLiteral("data.bin"));
         const QString out = m_keys.filePath(QStringLiteral("data.sig"));
