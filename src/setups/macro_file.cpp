@@ -4,6 +4,7 @@
 #include "text_lines.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -26,24 +27,28 @@ QByteArray macroFileBytes(const std::vector<MacroRecord>& buffer) {
 
 MacroFileRead readMacroFile(const QByteArray& bytes) {
     MacroFileRead result;
-    const std::vector<textfile::Line> lines = textfile::splitLines(bytes);
-    // Line 1 is not examined; line 2 must name version 1.0 ("Version 11.0" passes as well).
-    if (lines.size() < 2 || !lines[1].fields.at(0).contains(QStringLiteral("1.0")))
+    // A write line has four fields: a fifth is enough to tell a damaged line.
+    textfile::LineReader reader(bytes, 5);
+    textfile::Line l;
+    // Line 1 is not examined; line 2 must name version 1.0 ("Version 11.0" passes as well); line 3
+    // is passed over.
+    if (!reader.next(l) || !reader.next(l) || !l.fields.at(0).contains(QStringLiteral("1.0")))
         return result;
     result.versionOk = true;
+    reader.next(l);
 
-    auto skip = [&result](const textfile::Line& l, int number, const QString& why) {
-        if (result.problems.isEmpty())
-            result.firstProblemNumber = number;
-        result.problems.append(QStringLiteral("line %1: %2").arg(l.number).arg(why));
-    };
-    // DELAY and RATE give seconds, kept in tenths; beyond the limit the limit is used.
-    auto seconds = [&result](const QString& field, int32_t limit,
-                             bool delay) -> std::optional<int32_t> {
-        const auto s = textfile::decimalNumber(field);
+    textfile::LineProblems& problems = result.problems;
+    // DELAY and RATE give seconds, kept in tenths. Beyond the limit, and when the seconds are not
+    // a number, the limit is used (and the operator told).
+    auto seconds = [&](const textfile::Line& l, bool delay) -> int32_t {
+        const int32_t limit = delay ? MacroDelayLimit : MacroRateLimit;
+        const auto s =
+            l.fieldCount >= 2 ? textfile::decimalNumber(l.fields.at(1)) : std::optional<double>();
         if (!s)
-            return std::nullopt;
-        if (*s > limit / 10) {
+            problems.add(
+                l.number, Err::TypeMismatch,
+                QStringLiteral("the seconds are not a number; %1 are used").arg(limit / 10));
+        if (!s || *s > limit / 10) {
             result.limitMessages.push_back(delay);
             return limit;
         }
@@ -52,61 +57,62 @@ MacroFileRead readMacroFile(const QByteArray& bytes) {
         return int32_t(std::nearbyint(*s * 10));
     };
 
-    bool tooMany = false;
-    for (std::size_t n = 3; n < lines.size(); ++n) {
-        const textfile::Line& l = lines[n];
-        if (result.records.size() >= std::size_t(kMacroMaxLines)) {
-            if (!tooMany)
-                skip(l, Err::Overflow,
-                     QStringLiteral("more than 32767 steps; the rest of the file is ignored"));
-            tooMany = true;
+    int stepLines = 0;
+    while (reader.next(l)) {
+        // Every step line takes a record, also one that is skipped: the count stops at 16 bits.
+        if (stepLines == kMacroMaxLines) {
+            problems.add(l.number, Err::Overflow,
+                         QStringLiteral("more than 32767 steps; the rest of the file is ignored"));
             break;
         }
+        ++stepLines;
         const QString key = l.fields.at(0).toUpper();
         MacroRecord r;
         r.Cmd = MacroStepCmd;
         if (key.contains(QStringLiteral("PAUSE"))) {
-            if (l.fields.size() != 1) {
-                skip(l, Err::TypeMismatch, QStringLiteral("PAUSE takes no value"));
+            if (l.fieldCount != 1) {
+                problems.add(l.number, Err::TypeMismatch, QStringLiteral("PAUSE takes no value"));
                 continue;
             }
             r.DataType = MacroStepPause;
         } else if (key.contains(QStringLiteral("DELAY")) || key.contains(QStringLiteral("RATE"))) {
             const bool delay = key.contains(QStringLiteral("DELAY"));
-            const auto tenths =
-                l.fields.size() == 2
-                    ? seconds(l.fields.at(1), delay ? MacroDelayLimit : MacroRateLimit, delay)
-                    : std::nullopt;
-            if (!tenths) {
-                skip(l, Err::TypeMismatch, QStringLiteral("not a number of seconds"));
+            if (l.fieldCount > 2) {
+                problems.add(l.number, Err::TypeMismatch,
+                             QStringLiteral("more than a number of seconds"));
                 continue;
             }
             r.DataType = delay ? MacroStepDelay : MacroStepRate;
-            r.Value = *tenths;
+            r.Value = seconds(l, delay);
         } else {
-            if (l.fields.size() != 4) {
-                skip(l, Err::TypeMismatch, QStringLiteral("not four numbers"));
+            if (l.fieldCount != 4) {
+                problems.add(l.number, Err::TypeMismatch, QStringLiteral("not four numbers"));
                 continue;
             }
-            std::optional<qint64> f[4];
-            for (int i = 0; i < 4; ++i)
-                f[i] = textfile::wholeNumber(l.fields.at(i));
-            if (!f[0] || !f[1] || !f[2] || !f[3]) {
-                skip(l, Err::TypeMismatch, QStringLiteral("not a number"));
-                continue;
+            // Each field is taken to a whole number; one that is not a number is reported and
+            // stays 0, and the others are still read.
+            qint64 f[4];
+            for (int i = 0; i < 4; ++i) {
+                const auto n = textfile::roundedNumber(l.fields.at(i));
+                if (!n)
+                    problems.add(l.number, Err::TypeMismatch,
+                                 QStringLiteral("field %1 is not a number; 0 is used").arg(i + 1));
+                f[i] = n.value_or(0);
             }
-            const qint64 dt = *f[0], ch = *f[1], v = *f[2], cmd = *f[3];
+            const qint64 dt = f[0], ch = f[1], v = f[2], cmd = f[3];
             if (isEmptyRecord(dt, ch, v, cmd)) {
                 r = MacroRecord{};
             } else if (cmd == MacroStepCmd) {
-                // A step in its numeric form, held to the same limits as the keyword form.
+                // A step in its numeric form, held to the same limits as the keyword form. Its
+                // channel means nothing to playback but is kept, so the file saves back as read.
                 const bool kind = dt >= MacroStepPause && dt <= MacroStepRate;
                 if (!kind || ch < -32768 || ch > 32767 || v < INT32_MIN || v > INT32_MAX) {
-                    skip(l, Err::InvalidCall, QStringLiteral("not a step this program knows"));
+                    problems.add(l.number, Err::InvalidCall,
+                                 QStringLiteral("not a step this program knows"));
                     continue;
                 }
                 r.DataType = int32_t(dt);
-                r.Channel = 0;
+                r.Channel = int16_t(ch);
                 r.Value = dt == MacroStepPause ? 0 : int32_t(v);
                 const int32_t limit = dt == MacroStepDelay ? MacroDelayLimit : MacroRateLimit;
                 if (dt != MacroStepPause && r.Value > limit) {
@@ -122,8 +128,8 @@ MacroFileRead readMacroFile(const QByteArray& bytes) {
                 const bool channel = (ch >= 0 && ch <= 10) || (ch == 255 && cmd == 0);
                 const bool value = v >= -0x800000 && v <= 0xFFFFFF;
                 if (!command || !dataType || !channel || !value) {
-                    skip(l, Err::InvalidCall,
-                         QStringLiteral("not a command the scaler's frame can carry"));
+                    problems.add(l.number, Err::InvalidCall,
+                                 QStringLiteral("not a command the scaler's frame can carry"));
                     continue;
                 }
                 r = MacroRecord{int32_t(cmd), int16_t(ch), int32_t(v), int32_t(dt)};

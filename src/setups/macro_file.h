@@ -3,16 +3,19 @@
 // "DataType,Channel,Value,Cmd"; a hand-written file may also hold the steps "PAUSE",
 // "DELAY,<seconds>" and "RATE,<seconds>". CR LF after every line.
 //
-// The reader takes the file line by line and accepts only what playback can carry out safely: a
-// write or read of a data type 128..255 on channel 0..10 (255 too for a write) with a value the
-// six-digit frame can carry, an empty record "0,0,0,0", or a PAUSE, DELAY or RATE step. Anything
-// else is skipped and listed in `problems`, so that the caller can report the file once.
+// The reader takes the file line by line, at most 32767 step lines, and accepts only what playback
+// can carry out safely: a write or read of a data type 128..255 on channel 0..10 (255 too for a
+// write) with a value the six-digit frame can carry, an empty record "0,0,0,0", or a PAUSE, DELAY
+// or RATE step. Numbers with a fraction are taken to whole numbers; a field that is not a number
+// reads as 0 and seconds that are not a number as the limit. Anything else is skipped; both are
+// counted in `problems`, so that the caller can report the file once.
 
 #include "records.h"
 
+#include "text_lines.h"
+
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 inline const QString kMacroFileHeader = QStringLiteral("OMBRA2 Macro definition file");
@@ -37,10 +40,9 @@ struct MacroFileRead {
     bool versionOk = false;
     // Records 0..N-1 in file order, then one empty record (upper bound N).
     std::vector<MacroRecord> records;
-    QStringList problems;
-    int firstProblemNumber = 0;
-    // A DELAY or RATE beyond its limit, in file order: true for a DELAY, false for a RATE. Each
-    // was cut to its limit.
+    textfile::LineProblems problems;
+    // A DELAY or RATE beyond its limit or not a number, in file order: true for a DELAY, false
+    // for a RATE. Each was set to its limit.
     std::vector<bool> limitMessages;
 };
 MacroFileRead readMacroFile(const QByteArray& bytes);

@@ -6,6 +6,8 @@
 #include "presets.h"
 #include "text_lines.h"
 
+#include <QFileInfo>
+
 namespace {
 const QString kFrmMain = QStringLiteral("frm_main");
 const QString kControlMain = QStringLiteral("Tamberlin - mod_Scaler_ControlMain (Code)");
@@ -242,7 +244,16 @@ bool MacroTransport::User_LoadMacro() {
 bool MacroTransport::loadMacroFile(const QString& path) {
     StepRunner step(m_ctx.errors, kUserCommandsModule, QStringLiteral("User_LoadMacro"));
     QString problem;
-    const auto bytes = textfile::readBounded(path, kMacroFileLimit, problem);
+    textfile::ReadFailure failure = textfile::ReadFailure::None;
+    const auto bytes = textfile::readBounded(path, kMacroFileLimit, failure, problem);
+    if (failure == textfile::ReadFailure::TooLarge) {
+        // Refused as a whole: one box naming the file and the reason; nothing changes.
+        m_ctx.prompter.message(QStringLiteral("Macro file open"),
+                               QStringLiteral("Macro File Not Loaded.\r\n%1: %2.")
+                                   .arg(QFileInfo(path).fileName(), problem),
+                               PromptIcon::Warning, PromptButtons::Ok);
+        return false;
+    }
     if (!bytes) {
         step.fail(Err::FileNotFound, path + QStringLiteral(": ") + problem);
         return false;
@@ -260,12 +271,8 @@ bool MacroTransport::loadMacroFile(const QString& path) {
                                delay ? QStringLiteral("Delay time > 10 minutes please reduce")
                                      : QStringLiteral("Rate > 60 seconds please reduce"),
                                PromptIcon::Information, PromptButtons::Ok);
-    if (!read.problems.isEmpty()) {
-        QString text = path + QStringLiteral(": %1 line(s) skipped").arg(read.problems.size());
-        for (qsizetype i = 0; i < qMin<qsizetype>(read.problems.size(), 5); ++i)
-            text += QStringLiteral("; ") + read.problems.at(i);
-        step.fail(read.firstProblemNumber, text);
-    }
+    if (!read.problems.isEmpty())
+        step.fail(read.problems.firstNumber(), read.problems.report(path));
     m_ctx.state.MacroBuffer = std::move(read.records);
     return true;
 }

@@ -1,7 +1,6 @@
 #include "preset_file.h"
 
 #include "error_control.h"
-#include "text_lines.h"
 
 #include <limits>
 
@@ -28,19 +27,19 @@ QByteArray presetFileBytes(const PresetArrayType& presets) {
 
 PresetFileRead readPresetFile(const QByteArray& bytes) {
     PresetFileRead result;
-    const std::vector<textfile::Line> lines = textfile::splitLines(bytes);
+    // A header line has one field, an entry line two: a third is enough to tell a damaged line.
+    textfile::LineReader reader(bytes, 3);
+    textfile::Line l;
     // The three header lines are not examined (no version check).
-    if (lines.size() < 3) {
-        result.problems.append(QStringLiteral("The file has no preset header"));
-        result.firstProblemNumber = Err::InputPastEnd;
+    int headerLines = 0;
+    while (headerLines < 3 && reader.next(l))
+        ++headerLines;
+    if (headerLines < 3) {
+        result.refusal = QStringLiteral("it has no preset header lines");
         return result;
     }
     result.ok = true;
-    auto skip = [&result](const textfile::Line& l, int number, const QString& why) {
-        if (result.problems.isEmpty())
-            result.firstProblemNumber = number;
-        result.problems.append(QStringLiteral("line %1: %2").arg(l.number).arg(why));
-    };
+    textfile::LineProblems& problems = result.problems;
 
     int current = 0; // the preset the entry lines go to; -1 = a header outside 0..4
     int entries = 0; // entry lines taken for `current`
@@ -48,8 +47,7 @@ PresetFileRead readPresetFile(const QByteArray& bytes) {
         if (current >= 0 && entries > 0)
             result.presets[std::size_t(current)].Count = int16_t(entries);
     };
-    for (std::size_t n = 3; n < lines.size(); ++n) {
-        const textfile::Line& l = lines[n];
+    while (reader.next(l)) {
         const QString& first = l.fields.at(0);
         const qsizetype t = first.indexOf(QLatin1Char('T'));
         if (t >= 0) {
@@ -61,42 +59,47 @@ PresetFileRead readPresetFile(const QByteArray& bytes) {
                 ++end;
             bool okNumber = false;
             const int p = first.mid(t + 1, end - t - 1).toInt(&okNumber);
-            if (l.fields.size() != 1 || !okNumber || p < 0 || p >= kPresets) {
+            if (l.fieldCount != 1 || !okNumber || p < 0 || p >= kPresets) {
                 current = -1;
-                skip(l, Err::Subscript,
-                     QStringLiteral("a header for a preset other than 0 to 4; its entries are "
-                                    "ignored"));
+                problems.add(l.number, Err::Subscript,
+                             QStringLiteral("a header for a preset other than 0 to 4; its entries "
+                                            "are ignored"));
             } else {
+                // A preset's header met again: the later block is the preset.
                 current = p;
+                result.presets[std::size_t(p)] = PresetRecord{};
             }
             continue;
         }
         if (current < 0)
             continue; // entries under a refused header (reported with the header)
-        if (l.fields.size() != 2) {
-            skip(l, Err::TypeMismatch, QStringLiteral("not a data type and a value"));
-            continue;
-        }
-        const auto dataType = textfile::wholeNumber(l.fields.at(0));
-        const auto value = textfile::wholeNumber(l.fields.at(1));
-        if (!dataType || !value) {
-            skip(l, Err::TypeMismatch, QStringLiteral("not a number"));
-            continue;
-        }
-        if (*dataType < std::numeric_limits<int16_t>::min() ||
-            *dataType > std::numeric_limits<int16_t>::max() ||
-            *value < std::numeric_limits<int32_t>::min() ||
-            *value > std::numeric_limits<int32_t>::max()) {
-            skip(l, Err::Overflow, QStringLiteral("a number too large for its field"));
+        if (l.fieldCount != 2) {
+            problems.add(l.number, Err::TypeMismatch,
+                         QStringLiteral("not a data type and a value"));
             continue;
         }
         if (entries >= kEntries) {
-            skip(l, Err::Subscript, QStringLiteral("more than 101 entries in one preset"));
+            problems.add(l.number, Err::Subscript,
+                         QStringLiteral("more than 101 entries in one preset"));
             continue;
         }
+        // An item that is not a number reads as 0; a number too large for its field is reported
+        // and not stored, and the entry still counts.
+        const qint64 dataType = textfile::roundedNumber(l.fields.at(0)).value_or(0);
+        const qint64 value = textfile::roundedNumber(l.fields.at(1)).value_or(0);
         PresetRecord& r = result.presets[std::size_t(current)];
-        r.DataType[std::size_t(entries)] = int16_t(*dataType);
-        r.Value[std::size_t(entries)] = int32_t(*value);
+        if (dataType < std::numeric_limits<int16_t>::min() ||
+            dataType > std::numeric_limits<int16_t>::max())
+            problems.add(l.number, Err::Overflow,
+                         QStringLiteral("data type %1 does not fit its 16 bits").arg(dataType));
+        else
+            r.DataType[std::size_t(entries)] = int16_t(dataType);
+        if (value < std::numeric_limits<int32_t>::min() ||
+            value > std::numeric_limits<int32_t>::max())
+            problems.add(l.number, Err::Overflow,
+                         QStringLiteral("value %1 does not fit its 32 bits").arg(value));
+        else
+            r.Value[std::size_t(entries)] = int32_t(value);
         ++entries;
     }
     close();

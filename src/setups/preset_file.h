@@ -3,14 +3,17 @@
 // "<NEWPRESETp>" followed by one "DataType,Value" line per entry; CR LF after every line.
 //
 // The reader takes the file line by line and never trusts it: the presets stay exactly 0..4, at
-// most 101 entries each; a line it cannot use is skipped and listed in `problems`, so that the
-// caller can report the file once.
+// most 101 entries each, and a header met again starts its preset afresh. An item that is not a
+// number reads as 0. A line it cannot use is skipped, and a number too large for its field is not
+// stored (its entry still counts); both are counted in `problems`, so that the caller can report
+// the file once.
 
 #include "records.h"
 
+#include "text_lines.h"
+
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 inline const QString kPresetFileHeader = QStringLiteral("OMBRA2 Preset definition file");
 // The largest preset file read: five full presets take about 10 KB.
@@ -20,11 +23,10 @@ constexpr qint64 kPresetFileLimit = 1024 * 1024;
 QByteArray presetFileBytes(const PresetArrayType& presets);
 
 struct PresetFileRead {
-    // False when the file is not a preset file at all (fewer than three lines).
+    // False when the file is not a preset file at all (fewer than three lines); `refusal` says so.
     bool ok = false;
+    QString refusal;
     PresetArrayType presets{};
-    // One text per line that was skipped, with the error number of the first one.
-    QStringList problems;
-    int firstProblemNumber = 0;
+    textfile::LineProblems problems;
 };
 PresetFileRead readPresetFile(const QByteArray& bytes);

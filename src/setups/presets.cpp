@@ -7,6 +7,8 @@
 #include "preset_file.h"
 #include "text_lines.h"
 
+#include <QFileInfo>
+
 namespace {
 
 constexpr int kPresets = 5;
@@ -22,11 +24,12 @@ void setValue(frm_progress* p, int v) {
         p->progress_image()->setValue(v);
 }
 
-QString problemText(const QString& path, const QStringList& problems) {
-    QString text = path + QStringLiteral(": %1 line(s) skipped").arg(problems.size());
-    for (qsizetype i = 0; i < qMin<qsizetype>(problems.size(), 5); ++i)
-        text += QStringLiteral("; ") + problems.at(i);
-    return text;
+// A file refused as a whole: one box naming the file and the reason; nothing changes.
+void refuseFile(AppContext& ctx, const QString& path, const QString& reason) {
+    ctx.prompter.message(QStringLiteral("Open Preset File"),
+                         QStringLiteral("Preset File Not Loaded.\r\n%1: %2.")
+                             .arg(QFileInfo(path).fileName(), reason),
+                         PromptIcon::Warning, PromptButtons::Ok);
 }
 
 } // namespace
@@ -160,19 +163,24 @@ bool User_SavePresets(AppContext& ctx) {
 bool loadPresetFile(AppContext& ctx, const QString& path) {
     StepRunner step(ctx.errors, kUserCommandsModule, QStringLiteral("User_LoadPresets"));
     QString problem;
-    const auto bytes = textfile::readBounded(path, kPresetFileLimit, problem);
+    textfile::ReadFailure failure = textfile::ReadFailure::None;
+    const auto bytes = textfile::readBounded(path, kPresetFileLimit, failure, problem);
+    if (failure == textfile::ReadFailure::TooLarge) {
+        refuseFile(ctx, path, problem);
+        return false;
+    }
     if (!bytes) {
         step.fail(Err::FileNotFound, path + QStringLiteral(": ") + problem);
         return false;
     }
     PresetFileRead read = readPresetFile(*bytes);
     if (!read.ok) {
-        step.fail(read.firstProblemNumber, path + QStringLiteral(": ") + read.problems.join(u' '));
+        refuseFile(ctx, path, read.refusal);
         return false;
     }
     ctx.state.PresetArray = read.presets;
     if (!read.problems.isEmpty())
-        step.fail(read.firstProblemNumber, problemText(path, read.problems));
+        step.fail(read.problems.firstNumber(), read.problems.report(path));
     return true;
 }
 

@@ -412,6 +412,9 @@ WriteResult write(const Tables& t, int items) {
             put(base + i, element, [&] { return QStringLiteral("resolution entry %1").arg(i); });
         }
     base += Br;
+    if ((items & ItemResolution) && Br >= 1 && (items & ItemTestcards) &&
+        std::any_of(T.begin(), T.end(), [](int Tk) { return Tk >= 1; }))
+        result.resolutionLeftOut = Br;
     for (int k = 0; k < TestcardCount; ++k) {
         const int Tk = T[size_t(k)];
         if ((items & ItemTestcards) && Tk >= 1) {
@@ -439,13 +442,16 @@ Form formOf(const QByteArray& bytes) {
     return Form::NotSetup;
 }
 
-qint64 maxUsefulBytes() {
-    // The largest header this reader accepts: 128 rows, 10 buttons, five presets, and every other
-    // bound at its 16-bit limit.
-    const qint64 records = FirstSectionRecord + kFixedRows + kFixedButtons +
-                           (kFixedPresets + 1) * PresetRecordsEach +
-                           qint64(MaxBound) * (1 + TestcardCount) + 1;
-    return records * RecordSize;
+qint64 bytesNeeded(const Header& h) {
+    qint64 last = 0;
+    if (h.form == Form::Headerless) {
+        last = 2 + qint64(h.D) + h.Bb;
+    } else if (h.form != Form::NotSetup) {
+        last = FirstSectionRecord + qint64(h.D) + h.Bb + h.P + h.Br;
+        for (int t : h.T)
+            last += t;
+    }
+    return last * RecordSize;
 }
 
 Header readHeader(const QByteArray& bytes) {
@@ -454,13 +460,13 @@ Header readHeader(const QByteArray& bytes) {
     h.form = formOf(bytes);
     switch (h.form) {
     case Form::NotSetup:
-        h.refusal = QStringLiteral("not a setup file");
+        h.refusal = QStringLiteral("it is not a setup file");
         return h;
     case Form::Headerless:
         h.D = rec.word(1);
         h.Bb = kFixedButtons;
         if (h.D > kFixedRows || h.D < kHeaderlessMinRows)
-            h.refusal = QStringLiteral("not a setup file (%1 data types)").arg(h.D);
+            h.refusal = QStringLiteral("it is not a setup file");
         return h;
     case Form::Version1:
     case Form::Version2:
@@ -471,9 +477,11 @@ Header readHeader(const QByteArray& bytes) {
     for (int i = 0; i < 19; ++i) {
         bounds[i] = rec.longword(4 + i);
         if (bounds[i] < 0 || bounds[i] > MaxBound) {
-            h.refusal = QStringLiteral("bound %1 in record %2 is outside 0 to 32767")
-                            .arg(bounds[i])
-                            .arg(4 + i);
+            h.refusal =
+                QStringLiteral("its header is damaged: record %1 gives the bound %2, outside 0 to "
+                               "32767")
+                    .arg(4 + i)
+                    .arg(bounds[i]);
             return h;
         }
     }
@@ -483,18 +491,38 @@ Header readHeader(const QByteArray& bytes) {
     h.Br = int(bounds[3]);
     for (int k = 0; k < TestcardCount; ++k)
         h.T[size_t(k)] = int(bounds[4 + k]);
+    // Smaller tables load at the file's bounds; larger ones than the program holds do not.
+    const struct {
+        int bound, most;
+        const char* table;
+    } tables[] = {{h.D, kFixedRows, "data-type"},
+                  {h.Bb, kFixedButtons, "button"},
+                  {h.Bp, kFixedPresets, "preset"}};
+    for (const auto& t : tables)
+        if (t.bound > t.most) {
+            h.refusal = QStringLiteral("its %1 table has the bound %2, above the program's %3")
+                            .arg(QLatin1String(t.table))
+                            .arg(t.bound)
+                            .arg(t.most);
+            return h;
+        }
+    for (int k = 0; k < TestcardCount; ++k)
+        if (h.T[size_t(k)] > MaxTestcardBound) {
+            h.refusal = QStringLiteral("test card %1 has %2 segments, more than a card holds "
+                                       "(%3)")
+                            .arg(k + 1)
+                            .arg(h.T[size_t(k)])
+                            .arg(MaxTestcardBound);
+            return h;
+        }
     const qint64 P = rec.longword(23);
-    if (h.D < kHeaderlessMinRows || h.D > kFixedRows || h.Bb != kFixedButtons ||
-        h.Bp != kFixedPresets) {
-        h.refusal = QStringLiteral("table bounds %1, %2, %3 are not those of a setup")
-                        .arg(h.D)
-                        .arg(h.Bb)
-                        .arg(h.Bp);
-        return h;
-    }
-    const qint64 expectedP = (h.mask & ItemPresets) ? qint64(h.Bp + 1) * PresetRecordsEach : 0;
+    const qint64 expectedP =
+        ((h.mask & ItemPresets) && h.Bp >= 1) ? qint64(h.Bp + 1) * PresetRecordsEach : 0;
     if (P != expectedP) {
-        h.refusal = QStringLiteral("preset record count %1 where %2 belongs").arg(P).arg(expectedP);
+        h.refusal = QStringLiteral("its header is damaged: it gives %1 preset records where %2 "
+                                   "belong")
+                        .arg(P)
+                        .arg(expectedP);
         return h;
     }
     h.P = int(P);
@@ -521,8 +549,10 @@ ReadResult read(const QByteArray& bytes, int items, const DataTypeTableArray& de
                 continue;
             const auto raw = rec.get(r);
             if (!plausibleRow(raw)) {
-                res.refusal = QStringLiteral("data type %1 has flag words other than 0 and -1")
-                                  .arg(DT_FIRST + i);
+                res.refusal =
+                    QStringLiteral(
+                        "its data is damaged: data type %1 has flag words other than 0 and -1")
+                        .arg(DT_FIRST + i);
                 return res;
             }
             DataTypeRecord row;
@@ -538,8 +568,10 @@ ReadResult read(const QByteArray& bytes, int items, const DataTypeTableArray& de
         }
     }
     if ((loaded & ItemPresets) && L.presets.written) {
+        // Presets 0..Bp; any further preset stays empty.
         qint64 r = L.presets.first;
-        for (PresetRecord& p : t.presets) {
+        for (int i = 0; i <= h.Bp; ++i) {
+            PresetRecord& p = t.presets[size_t(i)];
             p.Count = rec.word(r++);
             for (int j = 0; j < 101; ++j) {
                 p.Value[size_t(j)] = rec.longword(r++);

@@ -26,6 +26,11 @@ constexpr int RecordSize = 128;
 constexpr int FirstSectionRecord = 24;
 constexpr int PresetRecordsEach = 203; // Count, then 101 x (Value, DataType)
 constexpr int MaxBound = 32767;        // bounds are stored as 16-bit words
+// The largest test-card bound: a read of a whole card gives segments 0..8448 and the empty one
+// after them.
+constexpr int MaxTestcardBound = 8449;
+// The header: records 1 to 23.
+constexpr int HeaderBytes = 23 * RecordSize;
 constexpr int WrittenVersion = 2;
 
 // The tables a setup file carries.
@@ -47,6 +52,9 @@ struct SkippedElement {
 struct WriteResult {
     QByteArray bytes;
     std::vector<SkippedElement> skipped;
+    // The resolution entry left out because the first test card written took its record (the
+    // table's last entry), or -1.
+    int resolutionLeftOut = -1;
 };
 
 // Writes a version-2 file holding the chosen items (ItemMask bits) of `tables`. The header always
@@ -57,7 +65,9 @@ WriteResult write(const Tables& tables, int items);
 enum class Form { NotSetup, Headerless, Version1, Version2 };
 Form formOf(const QByteArray& bytes);
 
-// What the header says, checked. `refusal` is empty when the file can be read.
+// What the header says, checked. `refusal` is empty when the file can be read, and otherwise
+// says why not in plain words ("it is not a setup file"). A table smaller than the program's
+// loads at the file's bounds; a larger one is refused, and so is a test card larger than a card.
 struct Header {
     Form form = Form::NotSetup;
     int mask = 0; // the file's item mask (header forms)
@@ -67,9 +77,9 @@ struct Header {
 };
 Header readHeader(const QByteArray& bytes);
 
-// The most bytes a reader ever needs of a file: anything beyond lies past every record the largest
-// acceptable header can address.
-qint64 maxUsefulBytes();
+// The bytes a reader needs of a file with this (accepted) header: anything beyond lies past every
+// record the header addresses.
+qint64 bytesNeeded(const Header& h);
 
 struct ReadResult {
     bool ok = false;

@@ -19,7 +19,6 @@ const QString kFilter = QStringLiteral("Q5 Setup Files (*.q5s)");
 
 constexpr int kBadRecordLength = 59;
 constexpr int kDiskFull = 61;
-constexpr int kBadFileFormat = 321;
 
 QString startFolder(const AppState& s) {
     return s.Settings.LastSetupPath.isEmpty() ? s.ProgramFolder : s.Settings.LastSetupPath;
@@ -86,6 +85,7 @@ bool SetupFiles::User_SaveALL(int& items) {
         return false;
 
     setupfile::WriteResult written;
+    bool encoded = false;
     if (!step([&] {
             setupfile::Tables t;
             t.dataTypes = s.DataTypeTable;
@@ -94,7 +94,11 @@ bool SetupFiles::User_SaveALL(int& items) {
             t.resolutions = s.ResolutionArray;
             t.testcards = s.TestcardBuffers;
             written = setupfile::write(t, items);
+            encoded = true;
         }))
+        return false;
+    // Going on after a failed encoding leaves nothing to write: the old file stays as it was.
+    if (!encoded)
         return false;
     for (const setupfile::SkippedElement& e : written.skipped)
         if (!step.fail(kBadRecordLength, e.what + QStringLiteral(" not saved: ") + e.why))
@@ -110,7 +114,24 @@ bool SetupFiles::User_SaveALL(int& items) {
         step.fail(number, path + QStringLiteral(": ") + file.errorString());
         return false;
     }
+    tellResolutionLeftOut(written.resolutionLeftOut);
     return true;
+}
+
+void SetupFiles::tellResolutionLeftOut(int entry) {
+    const ResolutionArrayType& table = m_ctx.state.ResolutionArray;
+    if (entry < 0 || entry >= int(table.size()) || table[size_t(entry)] == ResolutionRecord{})
+        return;
+    const QString name = table[size_t(entry)].Name.trimmed();
+    m_ctx.prompter.message(
+        QStringLiteral("Save Q5 setup File"),
+        QStringLiteral("Resolution entry %1%2 is not in the saved file: a setup file that also "
+                       "holds test cards has no room for the last entry of the resolution table."
+                       "\r\nTo keep it, also save the resolution table as a resolution data file "
+                       "(Tools > Advanced > Resolution Create and Edit, File > Save as).")
+            .arg(entry)
+            .arg(name.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(name)),
+        PromptIcon::Information, PromptButtons::Ok);
 }
 
 bool SetupFiles::User_LoadALL(QWidget* owner, const QString& fileName, int& items) {
@@ -133,26 +154,29 @@ bool SetupFiles::User_LoadALL(QWidget* owner, const QString& fileName, int& item
     if (!info.exists() || !info.isFile())
         return false;
 
+    // A refused file: one box naming it and the reason; no table changes.
+    auto refuse = [&](const QString& why) {
+        m_ctx.prompter.message(
+            QStringLiteral("Open Setup File"),
+            QStringLiteral("Setup File Not Loaded.\r\n%1: %2.").arg(info.fileName(), why),
+            PromptIcon::Warning, PromptButtons::Ok);
+        return false;
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         step.fail(fileErrorNumber(file.error()), path + QStringLiteral(": ") + file.errorString());
         return false;
     }
-    // Nothing past the records the largest acceptable header can address is ever looked at.
-    const QByteArray bytes = file.read(std::min(file.size(), setupfile::maxUsefulBytes()));
+    // The header first: only a sound one says how much more of the file to read.
+    QByteArray bytes = file.read(setupfile::HeaderBytes);
+    const setupfile::Header header = setupfile::readHeader(bytes);
+    if (file.error() == QFileDevice::NoError && header.refusal.isEmpty())
+        bytes += file.read(std::max<qint64>(0, setupfile::bytesNeeded(header) - bytes.size()));
     if (file.error() != QFileDevice::NoError) {
         step.fail(Err::InputPastEnd, path + QStringLiteral(": ") + file.errorString());
         return false;
     }
     file.close();
-
-    const setupfile::Header header = setupfile::readHeader(bytes);
-    if (header.form == setupfile::Form::NotSetup)
-        return false;
-    auto refuse = [&](const QString& why) {
-        step.fail(kBadFileFormat, path + QStringLiteral(" not loaded: ") + why);
-        return false;
-    };
     if (!header.refusal.isEmpty())
         return refuse(header.refusal);
 

@@ -26,15 +26,20 @@ public:
     void setItemChooser(ItemChooser chooser) { m_choose = std::move(chooser); }
 
     // `items`: on entry the items that may be offered, on return the items chosen (0 when the
-    // item dialog was cancelled). False when a dialog was cancelled or the file was not written.
+    // item dialog was cancelled). False when a dialog was cancelled or the file was not written
+    // (any old file is then left as it was). When the file's layout left the resolution table's
+    // last entry out (the first test card takes its record), the operator is told which entry and
+    // how to keep it.
     bool User_SaveALL(int& items);
     // `fileName` empty: the operator chooses the file. `items` 0: the operator chooses the items
     // among those the file holds (the choice comes back); otherwise the items wanted. True when
-    // the file was read and the tables replaced.
+    // the file was read and the tables replaced. A file refused as a whole gets one box naming it
+    // and the reason, and changes nothing.
     bool User_LoadALL(QWidget* owner, const QString& fileName, int& items);
 
 private:
     void choose(QWidget* owner, int offered, const QString& note, int& chosen);
+    void tellResolutionLeftOut(int entry);
 
     AppContext& m_ctx;
     ItemChooser m_choose;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 namespace textfile {
@@ -17,48 +18,54 @@ QString cleanField(QString f) {
 }
 } // namespace
 
-std::vector<Line> splitLines(const QByteArray& text) {
-    std::vector<Line> lines;
-    int number = 0;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    while (start <= n) {
+LineReader::LineReader(const QByteArray& text, int keepFields) : m_text(text), m_keep(keepFields) {}
+
+bool LineReader::next(Line& line) {
+    const qsizetype n = m_text.size();
+    const char* text = m_text.constData();
+    while (m_pos < n) {
+        const qsizetype start = m_pos;
         qsizetype end = start;
-        while (end < n && text.at(end) != '\r' && text.at(end) != '\n')
+        while (end < n && text[end] != '\r' && text[end] != '\n')
             ++end;
-        ++number;
-        const QString line = QString::fromLatin1(text.constData() + start, end - start);
-        if (!line.trimmed().isEmpty()) {
-            Line l;
-            l.number = number;
-            for (const QString& f : line.split(QLatin1Char(',')))
-                l.fields.append(cleanField(f));
-            lines.push_back(std::move(l));
-        }
-        if (end >= n)
-            break;
+        ++m_number;
         // CR LF ends one line.
-        if (text.at(end) == '\r' && end + 1 < n && text.at(end + 1) == '\n')
-            ++end;
-        start = end + 1;
+        m_pos = end + ((end + 1 < n && text[end] == '\r' && text[end + 1] == '\n') ? 2 : 1);
+        bool blank = true;
+        for (qsizetype i = start; i < end && blank; ++i)
+            blank = QChar::fromLatin1(text[i]).isSpace();
+        if (blank)
+            continue;
+        line.number = m_number;
+        line.fields.clear();
+        line.fieldCount = 0;
+        qsizetype from = start;
+        for (qsizetype i = start; i <= end; ++i) {
+            if (i < end && text[i] != ',')
+                continue;
+            if (line.fieldCount < m_keep)
+                line.fields.append(cleanField(QString::fromLatin1(text + from, i - from)));
+            ++line.fieldCount;
+            from = i + 1;
+        }
+        return true;
     }
-    return lines;
+    return false;
 }
 
-std::optional<qint64> wholeNumber(const QString& field) {
-    if (field.isEmpty())
-        return std::nullopt;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const QChar c = field.at(i);
-        const bool sign = i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+'));
-        if (!sign && (c < QLatin1Char('0') || c > QLatin1Char('9')))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 v = field.toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return v;
+void LineProblems::add(int line, int errorNumber, const QString& why) {
+    if (m_count == 0)
+        m_firstNumber = errorNumber;
+    ++m_count;
+    if (m_shown.size() < Shown)
+        m_shown.append(QStringLiteral("line %1: %2").arg(line).arg(why));
+}
+
+QString LineProblems::report(const QString& path) const {
+    QString text = path + QStringLiteral(": %1 problem(s)").arg(m_count);
+    for (const QString& s : m_shown)
+        text += QStringLiteral("; ") + s;
+    return text;
 }
 
 std::optional<double> decimalNumber(const QString& field) {
@@ -84,7 +91,9 @@ std::optional<double> decimalNumber(const QString& field) {
     return v;
 }
 
-std::optional<QByteArray> readBounded(const QString& path, qint64 limit, QString& problem) {
+std::optional<QByteArray> readBounded(const QString& path, qint64 limit, ReadFailure& failure,
+                                      QString& problem) {
+    failure = ReadFailure::CannotRead;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         problem = f.errorString();
@@ -96,10 +105,20 @@ std::optional<QByteArray> readBounded(const QString& path, qint64 limit, QString
         return std::nullopt;
     }
     if (bytes.size() > limit) {
-        problem = QStringLiteral("The file is larger than %1 bytes").arg(limit);
+        failure = ReadFailure::TooLarge;
+        problem = QStringLiteral("it is larger than %1 bytes").arg(limit);
         return std::nullopt;
     }
+    failure = ReadFailure::None;
     return bytes;
+}
+
+std::optional<qint64> roundedNumber(const QString& field) {
+    const auto v = decimalNumber(field);
+    if (!v)
+        return std::nullopt;
+    constexpr double kFar = 1e15;
+    return qint64(std::nearbyint(std::clamp(*v, -kFar, kFar)));
 }
 
 bool writeWhole(const QString& path, const QByteArray& bytes, QString& problem) {

@@ -187,9 +187,19 @@ void TestMacros::reader_data() {
                       "131,0,16777215,0\r\n")
         << "131,0,16777215,0;0,0,0,0" << 9 << 0;
     QTest::newRow("damaged lines skipped, the next keep their fields")
-        << QByteArray("130,0,1\r\n131,0,2,0\r\nDELAY\r\nDELAY,soon\r\nPAUSE,3\r\n132,x,1,0\r\n"
-                      "133,0,3,0,9\r\n")
-        << "131,0,2,0;0,0,0,0" << 6 << 0;
+        << QByteArray("130,0,1\r\n131,0,2,0\r\nPAUSE,3\r\nDELAY,1,2\r\n133,0,3,0,9\r\n")
+        << "131,0,2,0;0,0,0,0" << 4 << 0;
+    QTest::newRow("seconds that are not a number: reported, the limit used")
+        << QByteArray("DELAY\r\nDELAY,soon\r\nrate,x\r\n")
+        << "2,0,6000,255;2,0,6000,255;3,0,600,255;0,0,0,0" << 3 << 3;
+    QTest::newRow("a field that is not a number: reported, 0, the others read")
+        << QByteArray("132,x,1,0\r\n133,0,\"\",0\r\n134,0,5,y\r\n")
+        << "132,0,1,0;133,0,0,0;134,0,5,0;0,0,0,0" << 3 << 0;
+    QTest::newRow("fractions taken to whole numbers, halves to even")
+        << QByteArray("130.5,0,2.5,0\r\n131,1.4,3.5,0\r\n") << "130,0,2,0;131,1,4,0;0,0,0,0" << 0
+        << 0;
+    QTest::newRow("a step written as numbers keeps its channel")
+        << QByteArray("3,4,30,255\r\n1,7,0,255\r\n") << "3,4,30,255;1,7,0,255;0,0,0,0" << 0 << 0;
     QTest::newRow("blank lines and LF line ends")
         << QByteArray("\n\n130,0,1,0\n\n") << "130,0,1,0;0,0,0,0" << 0 << 0;
 }
@@ -202,7 +212,7 @@ void TestMacros::reader() {
     const MacroFileRead r = readMacroFile(kHead + body);
     QVERIFY(r.versionOk);
     QCOMPARE(describe(r.records), records);
-    QCOMPARE(r.problems.size(), problems);
+    QCOMPARE(r.problems.count(), problems);
     QCOMPARE(int(r.limitMessages.size()), limitMessages);
 }
 
@@ -230,7 +240,7 @@ void TestMacros::overlongFileKeepsWhatItRead() {
     QCOMPARE(int(r.records.size()), 32768);
     QCOMPARE(r.records[32766].Value, 766);
     QCOMPARE(r.records[32767], MacroRecord{});
-    QCOMPARE(r.problems.size(), 1);
+    QCOMPARE(r.problems.count(), 1);
 }
 
 void TestMacros::transportTable_data() {
@@ -327,6 +337,15 @@ void TestMacros::cancelledOrRefusedPlayStartsNothing() {
     QCOMPARE(r.s.prompter.asked().at(2).title, QStringLiteral("Macro file open"));
     QCOMPARE(r.s.prompter.asked().at(2).text,
              QStringLiteral("Version of macro file not recognised must be Version 1.0"));
+    // A file larger than a macro file can be: one box naming it and why, no application problem.
+    r.s.prompter.answerOpenFile(r.file(QByteArray(kMacroFileLimit, ' ')));
+    r.s.prompter.answer(PromptAnswer::Ok);
+    r.host.press(Play);
+    QCOMPARE(r.s.prompter.asked().size(), size_t(5));
+    QCOMPARE(r.s.prompter.asked().at(4).title, QStringLiteral("Macro file open"));
+    QCOMPARE(r.s.prompter.asked().at(4).text,
+             QStringLiteral("Macro File Not Loaded.\r\nm2.q5m: it is larger than 4194304 bytes."));
+    QCOMPARE(r.s.ctx.errors.errorcount(), 0);
     QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
     QVERIFY(r.s.ctx.state.MacroBuffer == before);
     QVERIFY(r.s.sim.commands().isEmpty());

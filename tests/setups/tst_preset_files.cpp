@@ -51,10 +51,13 @@ private Q_SLOTS:
     void fivePresetsRoundTrip();
     void reader_data();
     void reader();
+    void repeatedHeaderReplacesThePreset();
     void notAPresetFile();
     void saveAddsSuffixAndLoadsBack();
     void saveFailureIsReported();
     void unreadableFileChangesNothing();
+    void refusedFileSaysWhy_data();
+    void refusedFileSaysWhy();
     void damagedLinesReportedOnceAndRestLoaded();
     void cancelledDialogs();
 };
@@ -108,12 +111,19 @@ void TestPresetFiles::reader_data() {
     QTest::newRow("a short line is skipped, the next lines keep their places")
         << QByteArray("<NEWPRESET0>\r\n130\r\n131,5\r\n132,6\r\n") << QList<int>{2, 0, 0, 0, 0}
         << QList<int>{131, 5} << 1;
-    QTest::newRow("text in place of a number")
-        << QByteArray("<NEWPRESET0>\r\nabc,5\r\n131,x\r\n131,5\r\n") << QList<int>{1, 0, 0, 0, 0}
-        << QList<int>{131, 5} << 2;
-    QTest::newRow("data type beyond 16 bits")
-        << QByteArray("<NEWPRESET0>\r\n70000,1\r\n131,5\r\n") << QList<int>{1, 0, 0, 0, 0}
-        << QList<int>{131, 5} << 1;
+    QTest::newRow("text in place of a number reads as 0, the entry counts")
+        << QByteArray("<NEWPRESET0>\r\nabc,5\r\n131,x\r\n131,5\r\n") << QList<int>{3, 0, 0, 0, 0}
+        << QList<int>{0, 5} << 0;
+    QTest::newRow("data type beyond 16 bits: reported, not stored, the entry counts")
+        << QByteArray("<NEWPRESET0>\r\n70000,1\r\n131,5\r\n") << QList<int>{2, 0, 0, 0, 0}
+        << QList<int>{0, 1} << 1;
+    QTest::newRow("value beyond 32 bits: reported, not stored, the entry counts")
+        << QByteArray("<NEWPRESET0>\r\n140,4294967296\r\n") << QList<int>{1, 0, 0, 0, 0}
+        << QList<int>{140, 0} << 1;
+    QTest::newRow("a fraction is taken to the nearest whole number, halves to even")
+        << QByteArray("<NEWPRESET0>\r\n130.5,2.5\r\n") << QList<int>{1, 0, 0, 0, 0}
+        << QList<int>{130, 2} << 0;
+
     QTest::newRow("header of preset 7: its entries ignored, presets stay 0 to 4")
         << QByteArray("<NEWPRESET0>\r\n131,5\r\n<NEWPRESET7>\r\n140,1\r\n141,1\r\n"
                       "<NEWPRESET1>\r\n150,3\r\n")
@@ -145,7 +155,22 @@ void TestPresetFiles::reader() {
         QCOMPARE(int(r.presets[0].DataType[0]), firstEntry[0]);
         QCOMPARE(r.presets[0].Value[0], firstEntry[1]);
     }
-    QCOMPARE(r.problems.size(), problems);
+    QCOMPARE(r.problems.count(), problems);
+}
+
+void TestPresetFiles::repeatedHeaderReplacesThePreset() {
+    // Preset 1 twice: the later, shorter block is the whole preset, nothing of the first stays
+    // (also not beyond its count, where a setup file would store it). An empty later block
+    // empties it.
+    const PresetFileRead r =
+        readPresetFile(kHead + "<NEWPRESET1>\r\n150,1\r\n151,2\r\n152,3\r\n<NEWPRESET0>\r\n"
+                               "130,9\r\n<NEWPRESET1>\r\n160,4\r\n<NEWPRESET2>\r\n170,5\r\n"
+                               "<NEWPRESET2>\r\n");
+    QVERIFY(r.ok);
+    QVERIFY(r.problems.isEmpty());
+    QVERIFY(r.presets[0] == preset({{130, 9}}));
+    QVERIFY(r.presets[1] == preset({{160, 4}}));
+    QVERIFY(r.presets[2] == PresetRecord{});
 }
 
 void TestPresetFiles::notAPresetFile() {
@@ -191,17 +216,46 @@ void TestPresetFiles::unreadableFileChangesNothing() {
     c.prompter.setDefaultAnswer(PromptAnswer::Yes);
     c.ctx.state.PresetArray[1] = preset({{150, 9}});
     const PresetArrayType before = c.ctx.state.PresetArray;
-    QFile tooShort(c.dir.filePath(QStringLiteral("short.q5p")));
-    QVERIFY(tooShort.open(QIODevice::WriteOnly));
-    tooShort.write("OMBRA2 Preset definition file\r\n");
-    tooShort.close();
-    for (const QString& path :
-         {c.dir.filePath(QStringLiteral("missing.q5p")), tooShort.fileName(), c.dir.path()}) {
+    // A file that cannot be read is an error of the reading.
+    for (const QString& path : {c.dir.filePath(QStringLiteral("missing.q5p")), c.dir.path()}) {
         c.prompter.answerOpenFile(path);
         QVERIFY(!User_LoadPresets(c.ctx));
     }
-    QCOMPARE(c.reports(), 3);
+    QCOMPARE(c.reports(), 2);
     QVERIFY(c.ctx.state.PresetArray == before);
+}
+
+void TestPresetFiles::refusedFileSaysWhy_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one header line")
+        << QByteArray("OMBRA2 Preset definition file\r\n")
+        << "Preset File Not Loaded.\r\nbad.q5p: it has no preset header lines.";
+    QTest::newRow("larger than a preset file can be")
+        << kHead + QByteArray(1024 * 1024, ' ')
+        << "Preset File Not Loaded.\r\nbad.q5p: it is larger than 1048576 bytes.";
+}
+
+void TestPresetFiles::refusedFileSaysWhy() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, text);
+    Ctx c;
+    c.ctx.state.PresetArray[1] = preset({{150, 9}});
+    const PresetArrayType before = c.ctx.state.PresetArray;
+    QFile f(c.dir.filePath(QStringLiteral("bad.q5p")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    c.prompter.answerOpenFile(f.fileName());
+    c.prompter.answer(PromptAnswer::Ok);
+    QVERIFY(!User_LoadPresets(c.ctx));
+    // One box that names the file and the reason; no application problem, nothing counted.
+    QCOMPARE(c.prompter.asked().size(), size_t(2));
+    QCOMPARE(c.prompter.asked()[1].title, QStringLiteral("Open Preset File"));
+    QCOMPARE(c.prompter.asked()[1].text, text);
+    QCOMPARE(c.ctx.errors.errorcount(), 0);
+    QVERIFY(c.ctx.state.PresetArray == before);
+    QVERIFY(c.prompter.allAnswered());
 }
 
 void TestPresetFiles::damagedLinesReportedOnceAndRestLoaded() {
@@ -214,8 +268,10 @@ void TestPresetFiles::damagedLinesReportedOnceAndRestLoaded() {
     c.prompter.answerOpenFile(f.fileName());
     QVERIFY(User_LoadPresets(c.ctx));
     QCOMPARE(c.reports(), 1);
-    QCOMPARE(int(c.ctx.state.PresetArray[0].Count), 1);
-    QCOMPARE(int(c.ctx.state.PresetArray[0].DataType[0]), 133);
+    // "132,x" is the entry (132, 0); the short, the long line and preset 9 are not taken.
+    QCOMPARE(int(c.ctx.state.PresetArray[0].Count), 2);
+    QCOMPARE(int(c.ctx.state.PresetArray[0].DataType[0]), 132);
+    QCOMPARE(int(c.ctx.state.PresetArray[0].DataType[1]), 133);
 }
 
 void TestPresetFiles::cancelledDialogs() {

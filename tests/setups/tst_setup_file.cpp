@@ -126,6 +126,7 @@ private Q_SLOTS:
     void formsByFirstWord();
     void damagedFilesRefused_data();
     void damagedFilesRefused();
+    void smallerTablesLoadAtTheFileBounds();
     void misfittingTextsCleared_data();
     void misfittingTextsCleared();
 };
@@ -267,6 +268,10 @@ void TestSetupFile::headerAndSectionPositions() {
     // Entry 3 (Br) shares record 1180 with card 0's first segment, which wins.
     QCOMPARE(record(f, 1180).left(12), hex("0100 21000000 00000000 00 01"));
     QCOMPARE(record(f, 1185).left(12), hex("0100 21000000 00000000 00 06"));
+    QCOMPARE(write(t, 15).resolutionLeftOut, 3);
+    // Without test cards, or without the resolutions, nothing is left out.
+    QCOMPARE(write(t, ItemSettings | ItemResolution).resolutionLeftOut, -1);
+    QCOMPARE(write(t, ItemTestcards).resolutionLeftOut, -1);
 }
 
 void TestSetupFile::testcardsAloneKeepTheirPlaces() {
@@ -483,36 +488,107 @@ void TestSetupFile::formsByFirstWord() {
 
 void TestSetupFile::damagedFilesRefused_data() {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("refusal");
     const QByteArray good = write(richTables(), 15).bytes;
     auto patched = [&](int rec, int offset, const char* bytes) {
         QByteArray f = good;
         patch(f, rec, offset, hex(bytes));
         return f;
     };
-    QTest::newRow("negative bound") << patched(7, 0, "ffffffff");
-    QTest::newRow("bound above 32767") << patched(8, 0, "00800000");
-    QTest::newRow("huge test-card bound") << patched(22, 0, "ffffff7f");
-    QTest::newRow("more data types than the table") << patched(4, 0, "c800");
-    QTest::newRow("too few data types") << patched(4, 0, "3200");
-    QTest::newRow("nine buttons") << patched(5, 0, "0900");
-    QTest::newRow("four presets") << patched(6, 0, "0300");
-    QTest::newRow("preset records without presets in the mask") << patched(2, 0, "0d00");
-    QTest::newRow("presets in the mask without records") << patched(23, 0, "00000000");
-    QTest::newRow("preset record count off by one") << patched(23, 0, "f6030000");
-    QTest::newRow("flag word 5 in a row") << patched(27, 0, "0500");
+    const QString notSetup = QStringLiteral("it is not a setup file");
+    QTest::newRow("negative bound")
+        << patched(7, 0, "ffffffff")
+        << "its header is damaged: record 7 gives the bound -1, outside 0 to 32767";
+    QTest::newRow("bound above 32767")
+        << patched(8, 0, "00800000")
+        << "its header is damaged: record 8 gives the bound 32768, outside 0 to 32767";
+    QTest::newRow("huge test-card bound")
+        << patched(22, 0, "ffffff7f")
+        << "its header is damaged: record 22 gives the bound 2147483647, outside 0 to 32767";
+    QTest::newRow("test card larger than a card")
+        << patched(9, 0, "0221") << "test card 2 has 8450 segments, more than a card holds (8449)";
+    QTest::newRow("more data types than the table")
+        << patched(4, 0, "c800")
+        << "its data-type table has the bound 200, above the program's 128";
+    QTest::newRow("more buttons than the table")
+        << patched(5, 0, "0b00") << "its button table has the bound 11, above the program's 10";
+    QTest::newRow("more presets than the table")
+        << patched(6, 0, "0500") << "its preset table has the bound 5, above the program's 4";
+    QTest::newRow("preset bound 3 with the records of five")
+        << patched(6, 0, "0300")
+        << "its header is damaged: it gives 1015 preset records where 812 "
+           "belong";
+    QTest::newRow("preset records without presets in the mask")
+        << patched(2, 0, "0d00")
+        << "its header is damaged: it gives 1015 preset records where 0 belong";
+    QTest::newRow("presets in the mask without records")
+        << patched(23, 0, "00000000")
+        << "its header is damaged: it gives 0 preset records where 1015 belong";
+    QTest::newRow("preset record count off by one")
+        << patched(23, 0, "f6030000")
+        << "its header is damaged: it gives 1014 preset records where 1015 belong";
+    QTest::newRow("flag word 5 in a row")
+        << patched(27, 0, "0500")
+        << "its data is damaged: data type 131 has flag words other than 0 and -1";
     QTest::newRow("headerless from a preset file")
-        << QByteArray("OMNI presets\r\n<NEWPRESET0>\r\n128,5\r\n");
+        << QByteArray("OMNI presets\r\n<NEWPRESET0>\r\n128,5\r\n") << notSetup;
     QTest::newRow("headerless, text after a plausible first word")
-        << QByteArray("\x80\x00", 2) + QByteArray("some text that is not a setup ").repeated(200);
-    QTest::newRow("headerless with 20000 data types") << hex("204e");
+        << QByteArray("\x80\x00", 2) + QByteArray("some text that is not a setup ").repeated(200)
+        << "its data is damaged: data type 128 has flag words other than 0 and -1";
+    QTest::newRow("headerless with 20000 data types") << hex("204e") << notSetup;
+    QTest::newRow("first word 3") << hex("0300") << notSetup;
 }
 
 void TestSetupFile::damagedFilesRefused() {
     QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
     const ReadResult r = read(file, 15, markedDefaults());
     QVERIFY(!r.ok);
-    QVERIFY(!r.refusal.isEmpty());
+    QCOMPARE(r.refusal, refusal);
     QCOMPARE(r.loaded, 0);
+}
+
+void TestSetupFile::smallerTablesLoadAtTheFileBounds() {
+    // Bounds 128, 3 and 1 for rows, buttons and presets: each element from where the file's own
+    // bounds place it; buttons and presets the file does not hold are cleared.
+    const QByteArray f = fixture("v2_small_tables.q5s");
+    const Header h = readHeader(f);
+    QCOMPARE(h.refusal, QString());
+    QCOMPARE(h.Bb, 3);
+    QCOMPARE(h.Bp, 1);
+    ReadResult r = read(f, 7, markedDefaults());
+    QVERIFY(r.ok);
+    QCOMPARE(r.loaded, 7);
+    QCOMPARE(r.tables.dataTypes[6].Value[0], 250);
+    QCOMPARE(r.tables.dataTypes[128].Value[0], -7); // covered by button 0
+    for (int j = 0; j < 3; ++j) {
+        QCOMPARE(r.tables.buttons[size_t(j)].captionText(), QStringLiteral("Small %1").arg(j));
+        QCOMPARE(r.tables.buttons[size_t(j)].MessageType, int16_t(140 + j));
+    }
+    for (int j = 3; j <= 10; ++j) // button 3 is covered by preset 0's count
+        QVERIFY(r.tables.buttons[size_t(j)] == ButtonDef{});
+    PresetRecord p0, p1;
+    p0.Count = 2;
+    p0.DataType[0] = 130;
+    p0.Value[0] = 11;
+    p0.DataType[1] = 131;
+    p0.Value[1] = 12;
+    p1.Count = 1;
+    p1.DataType[0] = 140;
+    p1.Value[0] = -5;
+    QVERIFY(r.tables.presets[0] == p0);
+    QVERIFY(r.tables.presets[1] == p1);
+    for (int p = 2; p < 5; ++p)
+        QVERIFY(r.tables.presets[size_t(p)] == PresetRecord{});
+    QCOMPARE(r.tables.resolutions.size(), size_t(3));
+    QCOMPARE(r.tables.resolutions[1].Name, QStringLiteral("640x480"));
+    QCOMPARE(r.tables.resolutions[2].HTotal, int16_t(1056));
+
+    // Preset bound 0: no preset section, P = 0; every preset loads empty.
+    r = read(fixture("v2_preset_bound_0.q5s"), ItemPresets, markedDefaults());
+    QVERIFY(r.ok);
+    QCOMPARE(r.loaded, ItemPresets);
+    QVERIFY(r.tables.presets == PresetArrayType{});
 }
 
 void TestSetupFile::misfittingTextsCleared_data() {

@@ -86,12 +86,16 @@ struct Rig {
     }
     QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
     // Saves every item of the current tables to `name`.
+    // Saves every item of the current tables to `name` (a note that the layout left an entry
+    // out is acknowledged).
     void saveAll(const char* name) {
         choice = 15;
         prompter.answerSaveFile(path(name));
+        prompter.setDefaultAnswer(PromptAnswer::Ok);
         int items = 15;
         if (!files.User_SaveALL(items))
             qFatal("save failed");
+        prompter.setDefaultAnswer(std::nullopt);
     }
 };
 
@@ -127,6 +131,10 @@ private Q_SLOTS:
     void saveAddsTheDefaultExtension();
     void savedSetupReloadsByteIdentical();
     void failedWriteKeepsOldFile();
+    void failedEncodingKeepsOldFile_data();
+    void failedEncodingKeepsOldFile();
+    void leftOutResolutionEntryIsTold_data();
+    void leftOutResolutionEntryIsTold();
     void loadOfMissingFileRemembersPath();
     void loadWithDialogs();
     void goingOnAfterTheChoiceIsNotStored_data();
@@ -257,6 +265,71 @@ void TestSetupFiles::failedWriteKeepsOldFile() {
     rig.prompter.answer(PromptAnswer::No);
     QVERIFY(!rig.files.User_SaveALL(items));
     QVERIFY(rig.prompter.allAnswered());
+}
+
+void TestSetupFiles::failedEncodingKeepsOldFile_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("operator goes on") << int(PromptAnswer::Yes);
+    QTest::newRow("operator stops") << int(PromptAnswer::No);
+}
+
+void TestSetupFiles::failedEncodingKeepsOldFile() {
+    QFETCH(int, answer);
+    Rig rig;
+    const QString target = rig.path("keep.q5s");
+    const QByteArray old = settingsOnlyFile(ItemSettings);
+    writeFile(target, old);
+    // A resolution table whose bound (32768) a file cannot hold: nothing valid to write.
+    rig.ctx.state.ResolutionArray.resize(32769);
+    rig.choice = ItemResolution;
+    rig.prompter.answerSaveFile(target);
+    rig.prompter.answer(PromptAnswer(answer)); // the error box
+    int items = 15;
+    QVERIFY(!rig.files.User_SaveALL(items));
+    QCOMPARE(readAll(target), old);
+    QCOMPARE(rig.prompter.asked().size(), size_t(2));
+    QVERIFY(rig.prompter.asked()[1].text.contains(QStringLiteral("Attempt to continue?")));
+    QVERIFY(rig.prompter.allAnswered());
+}
+
+void TestSetupFiles::leftOutResolutionEntryIsTold_data() {
+    QTest::addColumn<int>("items");
+    QTest::addColumn<bool>("lastEntryEmpty");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("test cards and resolutions") << 15 << false << true;
+    QTest::newRow("resolutions without test cards") << 5 << false << false;
+    QTest::newRow("test cards without resolutions") << 9 << false << false;
+    QTest::newRow("the entry left out is empty") << 12 << true << false;
+}
+
+void TestSetupFiles::leftOutResolutionEntryIsTold() {
+    QFETCH(int, items);
+    QFETCH(bool, lastEntryEmpty);
+    QFETCH(bool, told);
+    Rig rig;
+    rig.ctx.state.ResolutionArray[2].Name = QStringLiteral("1920x1080");
+    if (lastEntryEmpty)
+        rig.ctx.state.ResolutionArray.push_back(ResolutionRecord{});
+    rig.choice = items;
+    rig.prompter.answerSaveFile(rig.path("told.q5s"));
+    if (told)
+        rig.prompter.answer(PromptAnswer::Ok);
+    int offered = 15;
+    QVERIFY(rig.files.User_SaveALL(offered));
+    QVERIFY(QFile::exists(rig.path("told.q5s")));
+    QCOMPARE(rig.prompter.asked().size(), size_t(told ? 2 : 1));
+    QVERIFY(rig.prompter.unexpected().isEmpty());
+    if (!told)
+        return;
+    const PromptRequest& box = rig.prompter.asked()[1];
+    QCOMPARE(box.title, QStringLiteral("Save Q5 setup File"));
+    QCOMPARE(box.icon, PromptIcon::Information);
+    QCOMPARE(box.text,
+             QStringLiteral("Resolution entry 2 (\"1920x1080\") is not in the saved file: a setup "
+                            "file that also holds test cards has no room for the last entry of the "
+                            "resolution table.\r\nTo keep it, also save the resolution table as a "
+                            "resolution data file (Tools > Advanced > Resolution Create and Edit, "
+                            "File > Save as)."));
 }
 
 void TestSetupFiles::loadOfMissingFileRemembersPath() {
@@ -398,38 +471,50 @@ void TestSetupFiles::headerlessLoadEmptiesPresets() {
 
 void TestSetupFiles::damagedFileChangesNothing_data() {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<bool>("reported");
+    QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("itemsOffered"); // a header found sound offers its items first
     const QByteArray good = settingsOnlyFile(15);
     QByteArray negative = good;
     negative.replace(6 * 128, 4, QByteArray("\xff\xff\xff\xff", 4));
     QByteArray flags = good;
     flags.replace(30 * 128, 2, QByteArray("\x05\x00", 2));
-    QTest::newRow("negative bound") << negative << true << false;
-    QTest::newRow("row flag word 5") << flags << true << true;
-    QTest::newRow("macro file") << QByteArray("0,1,134,500\r\n128,0,130,0\r\n") << true << false;
-    QTest::newRow("empty file: not a setup") << QByteArray() << false << false;
-    QTest::newRow("first word 3: not a setup") << QByteArray("\x03\x00", 2) << false << false;
+    QTest::newRow("negative bound")
+        << negative << "its header is damaged: record 7 gives the bound -1, outside 0 to 32767"
+        << false;
+    QTest::newRow("row flag word 5")
+        << flags << "its data is damaged: data type 135 has flag words other than 0 and -1" << true;
+    QTest::newRow("macro file") << QByteArray("0,1,134,500\r\n128,0,130,0\r\n")
+                                << "it is not a setup file" << false;
+    QTest::newRow("picture file") << QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16)
+                                  << "it is not a setup file" << false;
+    QTest::newRow("empty file") << QByteArray() << "it is not a setup file" << false;
+    QTest::newRow("first word 3") << QByteArray("\x03\x00", 2) << "it is not a setup file" << false;
+    QTest::newRow("header of test cards of 32768 segments")
+        << readAll(QStringLiteral(Q5_TEST_DATA "/fuzz/setup_file/testcard_bounds_32767.q5s"))
+        << "test card 1 has 32767 segments, more than a card holds (8449)" << false;
 }
 
 void TestSetupFiles::damagedFileChangesNothing() {
     QFETCH(QByteArray, file);
-    QFETCH(bool, reported);
+    QFETCH(QString, reason);
     QFETCH(bool, itemsOffered);
     Rig rig;
     const Snapshot before(rig.ctx.state);
     writeFile(rig.path("bad.q5s"), file);
-    if (reported)
-        rig.prompter.answer(PromptAnswer::Yes);
     for (int items : {15, 0}) {
         rig.choice = 15;
+        rig.prompter.answer(PromptAnswer::Ok);
         QVERIFY(!rig.files.User_LoadALL(nullptr, rig.path("bad.q5s"), items));
         QVERIFY(Snapshot(rig.ctx.state) == before);
-        if (reported)
-            rig.prompter.answer(PromptAnswer::No);
     }
-    // One report per load.
-    QCOMPARE(rig.prompter.asked().size(), size_t(reported ? 2 : 0));
+    // One box per load, naming the file and the reason; no application problem, nothing counted.
+    QCOMPARE(rig.prompter.asked().size(), size_t(2));
+    for (const PromptRequest& p : rig.prompter.asked()) {
+        QCOMPARE(p.title, QStringLiteral("Open Setup File"));
+        QCOMPARE(p.text,
+                 QStringLiteral("Setup File Not Loaded.\r\nbad.q5s: ") + reason + QLatin1Char('.'));
+    }
+    QCOMPARE(rig.ctx.errors.errorcount(), 0);
     QCOMPARE(rig.offers.size(), size_t(itemsOffered ? 1 : 0));
     QVERIFY(rig.prompter.unexpected().isEmpty());
 }

@@ -173,8 +173,10 @@ struct Rig : MainWinFixture {
     void readAll(const QString& saveTo) {
         prompter.answer(PromptAnswer::Ok); // "Reading all testcards may take a long time"
         prompter.answer(saveTo.isEmpty() ? PromptAnswer::Cancel : PromptAnswer::Ok);
-        if (!saveTo.isEmpty())
+        if (!saveTo.isEmpty()) {
             prompter.answerSaveFile(saveTo);
+            prompter.answer(PromptAnswer::Ok); // the table's last entry is left out of the file
+        }
         click(1);
     }
     // Presses Abort on the progress window when the `nth` frame for which `match` holds goes out.
@@ -244,8 +246,15 @@ void TestWholeTransfersSim::readSaveDefaultsLoadProgramRestoresTheScaler() {
     // A second save of the same window is the same file, byte for byte.
     const QString second = rig.path("again.q5s");
     rig.prompter.answerSaveFile(second);
+    rig.prompter.answer(PromptAnswer::Ok);
     rig.click(3);
     QVERIFY(rig.prompter.allAnswered());
+    // Each save says once which entry of the table the file leaves out.
+    int told = 0;
+    for (const PromptRequest& p : rig.prompter.asked())
+        told += p.text.startsWith(QStringLiteral("Resolution entry 3 (\"Gallery 3\") is not in "
+                                                 "the saved file"));
+    QCOMPARE(told, 2);
     QVERIFY(s.MenusEnabled);
     const QByteArray saved = readAll(first);
     QVERIFY(saved.size() > 128 * 24);

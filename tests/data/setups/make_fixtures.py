@@ -93,3 +93,33 @@ for i in range(2):
 for i in range(4):
     put(b, 165 + i, s(200 + 10 * i))    # card 2: 165..168
 open('v2_testcards.q5s', 'wb').write(b)
+
+# Version 2 with smaller tables, as a program holding four buttons and two presets saves them
+# (mask 7): D = 128, Bb = 3, Bp = 1, P = 406, Br = 2. Rows at 24..152 (row 128 covered by button
+# 0), buttons 0..3 at 152..155 (button 3 covered by preset 0's Count), presets at 155..560, the
+# resolution entries 0..2 at 561..563.
+b = bytearray(); header(b, 2, 7, br=2, p=406, bb=3, bp=1)
+settings(b, 24)
+for j in range(4):
+    put(b, 152 + j, button(j, 140 + j, j, 0, 0, 'Small %d' % j, 0, j, 'S%d' % j, 0, 0))
+presets = [[(130, 11), (131, 12)], [(140, -5)]]
+r = 155
+for entries in presets:
+    put(b, r, W(len(entries))); r += 1
+    for j in range(101):
+        dt, v = entries[j] if j < len(entries) else (0, 0)
+        put(b, r, L(v)); put(b, r + 1, W(dt)); r += 2
+assert r == 561
+for i, e in enumerate([res(0, '', '', 0, 0, 0.0, (0,) * 7, '', 0), vga, svga]):
+    put(b, 561 + i, e)
+open('v2_small_tables.q5s', 'wb').write(b)
+
+# Version 2, presets only (mask 2), saved while the program held preset 0 alone: Bp = 0, so no
+# preset section is written and P = 0.
+b = bytearray(); header(b, 2, 2, bp=0, p=0)
+open('v2_preset_bound_0.q5s', 'wb').write(b)
+
+# Hostile: a header alone (2.9 KB) that claims fifteen test cards of 32768 segments each (bound
+# 32767), more than a card holds. A seed of the setup-file fuzz target.
+b = bytearray(); header(b, 2, 8, cards=(32767,) * 15)
+open('../fuzz/setup_file/testcard_bounds_32767.q5s', 'wb').write(b)

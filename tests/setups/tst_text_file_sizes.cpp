@@ -1,0 +1,87 @@
+// The preset and macro readers on the largest files their size limits let in, in the shapes that
+// cost the most: a line per byte pair, one line of commas, a preset file of short lines. Each gives
+// its result and a report that counts every problem but shows only the first five, and the
+// reader's memory stays small (the process's peak grows by less than 100 MB).
+#include "macro_file.h"
+#include "preset_file.h"
+
+#include <QTest>
+#include <sys/resource.h>
+
+namespace {
+
+const QByteArray kMacroHead = "OMBRA2 Macro definition file\r\nVersion 1.0\r\n"
+                              "Format ADJUSTMENT,CHANNEL,VALUE,READ/WRITE\r\n";
+const QByteArray kPresetHead =
+    "OMBRA2 Preset definition file\r\nVersion 1.0\r\nFormat ADJUSTMENT,VALUE\r\n";
+
+qint64 peakKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Fills `bytes` with `unit` up to `size` bytes after what it holds.
+QByteArray filled(QByteArray bytes, const QByteArray& unit, qsizetype size) {
+    bytes.reserve(size);
+    while (bytes.size() + unit.size() <= size)
+        bytes += unit;
+    return bytes;
+}
+
+} // namespace
+
+class TestTextFileSizes : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void macroFileOfOneCharacterLines();
+    void macroFileOfOneLineOfCommas();
+    void presetFileOfShortLines();
+};
+
+void TestTextFileSizes::macroFileOfOneCharacterLines() {
+    // 4 MiB: 2097108 lines of one character each, none of them a step.
+    const QByteArray file = filled(kMacroHead, "x\n", kMacroFileLimit);
+    const qint64 before = peakKb();
+    const MacroFileRead r = readMacroFile(file);
+    QVERIFY(peakKb() - before < 100 * 1024);
+    QVERIFY(r.versionOk);
+    QCOMPARE(r.records.size(), size_t(1)); // only the closing empty record
+    // Every step line takes a record: the reading stops after 32767 of them.
+    QCOMPARE(r.problems.count(), 32767 + 1);
+    QCOMPARE(r.problems.shown().size(), 5);
+    QCOMPARE(r.problems.shown().first(), QStringLiteral("line 4: not four numbers"));
+    QVERIFY(r.problems.report(QStringLiteral("big.q5m"))
+                .startsWith(QStringLiteral("big.q5m: 32768 problem(s); line 4: not four numbers; "
+                                           "line 5: not four numbers;")));
+}
+
+void TestTextFileSizes::macroFileOfOneLineOfCommas() {
+    const QByteArray file = filled(kMacroHead, ",", kMacroFileLimit) + "\r\n130,0,1,0\r\n";
+    const qint64 before = peakKb();
+    const MacroFileRead r = readMacroFile(file);
+    QVERIFY(peakKb() - before < 100 * 1024);
+    QCOMPARE(r.records.size(), size_t(2));
+    QCOMPARE(r.records[0], (MacroRecord{0, 0, 1, 130}));
+    QCOMPARE(r.problems.count(), 1);
+    QCOMPARE(r.problems.shown(), QStringList{QStringLiteral("line 4: not four numbers")});
+}
+
+void TestTextFileSizes::presetFileOfShortLines() {
+    // 1 MiB of entry lines under preset 0: 101 are taken, every further one is counted.
+    const QByteArray file = filled(kPresetHead + "<NEWPRESET0>\r\n", "1,2\r\n", kPresetFileLimit);
+    const qint64 before = peakKb();
+    const PresetFileRead r = readPresetFile(file);
+    QVERIFY(peakKb() - before < 100 * 1024);
+    QVERIFY(r.ok);
+    QCOMPARE(int(r.presets[0].Count), 101);
+    QCOMPARE(r.presets[0].Value[100], 2);
+    // 209698 entry lines.
+    QCOMPARE(r.problems.count(), 209597);
+    QCOMPARE(r.problems.shown().size(), 5);
+    QCOMPARE(r.problems.shown().first(),
+             QStringLiteral("line 106: more than 101 entries in one preset"));
+}
+
+QTEST_GUILESS_MAIN(TestTextFileSizes)
+#include "tst_text_file_sizes.moc"
