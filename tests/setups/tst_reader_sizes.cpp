@@ -1,10 +1,18 @@
-// The preset and macro readers on the largest files their size limits let in, in the shapes that
-// cost the most: a line per byte pair, one line of commas, a preset file of short lines. Each gives
-// its result and a report that counts every problem but shows only the first five, and the
-// reader's memory stays small (the process's peak grows by less than 100 MB).
+// The readers on the largest files their size limits let in, in the shapes that cost the most: a
+// macro file of a line per byte pair or of one line of commas, a preset file of short lines, a
+// setup file whose header claims far more than a file may hold. Each gives its result and a report
+// that counts every problem but shows only the first five, and the reader's memory stays small
+// (the process's peak grows by less than 100 MB; a setup file refused by its header is not read
+// beyond it).
+#include "app_context.h"
 #include "macro_file.h"
 #include "preset_file.h"
+#include "prompter.h"
+#include "setup_files.h"
+#include "terminator.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
 
@@ -31,15 +39,55 @@ QByteArray filled(QByteArray bytes, const QByteArray& unit, qsizetype size) {
 
 } // namespace
 
-class TestTextFileSizes : public QObject {
+class TestReaderSizes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void setupFileRefusedByItsHeader();
     void macroFileOfOneCharacterLines();
     void macroFileOfOneLineOfCommas();
     void presetFileOfShortLines();
+
+private:
+    QTemporaryDir m_config;
 };
 
-void TestTextFileSizes::macroFileOfOneCharacterLines() {
+void TestReaderSizes::initTestCase() {
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+}
+
+void TestReaderSizes::setupFileRefusedByItsHeader() {
+    // The header claims fifteen test cards of 32768 segments; 200 MB follow (a sparse file).
+    QTemporaryDir dir;
+    QFile fixture(QStringLiteral(Q5_TEST_DATA "/fuzz/setup_file/testcard_bounds_32767.q5s"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QFile f(dir.filePath(QStringLiteral("huge.q5s")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(fixture.readAll()), qint64(2944));
+    QVERIFY(f.resize(200 * 1024 * 1024));
+    f.close();
+
+    ScriptedPrompter prompter;
+    RecordingTerminator terminator;
+    AppContext ctx{prompter, terminator};
+    ctx.state.ProgramFolder = dir.path() + QLatin1Char('/');
+    ctx.state.TestcardBuffers[3] = {QByteArray(32, 'k')};
+    const auto cards = ctx.state.TestcardBuffers;
+    SetupFiles files(ctx, [](int, const QString&, int& chosen) { chosen = 15; });
+    prompter.answer(PromptAnswer::Ok);
+    int items = 0;
+    const qint64 before = peakKb();
+    QVERIFY(!files.User_LoadALL(nullptr, f.fileName(), items));
+    QVERIFY(peakKb() - before < 16 * 1024);
+    QCOMPARE(prompter.asked().size(), size_t(1));
+    QCOMPARE(prompter.asked()[0].text,
+             QStringLiteral("Setup File Not Loaded.\r\nhuge.q5s: test card 1 has 32767 segments, "
+                            "more than a card holds (8449)."));
+    QVERIFY(ctx.state.TestcardBuffers == cards);
+    QCOMPARE(ctx.errors.errorcount(), 0);
+}
+
+void TestReaderSizes::macroFileOfOneCharacterLines() {
     // 4 MiB: 2097108 lines of one character each, none of them a step.
     const QByteArray file = filled(kMacroHead, "x\n", kMacroFileLimit);
     const qint64 before = peakKb();
@@ -56,7 +104,7 @@ void TestTextFileSizes::macroFileOfOneCharacterLines() {
                                            "line 5: not four numbers;")));
 }
 
-void TestTextFileSizes::macroFileOfOneLineOfCommas() {
+void TestReaderSizes::macroFileOfOneLineOfCommas() {
     const QByteArray file = filled(kMacroHead, ",", kMacroFileLimit) + "\r\n130,0,1,0\r\n";
     const qint64 before = peakKb();
     const MacroFileRead r = readMacroFile(file);
@@ -67,7 +115,7 @@ void TestTextFileSizes::macroFileOfOneLineOfCommas() {
     QCOMPARE(r.problems.shown(), QStringList{QStringLiteral("line 4: not four numbers")});
 }
 
-void TestTextFileSizes::presetFileOfShortLines() {
+void TestReaderSizes::presetFileOfShortLines() {
     // 1 MiB of entry lines under preset 0: 101 are taken, every further one is counted.
     const QByteArray file = filled(kPresetHead + "<NEWPRESET0>\r\n", "1,2\r\n", kPresetFileLimit);
     const qint64 before = peakKb();
@@ -83,5 +131,5 @@ void TestTextFileSizes::presetFileOfShortLines() {
              QStringLiteral("line 106: more than 101 entries in one preset"));
 }
 
-QTEST_GUILESS_MAIN(TestTextFileSizes)
-#include "tst_text_file_sizes.moc"
+QTEST_GUILESS_MAIN(TestReaderSizes)
+#include "tst_reader_sizes.moc"
