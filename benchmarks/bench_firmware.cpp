@@ -1,22 +1,25 @@
-// Firmware upload over the simulator's pseudo-terminal paced at 57600 baud: the panel's
-// Firmware_Programme beside a bare client that restarts the boot loader the same way, sends the
-// same 32-byte blocks and reads each one-character answer, the two taking turns round by round
-// (the order swapping every round). Only the blocks are timed (from the first block sent to the
-// last answer): the restart and identification listens are fixed waits. Target: the panel
-// within 2 % of the bare client (median of the paired ratios); also printed against the wire
-// time. A round in which either side failed is void (see bench_support.h).
+// Firmware upload over the simulator's pseudo-terminal paced at 57600 baud: Programme clicked on
+// the firmware window (Firmware_Programme reporting on it) beside a bare client that restarts the
+// boot loader the same way, sends the same 32-byte blocks and reads each one-character answer, the
+// two taking turns round by round (the order swapping every round). Only the blocks are timed (from
+// the first block sent to the last answer): the restart and identification listens are fixed waits.
+// Target: the panel within 2 % of the bare client (median of the paired ratios); also printed
+// against the wire time. A round in which either side failed is void (see bench_support.h).
 // Benchmarks are not tests: it exits 0.
 #include "bench_support.h"
 
 #include "app_context.h"
 #include "block_frames.h"
 #include "firmware_module.h"
+#include "frm_programme.h"
 #include "prompter.h"
 #include "sim_bootloader.h"
 #include "terminator.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -28,12 +31,17 @@ constexpr int kBaud = 57600;
 constexpr int kLength = 16384; // 512 blocks
 constexpr int kIdListenMs = 300;
 
+// The operator's upload: Programme clicked on the firmware window, which reports on itself.
 bench::Turn panelTurn(AppContext& ctx, ScriptedPrompter& prompter, const QString& folder) {
     if (!ctx.link.OpenLink(0))
         return bench::Turn::failed(QStringLiteral("cannot open the link: ") + ctx.link.lastError());
     const size_t asked = prompter.asked().size();
-    FirmwareModule firmware(ctx);
-    firmware.timings.idListenMs = kIdListenMs;
+    ctx.state.Settings.FirmwarePath = folder;
+    frm_programme window(ctx);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.firmware().timings.idListenMs = kIdListenMs;
+    window.show();
+    QCoreApplication::processEvents();
     QElapsedTimer clock;
     qint64 first = -1;
     auto c = QObject::connect(&ctx.link, &ScalerLink::sent, [&](const QByteArray& b) {
@@ -41,16 +49,18 @@ bench::Turn panelTurn(AppContext& ctx, ScriptedPrompter& prompter, const QString
             first = clock.nsecsElapsed();
     });
     clock.start();
-    const bool ok = firmware.Firmware_Programme(folder);
+    window.cmd_programme_prog->click();
     const qint64 end = clock.nsecsElapsed();
     QObject::disconnect(c);
+    const QString status = window.lbl_firmware->text();
+    window.close();
     ctx.link.CloseLink();
     QCoreApplication::processEvents();
-    if (!ok || first < 0)
+    if (status != QLatin1String("Programing Complete....") || first < 0)
         return bench::Turn::failed(
             prompter.asked().size() > asked
                 ? QStringLiteral("the upload failed: \"%1\"").arg(prompter.asked().back().text)
-                : QStringLiteral("the upload failed"));
+                : QStringLiteral("the upload failed (\"%1\")").arg(status));
     return bench::Turn{double(end - first), QString()};
 }
 
@@ -88,7 +98,9 @@ bench::Turn bareTurn(bench::BareClient& bare, const QString& path, const QByteAr
 int main(int argc, char** argv) {
     const bench::Options opts(argc, argv, kUsage, {{"rounds", "9"}, {"drop-answer", ""}});
     const bench::Sabotage sabotage(opts.text("drop-answer"));
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     ScriptedPrompter prompter;
     prompter.setDefaultAnswer(PromptAnswer::Ok);
     RecordingTerminator terminator;

@@ -14,6 +14,11 @@
 namespace {
 
 const QString kModule = QStringLiteral("frm_programme");
+// The status before each block: "Programming... " and the block counter.
+const QString kCounterStatus = QStringLiteral("Programming... ");
+// Redrawing the status line and the bar for every block costs the upload time on a busy machine;
+// no one reads a counter faster than this.
+constexpr int kCounterIntervalMs = 50;
 
 // Twips to pixels at 15 twips per pixel (the window's layout is given in twips).
 int px(int twips) {
@@ -49,6 +54,7 @@ frm_programme::frm_programme(AppContext& ctx, QWidget* owner)
     ProgressBar1->setGeometry(px(480), px(480), px(3855), px(375));
     ProgressBar1->setMax(100);
     ProgressBar1->setToolTip(QStringLiteral("Current progress"));
+    ProgressBar1->setMinDrawInterval(kCounterIntervalMs);
     auto button = [client](const char* name, const char* caption, int left, const char* tip) {
         auto* b = new QPushButton(QString::fromLatin1(caption), client);
         b->setObjectName(QString::fromLatin1(name));
@@ -77,6 +83,9 @@ frm_programme::frm_programme(AppContext& ctx, QWidget* owner)
         adjustSize();
         move(owner->geometry().center() - rect().center());
     }
+    m_counterTimer.setSingleShot(true);
+    connect(&m_counterTimer, &QTimer::timeout, this, [this] { showStatus(m_pendingCounter); });
+
     m_ctx.forms.add(this, QStringLiteral("frm_programme"));
     Load();
 }
@@ -130,7 +139,7 @@ void frm_programme::cmd_abort_Click() {
     if (a != PromptAnswer::Yes)
         return;
     m_ctx.state.AbortRequested = true;
-    lbl_firmware->setText(QStringLiteral("Aborting please wait..."));
+    showStatus(QStringLiteral("Aborting please wait..."));
 }
 
 void frm_programme::cmd_checkupdate_Click() {
@@ -180,7 +189,20 @@ void frm_programme::closeEvent(QCloseEvent* e) {
 }
 
 void frm_programme::setFirmwareStatus(const QString& text) {
+    if (text.startsWith(kCounterStatus) && lbl_firmware->text().startsWith(kCounterStatus) &&
+        m_statusShown.isValid() && m_statusShown.elapsed() < kCounterIntervalMs) {
+        m_pendingCounter = text;
+        if (!m_counterTimer.isActive())
+            m_counterTimer.start(int(kCounterIntervalMs - m_statusShown.elapsed()));
+        return;
+    }
+    showStatus(text);
+}
+
+void frm_programme::showStatus(const QString& text) {
+    m_counterTimer.stop();
     lbl_firmware->setText(text);
+    m_statusShown.start();
 }
 
 void frm_programme::setFirmwareProgress(int percent) {

@@ -8,7 +8,9 @@
 
 #include "firmware_module.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTimer>
 #include <functional>
 
 struct AppContext;
@@ -68,8 +70,17 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Puts `text` on the status line at once (a block counter still waiting to be shown is
+    // dropped).
+    void showStatus(const QString& text);
+
     AppContext& m_ctx;
     FirmwareModule m_firmware;
+    // The block counter changes with every block; it is shown at most every
+    // kCounterIntervalMs, the newest one when the interval is up.
+    QTimer m_counterTimer;
+    QElapsedTimer m_statusShown;
+    QString m_pendingCounter;
     std::function<void()> m_checkUpdate;
     std::function<void()> m_abortDownload;
     bool m_uploading = false;

@@ -10,6 +10,7 @@
 #include "sim_bootloader.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -442,6 +443,45 @@ private Q_SLOTS:
         QCOMPARE(rig.view.statuses.last(), QString());
         QVERIFY(rig.view.programme);
         QVERIFY(!rig.view.abort);
+    }
+
+    // The window's status line: the block counter, set before every block, is shown at most every
+    // 50 ms and the newest one when the interval is up; any other text at once, and a counter
+    // still waiting never replaces it.
+    void windowBlockCounter() {
+        FirmwareRig rig;
+        frm_programme w(rig.ctx);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        FirmwareView& view = w;
+        QElapsedTimer clock;
+        clock.start();
+        int shownAtOnce = 0;
+        for (int i = 0; i < 200; ++i) {
+            const QString text = QStringLiteral("Programming... %1").arg(i);
+            view.setFirmwareStatus(text);
+            shownAtOnce += w.lbl_firmware->text() == text;
+        }
+        // The first counter at once; then one for each 50 ms that passed, whatever the machine's
+        // pace.
+        QVERIFY(shownAtOnce >= 1);
+        QVERIFY2(shownAtOnce <= clock.elapsed() / 50 + 1, qPrintable(QString::number(shownAtOnce)));
+        QTRY_COMPARE(w.lbl_firmware->text(), QStringLiteral("Programming... 199"));
+
+        view.setFirmwareStatus(QStringLiteral("Programming... 200"));
+        view.setFirmwareStatus(QStringLiteral("Programming... 201"));
+        view.setFirmwareStatus(QStringLiteral("Programing Complete...."));
+        QCOMPARE(w.lbl_firmware->text(), QStringLiteral("Programing Complete...."));
+        QTest::qWait(120);
+        QCOMPARE(w.lbl_firmware->text(), QStringLiteral("Programing Complete...."));
+
+        // Abort (answered Yes) while a counter waits: its text stays.
+        view.setFirmwareStatus(QStringLiteral("Programming... 0"));
+        view.setFirmwareStatus(QStringLiteral("Programming... 1"));
+        rig.prompter.answer(PromptAnswer::Yes);
+        w.cmd_abort_Click();
+        QCOMPARE(w.lbl_firmware->text(), QStringLiteral("Aborting please wait..."));
+        QTest::qWait(120);
+        QCOMPARE(w.lbl_firmware->text(), QStringLiteral("Aborting please wait..."));
     }
 
     // The window: the Abort button and the close box during an upload, the File menu off.
