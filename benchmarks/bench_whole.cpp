@@ -48,7 +48,18 @@ ResolutionRecord entry(const char* name, double hfreq, int htotal, int vtotal, i
 }
 
 struct Panel : MainWinFixture {
-    QTimer dialogs;
+    // The operator's OK in the item dialog as soon as it shows; the watch ends there (a timer
+    // polling for the dialog would wake the panel's thread all through the transfer).
+    struct DialogAnswerer : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show)
+                if (auto* d = qobject_cast<frm_LoadSaveOptions*>(o)) {
+                    qApp->removeEventFilter(this);
+                    QTimer::singleShot(0, d, [d] { d->cmd_ok()->click(); });
+                }
+            return false;
+        }
+    } dialogs;
     QString pty;
 
     explicit Panel(const QString& ptyPath) : pty(ptyPath) {
@@ -57,12 +68,6 @@ struct Panel : MainWinFixture {
         installTransfers(*win, ctx);
         installSetups(*win, ctx);
         win->show();
-        // The operator's OK in the item dialog.
-        QObject::connect(&dialogs, &QTimer::timeout, [] {
-            if (auto* d = qobject_cast<frm_LoadSaveOptions*>(QApplication::activeModalWidget()))
-                d->cmd_ok()->click();
-        });
-        dialogs.start(1);
         LinkSettings& l = ctx.state.CurrentLink;
         l.CommsType = 1;
         l.CommsSerPort = pty;
@@ -87,6 +92,7 @@ struct Panel : MainWinFixture {
         QList<QByteArray> sent;
         auto c = QObject::connect(&ctx.link, &ScalerLink::sent,
                                   [&sent](const QByteArray& b) { sent.append(b); });
+        qApp->installEventFilter(&dialogs);
         bench::Turn t = bench::timedTurn([&] {
             // The operator's click on "Read".
             QMetaObject::invokeMethod(win->control(controlObjectName("img_topoption", 1)),
@@ -94,6 +100,7 @@ struct Panel : MainWinFixture {
             return QString();
         });
         QObject::disconnect(c);
+        qApp->removeEventFilter(&dialogs);
         win->tmr_readvariablesettings()->stop();
         if (!prompter.unexpected().isEmpty())
             t.failure = QStringLiteral("unexpected box \"%1\"").arg(prompter.unexpected().first());
