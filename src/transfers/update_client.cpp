@@ -352,6 +352,10 @@ bool UpdateClient::DownloadFile(const QString& base, const QString& name, int mo
 
     QByteArray data;
     if (revision) {
+        // A revision file that fails leaves no version of an earlier one to sign against.
+        m_versions.erase(kind);
+        if (mode == ModeProgram)
+            m_updateFile.clear();
         if (!fetch(url, RevisionCap, data, progress, TooLarge))
             return false;
         QString version, file;
@@ -367,6 +371,7 @@ bool UpdateClient::DownloadFile(const QString& base, const QString& name, int mo
 
     // An installer or a firmware file: its signature binds it to its name and to the version
     // its revision file announced.
+    m_verified.erase(name);
     const auto announced = m_versions.find(kind);
     if (announced == m_versions.end()) {
         m_lastError = 6;
@@ -390,7 +395,6 @@ bool UpdateClient::DownloadFile(const QString& base, const QString& name, int mo
         m_lastError = NotAuthentic;
         return false;
     }
-    m_verified.erase(name);
     if (!store(name, data)) {
         m_lastError = 2;
         return false;

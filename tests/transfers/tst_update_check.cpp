@@ -583,6 +583,39 @@ private Q_SLOTS:
                  QStringList{"q5sc.q5"});
     }
 
+    // A firmware file is fetched only against the version its latest revision file announced:
+    // when that read fails, an earlier one's version is not signed against.
+    void fileNeedsItsRevisionRead() {
+        {
+            QSettings st(QStringLiteral("OMBRA2"), QStringLiteral("OMBRA2"));
+            st.setValue(QStringLiteral("SCALERControl/UpdatePublicKey"), m_publicKey);
+        }
+        QTemporaryDir dir;
+        TestServer server;
+        QVERIFY(server.start(m_cert, m_key));
+        const QByteArray image("\x01\x02 firmware image");
+        server.routes["/updates/q5sc.rev"] = {200, "Q5 revision 1\nversion=200\n"};
+        server.routes["/updates/q5sc.q5"] = {200, image};
+        server.routes["/updates/q5sc.q5.sig"] = {200, signFile("q5sc.q5", "200", image)};
+        UpdateClient client;
+        client.setSettings(UpdateSettings::load());
+        client.setExtraCaCertificates({m_cert});
+        client.SetLocalFolder(dir.path());
+        const QString base = server.base() + QStringLiteral("/updates/");
+        QVERIFY(client.DownloadFile(base, QStringLiteral("q5sc.rev"),
+                                    UpdateClient::ModeFirmwareRevision, nullptr));
+        server.routes.erase("/updates/q5sc.rev");
+        QVERIFY(!client.DownloadFile(base, QStringLiteral("q5sc.rev"),
+                                     UpdateClient::ModeFirmwareRevision, nullptr));
+        QCOMPARE(client.LastError(), 1);
+        QVERIFY(!client.DownloadFile(base, QStringLiteral("q5sc.q5"), UpdateClient::ModeFirmware,
+                                     nullptr));
+        QCOMPARE(client.LastError(), 6);
+        QCOMPARE(server.requested, QStringList({"/updates/q5sc.rev", "/updates/q5sc.rev"}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{});
+    }
+
     // Tools > "&Firmware Update" shows the window with the menus and the status poll off until it
     // closes; Check Update there and Help > "Check for &updates" run the check (no server set
     // here: the check says it could not reach one).
