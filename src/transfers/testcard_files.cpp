@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace TestcardFile {
@@ -61,6 +62,36 @@ bool endsRead(const QByteArray& segment, int index, qint64 preambleEnd) {
     if (segment.indexOf(zeros, 8) >= 0)
         return true;
     return segment.startsWith("\xFF\xFF\xFF");
+}
+
+void completeRead(QList<QByteArray>& segments) {
+    if (segments.isEmpty())
+        return;
+    static const QByteArray zeros(20, '\0');
+    const qsizetype mark = segments.last().indexOf(zeros, 8);
+    if (mark < 0) {
+        if (segments.last().startsWith("\xFF\xFF\xFF"))
+            segments.removeLast();
+        return;
+    }
+    QByteArray bytes = segments.join();
+    const qsizetype markSegment = segments.size() - 1;
+    qsizetype end = markSegment * SegmentBytes + mark;
+    while (end > 0 && bytes.at(end - 1) == '\0')
+        --end;
+    // In a stream the zeros after the last line begin in the segment before the mark at the
+    // earliest; anything else is left as it was read.
+    if (end < (markSegment - 1) * SegmentBytes)
+        return;
+    end += 2; // the end code
+    const qsizetype length = (end / SegmentBytes + 1) * SegmentBytes + SegmentBytes;
+    if (length > MaxBytes)
+        return;
+    bytes.truncate(std::min(end, bytes.size()));
+    bytes.append(length - bytes.size(), '\0');
+    segments.clear();
+    for (qsizetype at = 0; at < length; at += SegmentBytes)
+        segments.append(bytes.mid(at, SegmentBytes));
 }
 
 } // namespace TestcardFile
@@ -157,6 +188,10 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, in
         if (i == 1)
             preamble = TestcardFile::preambleEnd(TestcardFile::widthFromSegment1(*segment));
         if (TestcardFile::endsRead(*segment, i, preamble)) {
+            // The card is kept as its whole stream, without erased memory.
+            segments.resize(i + 1);
+            TestcardFile::completeRead(segments);
+            segments.append(QByteArray());
             showSegment(i, true);
             Image_SetProgress(100, form);
             return true;

@@ -4,6 +4,7 @@
 // sent to the scaler, nothing before or after it). Every size here is bounded by the card's.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -38,5 +39,13 @@ int widthFromSegment1(const QByteArray& segment1);
 // beyond `preambleEnd`: a run of 20 zero bytes starting at its ninth byte or later, or first
 // three bytes FF FF FF.
 bool endsRead(const QByteArray& segment, int index, qint64 preambleEnd);
+
+// Makes the segments of a read that ended at an end mark (the last segment) into the card's whole
+// stream. A last segment beginning FF FF FF is erased memory and is dropped. At the run of zero
+// bytes the stream is completed as it was written: its end code is the first two bytes of that
+// run, zero bytes pad it to the end of its block, and a closing block of 32 zero bytes follows.
+// Bytes that cannot end a stream (zeros from before the segment preceding the mark) and a stream
+// that would be longer than a card are left as they were read.
+void completeRead(QList<QByteArray>& segments);
 
 } // namespace TestcardFile

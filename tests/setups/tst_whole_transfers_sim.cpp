@@ -29,12 +29,12 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A card 4 pixels wide whose blocks after its header are `fill`, ended by a zero block (where a
-// read back stops).
+// A card 4 pixels wide whose blocks after its header are `fill`, ended as a stream is: a block
+// holding the end code and its padding (where a read back stops), then the closing block.
 QByteArray card(int blocks, char fill) {
     QByteArray c(blocks * 32, fill);
     c.replace(40, 4, QByteArray::fromHex("04000400"));
-    return c + QByteArray(32, '\0');
+    return c + QByteArray(64, '\0');
 }
 
 ResolutionRecord entry(const char* name, const char* flags, double hfreq, int htotal, int vtotal,
@@ -237,8 +237,8 @@ void TestWholeTransfersSim::readSaveDefaultsLoadProgramRestoresTheScaler() {
     QCOMPARE(s.PresetArray[0].Count, int16_t(3));
     QCOMPARE(s.ResolutionArray.size(), size_t(4));
     QCOMPARE(s.ResolutionArray[2].Name, QStringLiteral("Wall 2"));
-    QCOMPARE(s.TestcardBuffers[0].size(), qsizetype(22)); // 21 blocks and the empty end
-    QCOMPARE(s.TestcardBuffers[1].size(), qsizetype(11));
+    QCOMPARE(s.TestcardBuffers[0].size(), qsizetype(23)); // 22 blocks and the empty end
+    QCOMPARE(s.TestcardBuffers[1].size(), qsizetype(12));
     // The output image lists offer the table just read.
     QCOMPARE(rig.c<QComboBox>(controlObjectName("cbo_set_opimage", 0))->itemText(2),
              QStringLiteral("Gallery 3"));

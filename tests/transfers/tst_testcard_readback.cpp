@@ -102,6 +102,7 @@ class TestTestcardReadback : public QObject {
 private Q_SLOTS:
     void endMarks_data();
     void endMarks();
+    void readBackCardKeepsItsClosingBlock();
     void silentScaler_data();
     void silentScaler();
     void abortKeepsWhatWasRead();
@@ -127,26 +128,40 @@ private Q_SLOTS:
 void TestTestcardReadback::endMarks_data() {
     QTest::addColumn<int>("segment"); // where the mark is written
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("at"); // its offset in the segment
-    QTest::addColumn<int>("upperBound");
+    QTest::addColumn<int>("at");   // its offset in the segment
+    QTest::addColumn<int>("read"); // blocks read
+    QTest::addColumn<int>("kept"); // bytes of the card kept before the zeros the read adds
+    QTest::addColumn<int>("length");
 
-    // Without a mark the read ends at the first zero block after the 20 written ones.
-    QTest::newRow("no mark") << 0 << QByteArray() << 0 << 21;
-    QTest::newRow("FF FF FF after the blank lines") << 9 << hex("FFFFFF") << 0 << 10;
-    QTest::newRow("FF FF FF inside the blank lines") << 8 << hex("FFFFFF") << 0 << 21;
-    QTest::newRow("FF FF then 00") << 12 << hex("FFFF00") << 0 << 21;
-    QTest::newRow("20 zeros from byte 9") << 10 << QByteArray(20, '\0') << 8 << 11;
-    QTest::newRow("20 zeros from byte 13") << 10 << QByteArray(20, '\0') << 12 << 11;
-    QTest::newRow("20 zeros from byte 1") << 10 << QByteArray(20, '\0') << 0 << 21;
-    QTest::newRow("19 zeros from byte 9") << 10 << QByteArray(19, '\0') << 8 << 21;
-    QTest::newRow("20 zeros inside the blank lines") << 7 << QByteArray(20, '\0') << 8 << 21;
+    // The card's 20 blocks end without a mark: the read stops at the first zero block after them
+    // (672 bytes read) and keeps the whole stream, end code, padding and closing block: 704.
+    QTest::newRow("no mark") << 0 << QByteArray() << 0 << 21 << 640 << 704;
+    // Erased memory is not part of the card.
+    QTest::newRow("FF FF FF after the blank lines") << 9 << hex("FFFFFF") << 0 << 10 << 288 << 288;
+    QTest::newRow("FF FF FF inside the blank lines") << 8 << hex("FFFFFF") << 0 << 21 << 640 << 704;
+    QTest::newRow("FF FF then 00") << 12 << hex("FFFF00") << 0 << 21 << 640 << 704;
+    // The end code is where the zeros begin; padding to its block, then the closing block.
+    QTest::newRow("20 zeros from byte 9") << 10 << QByteArray(20, '\0') << 8 << 11 << 330 << 384;
+    QTest::newRow("20 zeros from byte 13") << 10 << QByteArray(20, '\0') << 12 << 11 << 334 << 384;
+    QTest::newRow("20 zeros from byte 1") << 10 << QByteArray(20, '\0') << 0 << 21 << 640 << 704;
+    QTest::newRow("19 zeros from byte 9") << 10 << QByteArray(19, '\0') << 8 << 21 << 640 << 704;
+    QTest::newRow("20 zeros inside the blank lines")
+        << 7 << QByteArray(20, '\0') << 8 << 21 << 640 << 704;
+    // The last block's zeros began in the block before: the closing block was read already.
+    QTest::newRow("end code and padding in the last block")
+        << 19 << QByteArray(3, '\0') << 29 << 21 << 637 << 672;
+    // The end code fills its block: a whole block of padding, then the closing block.
+    QTest::newRow("end code closing its block")
+        << 19 << QByteArray(2, '\0') << 30 << 21 << 638 << 704;
 }
 
 void TestTestcardReadback::endMarks() {
     QFETCH(int, segment);
     QFETCH(QByteArray, bytes);
     QFETCH(int, at);
-    QFETCH(int, upperBound);
+    QFETCH(int, read);
+    QFETCH(int, kept);
+    QFETCH(int, length);
     Reader r;
     QByteArray card = narrowCard(20);
     card.replace(segment * 32 + at, bytes.size(), bytes);
@@ -155,16 +170,62 @@ void TestTestcardReadback::endMarks() {
 
     TestcardSegments segments;
     QVERIFY(r.module.Image_ReadTestcard(segments, 14, 14, &r.progress));
-    QCOMPARE(segments.size(), upperBound + 1);
+    QCOMPARE(segments.size(), length / 32 + 1);
     QVERIFY(segments.last().isEmpty());
-    QCOMPARE(joined(segments), (card + QByteArray(32, '\0')).left(upperBound * 32));
-    QCOMPARE(r.text(), QStringLiteral("Reading testcard 15\r\nSegment %1").arg(upperBound - 1));
+    for (qsizetype i = 0; i + 1 < segments.size(); ++i)
+        QCOMPARE(segments[i].size(), 32);
+    QCOMPARE(joined(segments).toHex(), (card.left(kept) + QByteArray(length - kept, '\0')).toHex());
+    QCOMPARE(r.text(), QStringLiteral("Reading testcard 15\r\nSegment %1").arg(read - 1));
     QCOMPARE(r.bar(), 100);
     QVERIFY(r.progress.isVisible());
     // The count probe, then one read per block.
     QCOMPARE(r.rig.sim.commands().first(), QByteArray("F8000D9??\r"));
     QCOMPARE(r.rig.sim.commands()[1], hex("5307A2000E0000003F"));
-    QCOMPARE(r.rig.sim.commands().size(), upperBound + 1);
+    QCOMPARE(r.rig.sim.commands().size(), read + 1);
+}
+
+// A card 4 pixels wide and 2 high whose end code sits early in its block: the read stops at that
+// block, and the card saved and programmed again still holds its closing block.
+void TestTestcardReadback::readBackCardKeepsItsClosingBlock() {
+    Reader r;
+    const QByteArray blank = hex("80108010"
+                                 "1DFF"
+                                 "FF000080"
+                                 "80108010"
+                                 "00FF"
+                                 "FF000090");
+    const QByteArray stream = QByteArray("TEST") + QByteArray(20, ' ') + hex("2000280000040000") +
+                              QByteArray(8, '\0') + hex("0400020040000A00") + QByteArray(16, '\0') +
+                              blank +
+                              hex("80108010"
+                                  "1DFF"
+                                  "FF0000A0"
+                                  "80108010"
+                                  "00FF"
+                                  "FF0000B0") +
+                              blank.repeated(9) +
+                              hex("80108010"
+                                  "1DFF"
+                                  "FF000080"
+                                  "5A52F052"
+                                  "5A52F052"
+                                  "FF000090")
+                                  .repeated(2) +
+                              QByteArray(2 + 22 + 32, '\0');
+    QCOMPARE(stream.size(), 384);
+    r.rig.blocks.setTestcard(3, stream);
+
+    TestcardSegments segments;
+    QVERIFY(r.module.Image_ReadTestcard(segments, 3, 3, &r.progress));
+    QCOMPARE(r.rig.sim.commands().size(), 1 + 11); // blocks 0..10: block 10 holds the mark
+    QCOMPARE(joined(segments).toHex(), stream.toHex());
+
+    r.rig.prompter.answerSaveFile(r.path(QStringLiteral("card.tc")));
+    QVERIFY(r.module.Image_SaveTestcardSegments(segments));
+    QCOMPARE(readAll(r.path(QStringLiteral("card.tc"))).toHex(), stream.toHex());
+    r.module.Image_ResendTestcard(segments, 5, &r.progress);
+    QCOMPARE(r.rig.blockWrites().size(), 12);
+    QCOMPARE(r.rig.blocks.testcard(4).toHex(), stream.toHex());
 }
 
 void TestTestcardReadback::silentScaler_data() {
@@ -212,9 +273,12 @@ void TestTestcardReadback::abortKeepsWhatWasRead() {
 void TestTestcardReadback::pictureRoundTripsThroughScalerAndFiles_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("66 x 50") << 66 << 50;
+    QTest::addColumn<int>("length"); // of the stream, 0 = not checked
+    QTest::newRow("66 x 50") << 66 << 50 << 0;
     // Its blank lines hold runs of FF FF fill markers: the card must still come back whole.
-    QTest::newRow("1920 x 8") << 1920 << 8;
+    QTest::newRow("1920 x 8") << 1920 << 8 << 0;
+    // Its last line ends early in a block, so the read stops before the closing block.
+    QTest::newRow("8 x 8") << 8 << 8 << 576;
 }
 
 // A picture programmed, read back, saved as ".tc", sent again to another card, and read back
@@ -222,6 +286,7 @@ void TestTestcardReadback::pictureRoundTripsThroughScalerAndFiles_data() {
 void TestTestcardReadback::pictureRoundTripsThroughScalerAndFiles() {
     QFETCH(int, width);
     QFETCH(int, height);
+    QFETCH(int, length);
     Reader r;
     QImage img(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y)
@@ -239,14 +304,14 @@ void TestTestcardReadback::pictureRoundTripsThroughScalerAndFiles() {
     const QByteArray programmed = readAll(r.path(QStringLiteral("programmed.tc")));
     QCOMPARE(r.rig.blocks.testcard(1), programmed);
 
-    // Read back: everything up to the closing zero block.
+    // Read back: the whole stream, closing block included.
     TestcardSegments back;
     r.progress.Load();
     QVERIFY(r.module.Image_ReadTestcard(back, 1, 1, &r.progress));
     const QByteArray first = joined(back);
-    QCOMPARE(first, programmed.left(first.size()));
-    QVERIFY(first.size() >= programmed.size() - 32);
-    QVERIFY(first.size() > TestcardFile::preambleEnd(width));
+    QCOMPARE(first.toHex(), programmed.toHex());
+    if (length > 0)
+        QCOMPARE(first.size(), length);
 
     r.rig.prompter.answerSaveFile(r.path(QStringLiteral("readback")));
     QVERIFY(r.module.Image_SaveTestcardSegments(back));
