@@ -20,6 +20,10 @@ const QString kAppTitle = QStringLiteral("Q5 Control Panel");
 const QString kNoImage = QStringLiteral("Could not get image paramteters");
 constexpr int kAckTimeoutMs = 200;
 constexpr int kPumpIntervalMs = 10;
+// The most a picture may take decoded (MiB). No picture of more than 2 * 270336 * 254 / 10
+// pixels (13.7 million) fits a card whatever its colours: 105 MiB at the 8 bytes a pixel of
+// 16-bit colour channels, 53 MiB at the usual 4.
+constexpr int kPictureLimitMiB = 128;
 
 // Shows the hourglass while a conversion and its transmission run.
 class WaitCursor {
@@ -83,10 +87,10 @@ bool TestcardModule::Image_GetBitmapProp(const QString& fileName) {
     ImageHeight = 0;
     QImageReader reader(fileName);
     reader.setAutoTransform(false);
+    reader.setAllocationLimit(kPictureLimitMiB);
     QSize size = reader.size();
     if (!size.isValid()) {
-        // Formats that cannot tell their size up front are decoded (within the reader's
-        // allocation limit).
+        // Formats that cannot tell their size up front are decoded, within what a card can hold.
         const QImage probe = reader.read();
         if (probe.isNull())
             return false;
@@ -96,11 +100,6 @@ bool TestcardModule::Image_GetBitmapProp(const QString& fileName) {
     const int h = size.height();
     if (w > TestcardPicture::MaxSide || h > TestcardPicture::MaxSide ||
         TestcardPicture::roundedSide(w) == 0 || TestcardPicture::roundedSide(h) == 0)
-        return false;
-    // A size no card can hold is refused from the picture's header, before any decoding.
-    if (TestcardPicture::minimumStreamLength(TestcardPicture::roundedSide(w),
-                                             TestcardPicture::roundedSide(h)) >
-        TestcardStream::CardLimit)
         return false;
     ImageOriginalWidth = w;
     ImageOriginalHeight = h;
@@ -126,10 +125,22 @@ void TestcardModule::Image_ConvertandCompress(QString& fileName, QWidget* form) 
 
     const int w = ImageWidth;
     const int h = ImageHeight;
+    // A picture whose size alone makes its stream longer than a card is refused from its header,
+    // before anything is decoded.
+    const qint64 least = TestcardPicture::minimumStreamLength(w, h);
+    if (w >= 4 && h >= 4 && least > TestcardStream::CardLimit) {
+        refuseTooLarge(least);
+        Image_SetProgressText(QString(), form);
+        Image_SetProgramEnable(true, form);
+        Image_SetProgress(0, form);
+        Image_SetAbortEnable(false, form);
+        return;
+    }
     QImage image;
     if (w >= 4 && h >= 4) {
         QImageReader reader(fileName);
         reader.setAutoTransform(false);
+        reader.setAllocationLimit(kPictureLimitMiB);
         image = reader.read();
     }
     if (image.isNull() || image.width() < w || image.height() < h) {

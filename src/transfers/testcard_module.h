@@ -47,8 +47,9 @@ public:
     // Reads the picture's size without decoding it. False (sizes 0) when the file is not a
     // readable picture, or when a rounded side is 0 or a side is above 32767.
     bool Image_GetBitmapProp(const QString& fileName);
-    // Converts the picture, checks that its card fits, offers the ".tc" copy and programs it.
-    // On return fileName holds the bare file name.
+    // Converts the picture, checks that its card fits, offers the ".tc" copy and programs it. A
+    // picture whose size alone cannot fit a card is refused before it is decoded. On return
+    // fileName holds the bare file name.
     void Image_ConvertandCompress(QString& fileName, QWidget* progressForm);
     // Writes and programs the stream of a converted picture.
     void Image_SendCompressed422(const PairArray& pairs, int width, int height, QString& title,

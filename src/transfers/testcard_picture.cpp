@@ -1,5 +1,6 @@
 #include "testcard_picture.h"
 
+#include <algorithm>
 #include <array>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -282,9 +283,17 @@ bool markRuns(PairArray& pairs, int width, int height, const StopCheck& stop) {
 }
 
 qint64 minimumStreamLength(int width, int height) {
-    const qint64 pairsPerLine = width / 2;
-    const qint64 elementBytes = 2 * ((pairsPerLine + 255) / 256);
-    return TestcardStream::streamLength(width, (elementBytes + TestcardStream::LineCodeBytes) *
+    // A line of `half` pairs with m markers holds r >= 2m real pairs, and r + 252m >= half; the
+    // markers stand for 2 or more elements each, so 4m <= half. Its elements take 4r + 2m bytes.
+    const qint64 half = width / 2;
+    qint64 least = 4 * half;
+    for (qint64 m = 1; 4 * m <= half; ++m) {
+        const qint64 r = std::max(2 * m, half - 252 * m);
+        least = std::min(least, 4 * r + 2 * m);
+        if (r == 2 * m)
+            break; // more markers only add bytes
+    }
+    return TestcardStream::streamLength(width, (least + TestcardStream::LineCodeBytes) *
                                                    static_cast<qint64>(height));
 }
 

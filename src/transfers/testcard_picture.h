@@ -31,9 +31,10 @@ inline int roundedSide(int side) {
     return side - side % 4;
 }
 
-// The fewest bytes a whole stream of a W x H picture can take, whatever its pixels: each line
-// holds its codes and at least one 2-byte element for every 256 pairs. A size whose minimum
-// exceeds the card cannot be sent, and needs no decoding to know it.
+// The fewest bytes a whole stream of a W x H picture can take, whatever its pixels. In a line,
+// every marker stands for 2 to 252 elements and has a real pair of its own run before it and one
+// after it, so a line of uniform colour is the shortest: two real pairs and a marker for every
+// 254 pairs. A size whose minimum exceeds the card cannot be sent, and needs no decoding to know.
 qint64 minimumStreamLength(int width, int height);
 
 // Polled while a long loop runs: returns true to stop. The conversion calls it once per row, the

@@ -2,6 +2,7 @@
 #include "testcard_picture.h"
 
 #include <QCryptographicHash>
+#include <QImage>
 #include <QTest>
 
 using TestcardPicture::Ycc;
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void rowsLongerThanABlock();
     void everyColourKeepsItsBytes_data();
     void everyColourKeepsItsBytes();
+    void leastStreamLength_data();
+    void leastStreamLength();
 };
 
 void TestTestcardPicture::pixels_data() {
@@ -314,6 +317,37 @@ void TestTestcardPicture::everyColourKeepsItsBytes() {
                                static_cast<qsizetype>(pairs.size() * sizeof(PairElement)));
     QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(),
              QByteArray("86fe7989d095856f39a914cfa45863803c401785"));
+}
+
+void TestTestcardPicture::leastStreamLength_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<qint64>("least");
+    QTest::addColumn<qint64>("black"); // the stream of a black picture of that size, 0 = not made
+    // One colour is the shortest a picture can be: the least may not exceed it.
+    QTest::newRow("640 x 480") << 640 << 480 << qint64(16672) << qint64(16672);
+    QTest::newRow("4 x 2, no room for a marker") << 4 << 2 << qint64(384) << qint64(384);
+    QTest::newRow("1016 x 8") << 1016 << 8 << qint64(640) << qint64(672);
+    QTest::newRow("6000 x 5000") << 6000 << 5000 << qint64(670592) << qint64(0);
+    QTest::newRow("8 x 30000") << 8 << 30000 << qint64(720320) << qint64(0);
+    QTest::newRow("30000 x 30000") << 30000 << 30000 << qint64(18421600) << qint64(0);
+}
+
+void TestTestcardPicture::leastStreamLength() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(qint64, least);
+    QFETCH(qint64, black);
+    QCOMPARE(TestcardPicture::minimumStreamLength(width, height), least);
+    if (black == 0)
+        return;
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    PairArray pairs;
+    QVERIFY(TestcardPicture::convertImage(img, width, height, pairs));
+    QVERIFY(TestcardPicture::markRuns(pairs, width, height));
+    const qint64 lines = TestcardPicture::estimateSize(pairs, height) + 14;
+    QCOMPARE(TestcardStream::streamLength(width, lines), black);
 }
 
 QTEST_GUILESS_MAIN(TestTestcardPicture)

@@ -68,6 +68,36 @@ QByteArray bmpHeaderOnly(int w, int h) {
     return b;
 }
 
+QByteArray bigEndian32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 c = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    const QByteArray body = QByteArray(type) + data;
+    return bigEndian32(quint32(data.size())) + body + bigEndian32(crc32(body));
+}
+
+// A black PNG of w x h at one bit a pixel: the zero rows compress to almost nothing.
+QByteArray blankPng(int w, int h) {
+    const QByteArray header = bigEndian32(quint32(w)) + bigEndian32(quint32(h)) + hex("0100000000");
+    const QByteArray rows(qsizetype(h) * (1 + (w + 7) / 8), '\0');
+    const QByteArray zlib = qCompress(rows, 9).mid(4); // without Qt's length prefix
+    return hex("89504E470D0A1A0A") + pngChunk("IHDR", header) + pngChunk("IDAT", zlib) +
+           pngChunk("IEND", QByteArray());
+}
+
 struct Card {
     SimRig rig;
     TestcardModule module{rig.ctx};
@@ -106,6 +136,8 @@ private Q_SLOTS:
     void pictureSizes_data();
     void pictureSizes();
     void undecodablePictureIsRefused();
+    void tooLargeForAnyCardRefusedFromTheHeader_data();
+    void tooLargeForAnyCardRefusedFromTheHeader();
     void tooLargeRefusedBeforeAnythingIsSent_data();
     void tooLargeRefusedBeforeAnythingIsSent();
     void lostBlock_data();
@@ -210,9 +242,8 @@ void TestTestcardTransfer::pictureSizes_data() {
     QTest::newRow("3 wide") << 3 << 100 << false << 0 << 0;
     QTest::newRow("3 high") << 100 << 3 << false << 0 << 0;
     QTest::newRow("32768 wide") << 32768 << 4 << false << 0 << 0;
-    // 16 bytes a line at the least: 16000 lines fit a card, 17000 never can.
-    QTest::newRow("4 x 16000 fits") << 4 << 16000 << true << 4 << 16000;
-    QTest::newRow("4 x 17000 cannot fit") << 4 << 17000 << false << 0 << 0;
+    // Whether a picture fits a card is the conversion's decision.
+    QTest::newRow("4 x 17000") << 4 << 17000 << true << 4 << 17000;
 }
 
 void TestTestcardTransfer::pictureSizes() {
@@ -244,13 +275,6 @@ void TestTestcardTransfer::undecodablePictureIsRefused() {
     QVERIFY(!c.module.Image_GetBitmapProp(c.path("missing.jpg")));
     QVERIFY(writeFile(c.path("stub.jpg"), hex("FFD8FFE000104A464946")));
     QVERIFY(!c.module.Image_GetBitmapProp(c.path("stub.jpg")));
-    // A header claiming 8 x 30000 pixels with none behind it: refused from the header alone.
-    QVERIFY(writeFile(c.path("tall.bmp"), bmpHeaderOnly(8, 30000)));
-    QVERIFY(!c.module.Image_GetBitmapProp(c.path("tall.bmp")));
-    QCOMPARE(c.module.ImageWidth, 0);
-    // A header claiming 30000 x 30000 pixels with none behind it.
-    QVERIFY(writeFile(c.path("huge.bmp"), bmpHeaderOnly(30000, 30000)));
-    QVERIFY(!c.module.Image_GetBitmapProp(c.path("huge.bmp")));
     // A picture that no longer decodes when it is converted.
     QVERIFY(bars(64, 48).save(c.path("gone.bmp")));
     QVERIFY(c.module.Image_GetBitmapProp(c.path("gone.bmp")));
@@ -261,6 +285,42 @@ void TestTestcardTransfer::undecodablePictureIsRefused() {
     QCOMPARE(c.rig.prompter.asked().back().text, QStringLiteral("Could not get image paramteters"));
     QVERIFY(c.rig.prompter.unexpected().isEmpty());
     QVERIFY(c.rig.sim.commands().isEmpty());
+    QVERIFY(!c.progress.cmd_progress_abort()->isEnabled());
+}
+
+void TestTestcardTransfer::tooLargeForAnyCardRefusedFromTheHeader_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    // Headers with no pixels behind them: a decoding would fail with another message.
+    QTest::newRow("8 x 30000, header only")
+        << "tall.bmp" << bmpHeaderOnly(8, 30000) << "Image too large - reduce by 62%";
+    QTest::newRow("16000 x 16000, header only")
+        << "huge.bmp" << bmpHeaderOnly(16000, 16000) << "Image too large - reduce by 95%";
+    // A few kilobytes that would decode to 30 million pixels.
+    QTest::newRow("6000 x 5000 of one colour")
+        << "big.png" << blankPng(6000, 5000) << "Image too large - reduce by 60%";
+}
+
+void TestTestcardTransfer::tooLargeForAnyCardRefusedFromTheHeader() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    Card c;
+    QVERIFY(file.size() < 10000);
+    QVERIFY(writeFile(c.path(name), file));
+    QVERIFY(c.module.Image_GetBitmapProp(c.path(name)));
+    c.progress.progress_image()->setMax(7);
+    c.rig.prompter.answer(PromptAnswer::Ok);
+    name = c.path(name);
+    c.module.Image_ConvertandCompress(name, &c.progress);
+    QCOMPARE(c.rig.prompter.asked().size(), size_t(1));
+    QCOMPARE(c.rig.prompter.asked()[0].title, QStringLiteral("Image Size"));
+    QCOMPARE(c.rig.prompter.asked()[0].text, message);
+    // The conversion never began.
+    QCOMPARE(c.progress.progress_image()->max(), 7);
+    QVERIFY(c.rig.sim.commands().isEmpty());
+    QCOMPARE(c.text(), QString());
     QVERIFY(!c.progress.cmd_progress_abort()->isEnabled());
 }
 
