@@ -217,6 +217,22 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
         buttons(true, false);
         return false;
     }
+    // A file larger than any image the boot loader takes is not a firmware file: it is refused
+    // before the upload starts.
+    auto tooLarge = [this](const QString& file, qint64 size) {
+        if (size <= Firmware::MaxImageBytes)
+            return false;
+        box(QStringLiteral("%1 is %2 bytes, more than a firmware image can be (%3 bytes).")
+                .arg(QFileInfo(file).fileName())
+                .arg(size)
+                .arg(Firmware::MaxImageBytes) +
+            kCrLf + QStringLiteral("Nothing was programmed."));
+        status(QString());
+        buttons(true, false);
+        return true;
+    };
+    if (tooLarge(path, QFileInfo(path).size()))
+        return false;
     if (FirmwareView* v = view())
         v->setProgrammeEnabled(false);
     status(latin1(idText));
@@ -242,8 +258,31 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
             kModule, QStringLiteral("Firmware_Programme <") + latin1(answer) + QLatin1Char('>'),
             Err::PermissionDenied, true, file.errorString());
     const qint64 length = file.isOpen() ? file.size() : 0;
+    if (tooLarge(path, length))
+        return false;
+    const qint64 blocks = (length + 31) / 32;
     quint32 counter = 0;
     int lastPercent = 0;
+    // A failed upload leaves nothing usable in the unit: the bar goes back to 0 and the status
+    // says where the upload stopped.
+    auto failed = [&](const QString& text) {
+        progress(0);
+        status(text);
+        buttons(true, false);
+        return false;
+    };
+    auto where = [&] { return QStringLiteral("block %1 of %2").arg(counter).arg(blocks); };
+    // The link closed under the upload: said as such, and logged without counting as a fault of
+    // the program.
+    auto linkLost = [&] {
+        m_ctx.errors.logEntry(kModule, QStringLiteral("Firmware_Programme"), Err::UploadProblem,
+                              QStringLiteral("Link lost at ") + where() + QStringLiteral(": ") +
+                                  link.lastError());
+        box(QStringLiteral("Scaler upload NOT successful") + kCrLf +
+            QStringLiteral("The link to the scaler was lost at ") + where() + QLatin1Char('.') +
+            kCrLf + link.lastError());
+        return failed(QStringLiteral("Upload failed: link lost at ") + where());
+    };
     while (file.isOpen() && file.pos() < length) {
         QByteArray block = file.read(32);
         if (block.isEmpty())
@@ -255,13 +294,13 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
             link.SendBlockAndReadCount(block, answer, 1, timings.blockMs, false);
             ++counter;
         } else {
+            if (link.wasLost())
+                return linkLost();
             // The answer goes into the log line, which writes control bytes as escapes.
             m_ctx.errors.Adderror(
                 kModule, QStringLiteral("Firmware_Programme <") + latin1(answer) + QLatin1Char('>'),
                 Err::UploadProblem);
-            buttons(true, false);
-            status(QString());
-            return false;
+            return failed(QStringLiteral("Upload failed at ") + where());
         }
         if (Firmware_CheckAbort())
             return false;
@@ -272,6 +311,7 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
             lastPercent = percent;
         }
     }
+    const bool fileRead = file.isOpen() && counter == blocks;
     file.close();
 
     if (answer == "E") {
@@ -280,10 +320,12 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
         buttons(true, false);
         return true;
     }
+    if (link.wasLost())
+        return linkLost();
     box(QStringLiteral("Scaler upload NOT successful"));
-    buttons(true, false);
-    status(QString());
-    return false;
+    return failed(fileRead ? QStringLiteral("Upload failed: ") + where() +
+                                 QStringLiteral(" not confirmed")
+                           : QStringLiteral("Upload failed: the file could not be read"));
 }
 
 bool Firmware_GetIdent(AppContext& ctx, QString& ident) {

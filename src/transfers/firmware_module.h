@@ -42,6 +42,8 @@ struct FirmwareTimings {
 };
 
 namespace Firmware {
+// The largest firmware file an upload takes (the same cap as a download).
+constexpr qint64 MaxImageBytes = 32 * 1024 * 1024;
 // A name from the scaler may name a file only when it is a plain name: not empty, no "/" or "\",
 // no NUL or other control character, not "..", and not starting with ".".
 bool isPlainName(const QString& name);
@@ -73,7 +75,8 @@ public:
     // when a usable identification came.
     bool Firmware_GetIdent(QString& ident);
     // Uploads folder/<identification>.q5 through the boot loader. True only when the boot loader
-    // confirmed the whole file.
+    // confirmed the whole file. A file over MaxImageBytes is refused before the upload starts; an
+    // upload that fails leaves the bar at 0 and says where it stopped, a lost link as such.
     bool Firmware_Programme(const QString& folder);
     // True (after telling the operator) when the operator asked to abort the upload.
     bool Firmware_CheckAbort();

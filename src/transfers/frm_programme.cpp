@@ -49,6 +49,8 @@ frm_programme::frm_programme(AppContext& ctx, QWidget* owner)
     lbl_firmware = new QLabel(client);
     lbl_firmware->setObjectName(QStringLiteral("lbl_firmware"));
     lbl_firmware->setGeometry(px(480), 0, px(3495), px(495));
+    // Two lines fit: a failure and where the upload stopped are not cut off.
+    lbl_firmware->setWordWrap(true);
     ProgressBar1 = new HiResPerc(client);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(px(480), px(480), px(3855), px(375));

@@ -320,19 +320,23 @@ private Q_SLOTS:
         QTest::newRow("no A after Y")
             << 5 << QStringList{"Unit did not reply with Y"} << "Programming ..."
             << "";
-        QTest::newRow("block refused") << 6 << QStringList{upload} << ""
-                                       << "SUB:Firmware_Programme <N> Error:9001";
-        QTest::newRow("refusal with line bytes") << 7 << QStringList{upload} << ""
-                                                 << "SUB:Firmware_Programme <\\r> Error:9001";
-        QTest::newRow("silent mid-upload") << 8 << QStringList{upload} << ""
-                                           << "SUB:Firmware_Programme <> Error:9001";
-        QTest::newRow("link dropped mid-upload") << 9 << QStringList{upload} << ""
-                                                 << "SUB:Firmware_Programme <> Error:9001";
+        // Once blocks went out, the status says where the upload stopped.
+        QTest::newRow("block refused")
+            << 6 << QStringList{upload} << "Upload failed at block 2 of 3"
+            << "SUB:Firmware_Programme <N> Error:9001";
+        QTest::newRow("refusal with line bytes")
+            << 7 << QStringList{upload} << "Upload failed at block 2 of 3"
+            << "SUB:Firmware_Programme <\\r> Error:9001";
+        QTest::newRow("silent mid-upload")
+            << 8 << QStringList{upload} << "Upload failed at block 2 of 3"
+            << "SUB:Firmware_Programme <> Error:9001";
         QTest::newRow("last block not confirmed")
-            << 10 << QStringList{"Scaler upload NOT successful"} << ""
+            << 10 << QStringList{"Scaler upload NOT successful"}
+            << "Upload failed: block 3 of 3 not confirmed"
             << "";
-        QTest::newRow("first block answered E") << 11 << QStringList{upload} << ""
-                                                << "SUB:Firmware_Programme <E> Error:9001";
+        QTest::newRow("first block answered E")
+            << 11 << QStringList{upload} << "Upload failed at block 1 of 3"
+            << "SUB:Firmware_Programme <E> Error:9001";
     }
     void uploadFaults() {
         QFETCH(int, fault);
@@ -372,9 +376,6 @@ private Q_SLOTS:
         case 8:
             rig.boot.setBlockFault(1, q5sim::BootFault::Silent);
             break;
-        case 9:
-            rig.boot.setBlockFault(1, q5sim::BootFault::DropLink);
-            break;
         case 10:
             rig.boot.setImageLength(128);
             break;
@@ -391,6 +392,8 @@ private Q_SLOTS:
             if (!r.text.startsWith(QLatin1String("Error 9001")))
                 QCOMPARE(r.title, QStringLiteral("Firmware Update"));
         QCOMPARE(rig.view.statuses.last(), status);
+        // Whatever the bar showed, a failed upload leaves it at 0.
+        QCOMPARE(rig.view.bar.last(), 0);
         QVERIFY(rig.view.programme);
         QVERIFY(!rig.view.abort);
         if (logged.isEmpty())
@@ -398,6 +401,113 @@ private Q_SLOTS:
         else
             QVERIFY2(rig.log().contains(logged), qPrintable(rig.log()));
         QVERIFY(!rig.view.statuses.contains(QStringLiteral("Programing Complete....")));
+    }
+
+    // A file larger than any firmware image is refused before the upload starts; one at the cap
+    // is uploaded (here until the link drops at its first block).
+    void fileSizeCap_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("one byte over 32 MiB")
+            << qint64(33554433)
+            << "Q5SC.q5 is 33554433 bytes, more than a firmware image can be (33554432 "
+               "bytes).\r\nNothing was programmed.";
+        QTest::newRow("1 GiB") << qint64(1073741824)
+                               << "Q5SC.q5 is 1073741824 bytes, more than a firmware image can be "
+                                  "(33554432 bytes).\r\nNothing was programmed.";
+        QTest::newRow("32 MiB") << qint64(33554432) << "";
+    }
+    void fileSizeCap() {
+        QFETCH(qint64, size);
+        QFETCH(QString, box);
+        FirmwareRig rig;
+        QVERIFY(rig.open(Line::Tcp));
+        QFile file(rig.dir.filePath(QStringLiteral("Q5SC.q5")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size)); // sparse: no disk space taken
+        file.close();
+        rig.boot.setBlockFault(0, q5sim::BootFault::DropLink);
+        rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
+        QVERIFY(!rig.firmware.Firmware_Programme(rig.dir.path()));
+        const QByteArray reset("\x53\x06\x04\x01\x55\xAA\x55\xB2", 8);
+        if (box.isEmpty()) {
+            QCOMPARE(rig.wire.mid(0, 3), QList<QByteArray>({reset, "U", "Y"}));
+            QCOMPARE(rig.wire.size(), 4);
+            QCOMPARE(rig.view.statuses.last(),
+                     QStringLiteral("Upload failed: link lost at block 1 of 1048576"));
+            return;
+        }
+        QCOMPARE(rig.boxTexts(), QStringList{box});
+        QCOMPARE(rig.prompter.asked().front().title, QStringLiteral("Firmware Update"));
+        QCOMPARE(rig.wire, QList<QByteArray>({reset, "U"}));
+        QCOMPARE(rig.view.statuses.last(), QString());
+        QVERIFY(rig.view.programme);
+        QVERIFY(!rig.view.abort);
+    }
+
+    // A failed upload run from the window: the bar, which had moved, goes back to 0, the status
+    // says where the upload stopped, and a lost link is named as such (logged, not counted as a
+    // fault of the program).
+    void failedUploadOnWindow_data() {
+        QTest::addColumn<bool>("dropLink");
+        QTest::addColumn<QString>("box"); // its beginning
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("the end never confirmed") << false << "Scaler upload NOT successful"
+                                                 << "Upload failed: block 200 of 200 not confirmed"
+                                                 << "";
+        QTest::newRow("link lost part-way")
+            << true
+            << "Scaler upload NOT successful\r\nThe link to the scaler was lost at block 101 of "
+               "200.\r\n"
+            << "Upload failed: link lost at block 101 of 200"
+            << "SUB:Firmware_Programme Error:9001 Desc: Link lost at block 101 of 200: ";
+    }
+    void failedUploadOnWindow() {
+        QFETCH(bool, dropLink);
+        QFETCH(QString, box);
+        QFETCH(QString, status);
+        QFETCH(QString, logged);
+        FirmwareRig rig;
+        QVERIFY(rig.open(Line::Tcp));
+        rig.writeFile(QStringLiteral("Q5SC.q5"), 32 * 200);
+        if (dropLink) {
+            rig.boot.setImageLength(32 * 200);
+            rig.boot.setBlockFault(100, q5sim::BootFault::DropLink);
+        } else {
+            rig.boot.setImageLength(32 * 201);
+        }
+        rig.ctx.state.Settings.FirmwarePath = rig.dir.path();
+        frm_programme w(rig.ctx);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.firmware().timings = rig.firmware.timings;
+        w.show();
+        int barMidway = 0;
+        QObject::connect(&rig.sim, &q5sim::ScalerSim::commandReceived, &w, [&](const QByteArray&) {
+            if (rig.boot.blocksReceived() == 90)
+                barMidway = w.ProgressBar1->Value();
+        });
+        rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
+        QTest::mouseClick(w.cmd_programme_prog, Qt::LeftButton);
+        QVERIFY(!rig.boot.completed());
+        QVERIFY(barMidway > 0);
+        QCOMPARE(w.ProgressBar1->Value(), 0);
+        QCOMPARE(w.lbl_firmware->text(), status);
+        // Shown whole, not cut off at the label's edge.
+        const QLabel* label = w.lbl_firmware;
+        QVERIFY(label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                  : label->sizeHint().width() <= label->width());
+        QCOMPARE(rig.boxTexts().size(), 1);
+        QVERIFY2(rig.boxTexts()[0].startsWith(box), qPrintable(rig.boxTexts()[0]));
+        QVERIFY(!rig.boxTexts()[0].contains(QStringLiteral("Ensure no other applications")));
+        QCOMPARE(rig.ctx.errors.errorcount(), 0);
+        if (logged.isEmpty())
+            QCOMPARE(rig.log(), QString());
+        else
+            QVERIFY2(rig.log().contains(logged), qPrintable(rig.log()));
+        QVERIFY(w.cmd_programme_prog->isEnabled());
+        QVERIFY(!w.cmd_abort->isEnabled());
+        QVERIFY(w.mnu_programme_file->isEnabled());
     }
 
     // No acknowledgement of the restart and nothing heard at once: the operator is asked to
