@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds into ${BUILD_DIR:-build}.
+# Configures and builds into ${BUILD_DIR:-build}. Q5_SANITIZE=ON builds everything under
+# AddressSanitizer and UndefinedBehaviorSanitizer (scripts/test --sanitize does so in build-asan/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+      -DQ5_SANITIZE=${Q5_SANITIZE:-OFF} >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
