@@ -32,7 +32,10 @@ const QImage& pressedPicture() {
 class StripButton : public QWidget {
 public:
     StripButton(int index, QWidget* parent) : QWidget(parent), m_index(index) {}
+    // Repaints only when the picture changes: the lamps are refreshed every second.
     void setPressedPicture(bool pressed) {
+        if (pressed == m_pressed)
+            return;
         m_pressed = pressed;
         update();
     }

@@ -360,6 +360,9 @@ void frm_Main::tmr_readvariablesettings_Timer() {
     int failures = 0;
     bool go = true;
     if (s.ScalerOnline) {
+        // Of the values read, only the film mode is shown through the table: the controls are
+        // brought in line with it when it changed, and left alone otherwise.
+        const int32_t filmMode = s.dt(227).Value[0];
         Answer v;
         // Group 1: frequency, lines, film mode.
         go = step([&] {
@@ -409,7 +412,10 @@ void frm_Main::tmr_readvariablesettings_Timer() {
                      ctl<QLabel>(QStringLiteral("lbl_swdate"))->setText(date);
                  }
              });
-        go = go && step([&] { Main_SetControls(); });
+        go = go && step([&] {
+                 if (s.dt(227).Value[0] != filmMode)
+                     Main_SetControls();
+             });
     }
     go = go && step([&] {
              if (failures > 2 && s.ScalerOnline)

@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <array>
+#include <numeric>
 
 namespace {
 
@@ -28,6 +32,28 @@ ButtonDef button(int mode, int messageType, int value, int min = 0, int max = 0,
 ButtonDef inputButton(int input) {
     return button(0, 130, input);
 }
+
+// Counts the paint events of the strip's ten buttons.
+struct PaintCounter : QObject {
+    std::array<int, ButtonStrip::ButtonCount> paints{};
+    explicit PaintCounter(ButtonStrip& s) {
+        for (int i = 0; i < ButtonStrip::ButtonCount; ++i)
+            s.pic_bttn1(i)->installEventFilter(this);
+        m_strip = &s;
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            for (int i = 0; i < ButtonStrip::ButtonCount; ++i)
+                if (m_strip->pic_bttn1(i) == o)
+                    ++paints[static_cast<size_t>(i)];
+        return false;
+    }
+    int total() const { return std::accumulate(paints.begin(), paints.end(), 0); }
+    void reset() { paints.fill(0); }
+
+private:
+    ButtonStrip* m_strip = nullptr;
+};
 
 struct Host {
     explicit Host(ButtonStrip& s) {
@@ -57,6 +83,7 @@ private Q_SLOTS:
     void modes();
     void mainInputAlsoPreviewBlinksWhenReplaced();
     void blinkChangesPictureEverySecond();
+    void lampsRepaintOnlyWhenTheyChange();
     void repeatTicksAndRelease();
     void repeatIntervalZeroDoesNotRepeat();
     void repeatEndsBehindAModalBox_data();
@@ -213,6 +240,30 @@ void TestButtonStrip::blinkChangesPictureEverySecond() {
     QVERIFY(s.showsPressed(3));
     QTRY_VERIFY_WITH_TIMEOUT(!s.showsPressed(3), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(s.showsPressed(3), 3000);
+}
+
+void TestButtonStrip::lampsRepaintOnlyWhenTheyChange() {
+    ButtonStrip s;
+    pass(s, 0, inputButton(2));
+    pass(s, 1, inputButton(5));
+    s.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    PaintCounter counter(s);
+    QSignalSpy ticks(&s.tmr_screenupdate(), &QTimer::timeout);
+    // Two lamp refreshes with every lamp dark, and a main input that lights nothing new.
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 10000);
+    s.ValueSet(130, 7);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.total(), 0);
+
+    // A lamp that lights repaints its own button once, and no other.
+    s.ValueSet(130, 5);
+    QTRY_COMPARE(counter.paints[1], 1);
+    ticks.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 1, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints[1], 1);
+    QCOMPARE(counter.total(), 1);
 }
 
 void TestButtonStrip::repeatTicksAndRelease() {

@@ -7,8 +7,10 @@
 
 #include "ButtonStrip.h"
 #include "Larktab.h"
+#include "ctl_ActiveLabel.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void demoMode();
     void statusPollShowsValues();
     void statusPollGoesOffline();
+    void statusPollRefreshesControlsOnlyOnChange();
     void versionCheck_data();
     void versionCheck();
 
@@ -434,6 +437,27 @@ void TestLinkState::statusPollGoesOffline() {
                                   "Application problem", "Communications"}));
     QVERIFY(!f.ctx.state.ScalerOnline);
     QVERIFY(!f.win->tmr_readvariablesettings()->isActive());
+}
+
+void TestLinkState::statusPollRefreshesControlsOnlyOnChange() {
+    // Of the polled values only the film mode is shown through the table: the controls are
+    // brought in line with the table when it changed, and left alone otherwise.
+    MainWinFixture f;
+    QVERIFY(f.connectSim());
+    f.sim.setValue(227, 0, 0);
+    auto* freeze = f.c<QCheckBox>(QStringLiteral("chk_freeze(1)"));
+    auto* filmMode = f.c<ctl_ActiveLabel>(QStringLiteral("actl_filemode"));
+    QVERIFY(!freeze->isChecked());
+    // A table value no control shows yet: only a refresh would show it.
+    f.setValue(156, 0, 1);
+    f.win->tmr_readvariablesettings_Timer();
+    QVERIFY(!freeze->isChecked());
+    QVERIFY(!filmMode->Value());
+
+    f.sim.setValue(227, 0, 1);
+    f.win->tmr_readvariablesettings_Timer();
+    QVERIFY(filmMode->Value());
+    QVERIFY(freeze->isChecked());
 }
 
 void TestLinkState::versionCheck_data() {
