@@ -62,14 +62,17 @@ void Main_SetupButton(int16_t index, const QString& functionName, const QString&
         // 4. Alias.
         if (!step([&] { buttonAt(ctx.state, index).setAlias(alias); }))
             return;
-        // 5. The row remembers the button that took it, stored at once.
+        // 5. The row remembers the button that took it, stored at once. A row that already
+        // names this button is left alone: every start shows all ten buttons again, and each
+        // write of the file costs a flush to disk.
         if (!step([&] {
                 QSqlQuery u(conn);
-                if (!u.prepare(QStringLiteral(
-                        "UPDATE CustomFunctions SET ButtonNumber = ? WHERE rowid = ?")))
+                if (!u.prepare(QStringLiteral("UPDATE CustomFunctions SET ButtonNumber = ? "
+                                              "WHERE rowid = ? AND ButtonNumber IS NOT ?")))
                     ParameterDb::raise(u);
                 u.addBindValue(static_cast<int>(index));
                 u.addBindValue(rowid);
+                u.addBindValue(static_cast<int>(index));
                 if (!u.exec())
                     ParameterDb::raise(u);
             }))

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void setupBuildsRecord();
     void setupHandsTextForm();
     void setupWithoutRowRenewsCaptionsOnly();
+    void setupWritesTheRowOnlyWhenItNamesAnotherButton();
     void setupReportsBadColumn_data();
     void setupReportsBadColumn();
     void refreshOneDataType();
@@ -182,6 +183,26 @@ void TestProgrammableButtons::setupWithoutRowRenewsCaptionsOnly() {
     QCOMPARE(t.column("SELECT count(*) FROM CustomFunctions WHERE ButtonNumber IS NOT NULL"),
              QStringList{"0"});
     QVERIFY(t.prompter.asked().empty());
+}
+
+void TestProgrammableButtons::setupWritesTheRowOnlyWhenItNamesAnotherButton() {
+    // Every start shows the ten buttons again: a row that already names the button is not
+    // written (SQLite's count of changed rows on this connection stays put).
+    DbTestContext t(DbTestContext::SchemaOnly);
+    addFunctions(t);
+    FakeStrip strip;
+    const QString changes = QStringLiteral("SELECT total_changes()");
+    const QString zoomRow = QStringLiteral("SELECT ButtonNumber FROM CustomFunctions WHERE Name = "
+                                           "'Zoom In'");
+    Main_SetupButton(3, "Zoom In", "Z+", t.db, t.ctx, strip);
+    QCOMPARE(t.column(zoomRow), QStringList{"3"});
+    const QStringList afterFirst = t.column(changes);
+    Main_SetupButton(3, "Zoom In", "Z+", t.db, t.ctx, strip);
+    QCOMPARE(t.column(changes), afterFirst);
+    Main_SetupButton(4, "Zoom In", "Z+", t.db, t.ctx, strip);
+    QCOMPARE(t.column(zoomRow), QStringList{"4"});
+    QCOMPARE(t.column(changes).value(0).toInt(), afterFirst.value(0).toInt() + 1);
+    QCOMPARE(t.ctx.state.ButtonDefs[4].aliasText(), QString("Z+"));
 }
 
 void TestProgrammableButtons::setupReportsBadColumn_data() {
