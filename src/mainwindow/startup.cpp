@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +23,42 @@
 
 namespace {
 const QString kModule = QStringLiteral("mod_scler_Controlmain");
+
+// Notes the first paint event of the watched window.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget& window) : m_window(window) { window.installEventFilter(this); }
+    ~FirstPaint() override { m_window.removeEventFilter(this); }
+    bool painted() const { return m_painted; }
+    // Runs the window events until the window has been painted; at once when it already was (a
+    // platform may paint a window while showing it). A window the platform never exposes, or
+    // one that is hidden meanwhile, ends the wait: the start-up goes on without its paint.
+    void wait() {
+        if (m_painted || !m_window.isVisible())
+            return;
+        QEventLoop loop;
+        m_loop = &loop;
+        QTimer::singleShot(kLongestWaitMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        m_loop = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == &m_window && (e->type() == QEvent::Paint || e->type() == QEvent::Hide)) {
+            m_painted = m_painted || e->type() == QEvent::Paint;
+            if (m_loop)
+                QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kLongestWaitMs = 1000;
+    QWidget& m_window;
+    QEventLoop* m_loop = nullptr;
+    bool m_painted = false;
+};
 const QString kProgramTitle = QStringLiteral("Q5 Control Panel");
 
 QLabel* splashLabel(QWidget* parent, const QString& name, const QString& text, double points,
@@ -101,6 +138,13 @@ void frm_Splash::paintEvent(QPaintEvent*) {
     g.setColorAt(0, QColor(0, 40, 100));
     g.setColorAt(1, QColor(0, 110, 170));
     p.fillRect(rect(), g);
+    // The start-up follows as soon as the window has been drawn; the timer's first tick is only
+    // the latest it may begin.
+    if (!m_painted) {
+        m_painted = true;
+        QMetaObject::invokeMethod(
+            this, [this] { appinit(); }, Qt::QueuedConnection);
+    }
 }
 
 // --- Start-up and shut-down
@@ -276,12 +320,15 @@ void Startup::main_init() {
     // 21. Drawn on-line (this starts the status poll) before the link decides.
     if (!run([&] { m_main->Main_scaler_State(-1, 3); }))
         return;
-    // 22, 23.
+    // 22, 23. The window is painted before the link is opened: a scaler slow to answer leaves
+    // the operator looking at the panel, not at nothing.
     if (!run([&] {
             // Centred on the screen.
             if (const QScreen* screen = QGuiApplication::primaryScreen())
                 m_main->move(screen->availableGeometry().center() - m_main->rect().center());
+            FirstPaint paint(*m_main);
             m_main->show();
+            paint.wait();
         }))
         return;
     if (!run([&] { m_main->Main_OpenComms(); }))

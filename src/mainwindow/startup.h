@@ -15,8 +15,9 @@ class QLabel;
 class QTimer;
 class frm_Main;
 
-// The splash window: shown by Main, it runs the start-up on its first timer tick (50 ms) or on an
-// earlier key press, once, and closes itself afterwards.
+// The splash window: shown by Main, it runs the start-up once it has been painted, on its first
+// timer tick (50 ms) should the paint not come first, or on an earlier key press; once, and closes
+// itself afterwards.
 class frm_Splash : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ private:
     std::function<void()> m_appinit;
     QTimer* m_timer;
     bool m_started = false;
+    bool m_painted = false;
 };
 
 class Startup {

@@ -11,6 +11,7 @@
 #include "parameter_db.h"
 #include "parameter_protocol.h"
 #include "prompter.h"
+#include "scaler_link.h"
 #include "scaler_sim.h"
 #include "startup.h"
 #include "terminator.h"
@@ -30,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -40,6 +43,8 @@ private Q_SLOTS:
     void loadedDefaultSetupShowsNoBox();
     void secondStartIsRefused();
     void keyBeforeFirstTickStartsOnce();
+    void startsOncePaintedWithoutWaitingForTheTick();
+    void windowIsPaintedBeforeTheLinkOpens();
     void withoutSetupReadsBeforeAnyResync();
     void offlineStartReadsWhenBroughtOnline();
     void unitCountReadAsTheStoreReadsIt();
@@ -286,6 +291,45 @@ void TestStartup::keyBeforeFirstTickStartsOnce() {
     QCOMPARE(sim.commands().first(), kVersionRead);
     QCOMPARE(sim.commands().size(), 1 + kBulkReads);
     QCOMPARE(app.prompter.asked().size(), size_t(1));
+}
+
+void TestStartup::startsOncePaintedWithoutWaitingForTheTick() {
+    // The splash window's timer never ticks here: its paint alone starts the start-up.
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    Instance app(sim.tcpPort());
+    app.prompter.answer(PromptAnswer::Ok); // "Startup error"
+    QVERIFY(app.startup.Main());
+    app.startup.splash()->Tmr_splash_close()->stop();
+    QTRY_VERIFY(app.window() && app.window()->isVisible());
+    QTRY_VERIFY(app.startup.splash() == nullptr);
+    QCOMPARE(sim.commands().first(), kVersionRead);
+    QCOMPARE(app.prompter.asked().size(), size_t(1));
+}
+
+void TestStartup::windowIsPaintedBeforeTheLinkOpens() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    Instance app(sim.tcpPort());
+    app.prompter.answer(PromptAnswer::Ok); // "Startup error"
+    // Watches the main window's paints from its creation; notes whether it had been painted when
+    // the first frame went out.
+    struct PaintWatch : QObject {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            painted = painted || e->type() == QEvent::Paint;
+            return false;
+        }
+    } watch;
+    app.startup.setMainWindowReady([&watch](frm_Main& w) { w.installEventFilter(&watch); });
+    std::optional<bool> paintedAtFirstFrame;
+    QObject::connect(&app.ctx.link, &ScalerLink::sent, [&](const QByteArray&) {
+        if (!paintedAtFirstFrame)
+            paintedAtFirstFrame = watch.painted;
+    });
+    QVERIFY(app.start());
+    QVERIFY(paintedAtFirstFrame.has_value());
+    QVERIFY(*paintedAtFirstFrame);
 }
 
 namespace {
