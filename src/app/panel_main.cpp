@@ -1,6 +1,4 @@
-// The program: one running instance, the splash window, the start-up and the main window.
-// It reads no command line and no environment of its own; the configuration is the per-user
-// settings store and the program folder is the per-user data folder.
+#include "panel_main.h"
 
 #include "app_context.h"
 #include "frm_main.h"
@@ -32,8 +30,10 @@ void onStopSignal(int) {
 }
 } // namespace
 
-int main(int argc, char** argv) {
+int runPanel(int argc, char** argv, const std::function<void(QApplication&)>& watch) {
     QApplication app(argc, argv);
+    if (watch)
+        watch(app);
     // The per-user program folder is ~/.local/share/OMBRA2/Q5 Control Panel/.
     QCoreApplication::setOrganizationName(QStringLiteral("OMBRA2"));
     QCoreApplication::setApplicationName(QStringLiteral("Q5 Control Panel"));
