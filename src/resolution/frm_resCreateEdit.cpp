@@ -389,8 +389,9 @@ QWidget* frm_resCreateEdit::buildQuickTab() {
                                       "scaler Adjust image parameters"));
     auto* fg = new QGridLayout(screen);
     fg->setVerticalSpacing(3);
-    auto label = [this](const char* name) {
-        auto* l = new QLabel;
+    auto label = [this, screen](const char* name) {
+        // Owned by the group box, also the one that never goes into its grid.
+        auto* l = new QLabel(screen);
         l->setObjectName(QString::fromLatin1(name));
         l->setMinimumWidth(56);
         l->setFrameShape(QFrame::StyledPanel);
