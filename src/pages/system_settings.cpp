@@ -79,16 +79,25 @@ void installSystemAndSettingsHandlers(PageFrame& f) {
     });
 
     // Print: the report's lines as the box shows them, at most 79 characters each, as one
-    // document on the default printer. Without a usable printer: one report, nothing printed.
+    // document on the default printer. A missing or unusable printer is no fault of the program:
+    // the operator is told so in one plain box (the cause goes to the log as well), nothing is
+    // printed, and nothing counts toward the reporter's end of the program.
     f.on(QStringLiteral("cmd_settings_print_Click"), [&w, &ctx](int) {
         StepRunner step(ctx.errors, PageModule::Main, QStringLiteral("cmd_settings_print_Click"));
+        QString problem;
+        bool printed = true;
         step([&] {
             auto* box = w.ctl<QPlainTextEdit>(QStringLiteral("txt_settings"));
             if (!box)
                 throw ScalerError(Err::ObjectRequired);
-            QString problem;
-            if (!ctx.prompter.printLines(displayedLines(*box), problem))
-                throw ScalerError(Err::PrinterError, problem);
+            printed = ctx.prompter.printLines(displayedLines(*box), problem);
         });
+        if (printed)
+            return;
+        ctx.errors.logEntry(PageModule::Main, QStringLiteral("cmd_settings_print_Click"),
+                            Err::PrinterError, problem);
+        ctx.prompter.message(QStringLiteral("Print"),
+                             problem + QStringLiteral("\r\nNothing was printed."),
+                             PromptIcon::Information);
     });
 }

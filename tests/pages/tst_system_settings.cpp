@@ -106,7 +106,7 @@ private Q_SLOTS:
     void readingPresetsShowsThem();
     void print_data();
     void print();
-    void noPrinterReportsOnceAndPrintsNothing();
+    void noPrinterSaysSoAndPrintsNothing();
 };
 
 void TestSystemSettings::pageControls_data() {
@@ -459,14 +459,28 @@ void TestSystemSettings::print() {
     QCOMPARE(got, paper);
 }
 
-void TestSystemSettings::noPrinterReportsOnceAndPrintsNothing() {
+// Without a usable printer every press says so in one plain box and prints nothing; it is not an
+// error of the program, so five presses do not end it.
+void TestSystemSettings::noPrinterSaysSoAndPrintsNothing() {
     Rig r;
-    r.prompter.setDefaultAnswer(PromptAnswer::Yes);
     r.box()->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng"));
-    r.click(QStringLiteral("cmd_settings_print"));
-    QCOMPARE(r.reports(), 1);
+    for (int press = 0; press < 5; ++press) {
+        r.prompter.answer(PromptAnswer::Ok);
+        r.click(QStringLiteral("cmd_settings_print"));
+    }
     QVERIFY(r.prompter.printed().empty());
     QVERIFY(!r.terminator.requested());
+    QCOMPARE(r.ctx.errors.errorcount(), 0);
+    QVERIFY2(r.prompter.unexpected().isEmpty(), qPrintable(r.prompter.unexpected().join("; ")));
+    QStringList boxes;
+    for (const PromptRequest& q : r.prompter.asked())
+        if (q.kind == PromptKind::Message)
+            boxes << q.title + QStringLiteral(" | ") + q.text;
+    QCOMPARE(boxes, QStringList(5, QStringLiteral("Print | No default printer is set up\r\n"
+                                                  "Nothing was printed.")));
+    const PromptRequest& last = r.prompter.asked().back();
+    QCOMPARE(last.icon, PromptIcon::Information);
+    QCOMPARE(last.buttons, PromptButtons::Ok);
 }
 
 QTEST_MAIN(TestSystemSettings)
