@@ -3,6 +3,7 @@
 #include "small_services.h"
 
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -106,8 +107,25 @@ QString kindName(PromptKind k) {
 
 } // namespace
 
+void QtPrompter::waitForOpenBox() {
+    while (m_openBox && m_openBox->isVisible()) {
+        QEventLoop loop;
+        QObject::connect(m_openBox, &QDialog::finished, &loop, &QEventLoop::quit);
+        QObject::connect(m_openBox, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 PromptAnswer QtPrompter::message(const PromptRequest& r) {
+    waitForOpenBox();
     QMessageBox box(toQt(r.icon), r.title, r.text, toQt(r.buttons), m_parent);
+    const QPointer<QMessageBox> outer = m_openBox;
+    m_openBox = &box;
+    struct Restore {
+        QPointer<QMessageBox>& open;
+        QPointer<QMessageBox> outer;
+        ~Restore() { open = outer; }
+    } restore{m_openBox, outer};
     if (r.topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (r.position) {
@@ -116,8 +134,8 @@ PromptAnswer QtPrompter::message(const PromptRequest& r) {
         QTimer::singleShot(0, &box, [&box, wanted] {
             const QScreen* screen = box.screen();
             if (screen)
-                box.move(msgBoxPlacement(wanted, box.frameGeometry().size(),
-                                         screen->geometry().size()));
+                box.move(
+                    msgBoxPlacement(wanted, box.frameGeometry().size(), screen->geometry().size()));
         });
     }
     box.raise();
@@ -147,7 +165,9 @@ QString QtPrompter::chooseFolder(const QString& title, const QString& folder) {
     return QFileDialog::getExistingDirectory(m_parent, title, folder);
 }
 
-bool QtPrompter::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool QtPrompter::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 std::optional<ScriptedPrompter::Answer> ScriptedPrompter::take(PromptKind kind,
                                                                const QString& what) {
@@ -207,15 +227,27 @@ QString ScriptedPrompter::saveFile(const QString& title, const QString& folder,
 }
 
 QString ScriptedPrompter::chooseFolder(const QString& title, const QString& folder) {
-    m_asked.push_back({PromptKind::Folder, title, folder, PromptIcon::None, PromptButtons::Ok, {},
-                       std::nullopt, false});
+    m_asked.push_back({PromptKind::Folder,
+                       title,
+                       folder,
+                       PromptIcon::None,
+                       PromptButtons::Ok,
+                       {},
+                       std::nullopt,
+                       false});
     auto a = take(PromptKind::Folder, title);
     return a ? a->text : QString();
 }
 
 bool ScriptedPrompter::openUrl(const QUrl& url) {
-    m_asked.push_back({PromptKind::OpenUrl, {}, url.toString(), PromptIcon::None,
-                       PromptButtons::Ok, {}, std::nullopt, false});
+    m_asked.push_back({PromptKind::OpenUrl,
+                       {},
+                       url.toString(),
+                       PromptIcon::None,
+                       PromptButtons::Ok,
+                       {},
+                       std::nullopt,
+                       false});
     auto a = take(PromptKind::OpenUrl, url.toString());
     return a ? a->urlOpened : false;
 }

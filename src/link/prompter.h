@@ -3,7 +3,9 @@
 // file and folder choosers, and handing a document or address to the desktop. The program installs
 // QtPrompter; tests install ScriptedPrompter, which answers from a queue and records every prompt.
 
+#include <QMessageBox>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -25,7 +27,7 @@ struct PromptRequest {
     QString text; // message text, input label, or dialog start folder
     PromptIcon icon = PromptIcon::None;
     PromptButtons buttons = PromptButtons::Ok;
-    QString defaultText; // input default, or file filter for file dialogs
+    QString defaultText;            // input default, or file filter for file dialogs
     std::optional<QPoint> position; // a box placed at a screen position (MsgBoxEx)
     bool topmost = false;
 };
@@ -58,6 +60,9 @@ public:
                          PromptButtons buttons = PromptButtons::Ok);
 };
 
+// The operator's boxes. Only one message box is up at a time: one asked for while another is up
+// (by a timer or a link event that runs while the operator reads the first) appears once the
+// first has been answered.
 class QtPrompter : public Prompter {
 public:
     explicit QtPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
@@ -73,7 +78,12 @@ public:
     bool printLines(const QStringList& lines, QString& problem) override;
 
 private:
+    // Returns once no box of this prompter is up.
+    void waitForOpenBox();
+
     QWidget* m_parent;
+    // The box up now (a box asked for meanwhile waits until it has been answered).
+    QPointer<QMessageBox> m_openBox;
 };
 
 // Answers prompts from a queue, in order, and records every prompt it was shown. A prompt with
@@ -84,16 +94,18 @@ public:
     struct Answer {
         PromptKind kind;
         PromptAnswer button = PromptAnswer::Ok;
-        QString text;           // input text, file or folder path
-        bool hasText = false;   // false = the dialog was cancelled
+        QString text;         // input text, file or folder path
+        bool hasText = false; // false = the dialog was cancelled
         bool urlOpened = true;
     };
 
-    void answer(PromptAnswer button) { m_queue.push_back({PromptKind::Message, button, QString(), false}); }
+    void answer(PromptAnswer button) {
+        m_queue.push_back({PromptKind::Message, button, QString(), false});
+    }
     // nullopt = the operator cancelled the input box.
     void answerInput(const std::optional<QString>& text) {
-        m_queue.push_back({PromptKind::Input, PromptAnswer::Ok, text.value_or(QString()),
-                           text.has_value()});
+        m_queue.push_back(
+            {PromptKind::Input, PromptAnswer::Ok, text.value_or(QString()), text.has_value()});
     }
     // An empty path = the operator cancelled the dialog.
     void answerOpenFile(const QString& path) {

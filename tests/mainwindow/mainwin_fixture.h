@@ -1,6 +1,7 @@
 #pragma once
 // The main window over a real parameter database in a temporary program folder, with a fresh
-// program state, a scripted prompter and a scaler simulator on loopback TCP.
+// program state, a scripted prompter (or, for a test of the operator's boxes themselves, the
+// program's own) and a scaler simulator on loopback TCP.
 
 #include "app_context.h"
 #include "data_types.h"
@@ -17,9 +18,9 @@
 #include <QUuid>
 #include <memory>
 
-struct MainWinFixture {
+template <class PrompterType> struct MainWinFixtureWith {
     QTemporaryDir dir;
-    ScriptedPrompter prompter;
+    PrompterType prompter;
     RecordingTerminator terminator;
     AppContext ctx{prompter, terminator};
     q5sim::ScalerSim sim;
@@ -28,7 +29,7 @@ struct MainWinFixture {
 
     // Builds and initialises the window as start-up does, with the status timers stopped so that
     // a test decides when anything is read.
-    explicit MainWinFixture(bool showSDI = false) {
+    explicit MainWinFixtureWith(bool showSDI = false) {
         AppState& s = ctx.state;
         s.ProgramFolder = dir.path() + QLatin1Char('/');
         s.Settings.ShowSDI = showSDI;
@@ -46,7 +47,7 @@ struct MainWinFixture {
         win->Main_SelectPage(left, top);
         win->Main_SetControls(); // ScalerOnline is False: the start-up shows the table quietly
     }
-    ~MainWinFixture() {
+    ~MainWinFixtureWith() {
         win.reset();
         {
             QSqlDatabase db = QSqlDatabase::database(dbName, false);
@@ -54,8 +55,8 @@ struct MainWinFixture {
         }
         QSqlDatabase::removeDatabase(dbName);
     }
-    MainWinFixture(const MainWinFixture&) = delete;
-    MainWinFixture& operator=(const MainWinFixture&) = delete;
+    MainWinFixtureWith(const MainWinFixtureWith&) = delete;
+    MainWinFixtureWith& operator=(const MainWinFixtureWith&) = delete;
 
     // Opens the link on the simulator; the scaler counts as online.
     bool connectSim() {
@@ -89,3 +90,5 @@ struct MainWinFixture {
         ctx.state.ScalerOnline = was;
     }
 };
+
+using MainWinFixture = MainWinFixtureWith<ScriptedPrompter>;

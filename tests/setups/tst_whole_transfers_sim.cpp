@@ -18,7 +18,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 
@@ -190,6 +192,69 @@ struct Rig : MainWinFixture {
     }
 };
 
+// The program's own boxes with an operator in front of them: the screen is looked at every few
+// milliseconds; each box that comes up is noted (its first line) and answered (OK, or No where
+// that is offered), and the most boxes seen up at the same time is kept.
+struct BoxOperator {
+    QTimer look;
+    QStringList seen;
+    qsizetype mostAtOnce = 0;
+
+    BoxOperator() {
+        QObject::connect(&look, &QTimer::timeout, [this] {
+            QList<QMessageBox*> up;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                    up << b;
+            mostAtOnce = qMax(mostAtOnce, up.size());
+            for (QMessageBox* b : up)
+                if (!b->property("seen").toBool()) {
+                    b->setProperty("seen", true);
+                    seen << b->text().section(QStringLiteral("\r\n"), 0, 0);
+                    shoot();
+                }
+            auto* top = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!top || !top->isVisible())
+                return;
+            QAbstractButton* answer = top->button(QMessageBox::Ok);
+            if (!answer)
+                answer = top->button(QMessageBox::No);
+            if (answer)
+                answer->click();
+        });
+        look.start(5);
+    }
+    // With Q5_TEST_OUTPUT set (a run on a real display), the screen as the operator sees it.
+    void shoot() {
+        const QString out = qEnvironmentVariable("Q5_TEST_OUTPUT");
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (out.isEmpty() || !screen || !QDir().mkpath(out))
+            return;
+        screen->grabWindow(0).save(
+            QDir(out).filePath(QStringLiteral("boxes-%1.png").arg(seen.size())));
+    }
+};
+
+struct RigWithOperatorBoxes : MainWinFixtureWith<QtPrompter> {
+    QTemporaryDir config;
+    QTimer dialogs; // answers the item dialog with OK once it is up
+
+    RigWithOperatorBoxes() {
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        ProgramSettings& p = ctx.state.Settings;
+        p.AllSettings = true;
+        p.AllPresets = p.AllResolution = p.AllTestcards = false;
+        installTransfers(*win, ctx);
+        installSetups(*win, ctx);
+        win->show();
+        QObject::connect(&dialogs, &QTimer::timeout, [] {
+            if (auto* d = qobject_cast<frm_LoadSaveOptions*>(QApplication::activeModalWidget()))
+                d->cmd_ok()->click();
+        });
+        dialogs.start(2);
+    }
+};
+
 // A parameter frame of command `cmd` ("80" read, "00" write); of a preset data type (241..244)
 // or of any other.
 bool parameterFrame(const QByteArray& b, const char* cmd, bool preset) {
@@ -214,6 +279,7 @@ private Q_SLOTS:
     void topBarPicturesFollowAnyButton();
     void statusTickStaysOffTheLink_data();
     void statusTickStaysOffTheLink();
+    void scalerLostDuringProgramOneBoxAtATime();
 };
 
 void TestWholeTransfersSim::readSaveDefaultsLoadProgramRestoresTheScaler() {
@@ -520,6 +586,28 @@ void TestWholeTransfersSim::statusTickStaysOffTheLink() {
     QCOMPARE(rig.ctx.state.ScalerOnline, !reads);
     rig.ctx.state.LongOperation = false;
     rig.ctx.state.ProtocolBusy = false;
+}
+
+// The scaler goes away in the middle of Program: the unanswered setting is reported and the
+// scaler is said to be off-line, one box after the other, never one over the other.
+void TestWholeTransfersSim::scalerLostDuringProgramOneBoxAtATime() {
+    RigWithOperatorBoxes rig;
+    QVERIFY(rig.connectSim());
+    rig.win->Main_scaler_State(-1, 3);
+    rig.win->tmr_readvariablesettings()->stop();
+    int writes = 0;
+    QObject::connect(&rig.ctx.link, &ScalerLink::sent, [&](const QByteArray& b) {
+        if (b.startsWith("F00") && ++writes == 20)
+            rig.sim.setFault(q5sim::Fault::DropLink);
+    });
+    BoxOperator op;
+    QTest::mouseClick(rig.c<QWidget>(controlObjectName("img_topoption", 2)), Qt::LeftButton);
+    // The command has ended: every box came up and was answered meanwhile.
+    QVERIFY2(op.seen.size() >= 2, qPrintable(op.seen.join(QStringLiteral(" | "))));
+    QCOMPARE(op.seen.mid(0, 2), (QStringList{"Error 9006", "Scaler OFF-Line"}));
+    QCOMPARE(op.mostAtOnce, qsizetype(1));
+    QCOMPARE(rig.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
+    QVERIFY(!rig.ctx.state.LongOperation);
 }
 
 QTEST_MAIN(TestWholeTransfersSim)
