@@ -15,6 +15,9 @@ const QString kModule = QStringLiteral("frm_multiunit_switch");
 const QColor kAddRed(192, 0, 0);
 const QColor kRemoveGreen(0, 192, 0);
 
+// Where the row's values start.
+constexpr int kValueLeft = 176;
+
 // Row i starts 960 twips (64 pixels) below row i-1.
 constexpr int rowTop(int i) {
     return 6 + 64 * i;
@@ -28,7 +31,12 @@ frm_multiunit_switch::frm_multiunit_switch(AppContext& ctx, MainWindowServices s
       m_ctx(ctx), m_services(std::move(services)) {
     setObjectName(QStringLiteral("frm_multiunit_switch"));
     setWindowTitle(QStringLiteral("Multi-Scaler Selection"));
-    setFixedSize(4125 / 15, 4065 / 15);
+    // Wide enough for the longest unit name in the widest letters: a name is shown whole.
+    const int valueWidth =
+        qMax(fontMetrics().horizontalAdvance(QString(MaxNameLength, QLatin1Char('W'))),
+             fontMetrics().horizontalAdvance(QString(MaxNameLength, QLatin1Char('M')))) +
+        4;
+    setFixedSize(qMax(4125 / 15, kValueLeft + valueWidth + 4), 4065 / 15);
     setAutoFillBackground(true);
 
     m_selectGroup = new QButtonGroup(this);
@@ -74,7 +82,7 @@ frm_multiunit_switch::frm_multiunit_switch(AppContext& ctx, MainWindowServices s
             c->setGeometry(106, y + 2 + 14 * k, 68, 14);
             auto* v = new QLabel(QStringLiteral("-"), this);
             v->setObjectName(QString::fromLatin1(kCaptionNames[k]) + QStringLiteral("_txt") + idx);
-            v->setGeometry(176, y + 2 + 14 * k, width() - 178, 14);
+            v->setGeometry(kValueLeft, y + 2 + 14 * k, valueWidth, 14);
             m_captions[size_t(i)][size_t(k)] = c;
             m_values[size_t(i)][size_t(k)] = v;
         }
@@ -98,11 +106,14 @@ void frm_multiunit_switch::Form_Load() {
     m_loading = true;
     for (QToolButton* b : m_select)
         b->setEnabled(false);
-    for (size_t n = 0; n < s.MultiUnitArray.size() && n < size_t(Rows); ++n) {
+    for (size_t n = 0; n < size_t(Rows); ++n) {
         const int row = int(n);
         if (!step([&] {
-                MultiUnitRecord& u = s.MultiUnitArray[n];
-                if (u.Enabled == VB_TRUE) {
+                // A row beyond the configured units is an unconfigured row.
+                MultiUnitRecord* unit =
+                    n < s.MultiUnitArray.size() ? &s.MultiUnitArray[n] : nullptr;
+                if (unit && unit->Enabled == VB_TRUE) {
+                    MultiUnitRecord& u = *unit;
                     m_add[n]->setChecked(true);
                     setConfiguredLook(row, true);
                     if (row == s.CurrentLink.CommsActiveChannel)
@@ -204,9 +215,12 @@ void frm_multiunit_switch::cmd_Restorescaler_Click(int index) {
         s.PresetArray = u.PresetsCopy;
         s.ButtonDefs = u.ButtonsCopy;
         s.DataTypeTable = u.DataTypesCopy;
+        // A unit whose scaler does not answer stays drawn off-line (the opening has said so):
+        // it is never drawn on-line over a link that is not open.
+        bool opened = false;
         const bool ok = step([&] {
                             if (m_services.openComms)
-                                m_services.openComms();
+                                opened = m_services.openComms();
                         }) &&
                         step([&] {
                             if (m_services.refreshButtonStrip)
@@ -217,12 +231,14 @@ void frm_multiunit_switch::cmd_Restorescaler_Click(int index) {
                                 m_services.setControls();
                         }) &&
                         step([&] {
-                            if (m_services.scalerState)
-                                m_services.scalerState(-1, 3);
+                            if (opened || s.DemoMode) {
+                                if (m_services.scalerState)
+                                    m_services.scalerState(-1, 3);
+                                s.ScalerOnline = true;
+                            }
                         });
         if (!ok)
             return;
-        s.ScalerOnline = true;
     }
     s.CurrentLink.CommsActiveChannel = int16_t(index);
 }
@@ -271,10 +287,7 @@ void frm_multiunit_switch::chk_scaleren_Click(int index) {
                 Reg_SaveMultiUnit(s);
             }))
             return;
-        step([&] {
-            if (m_services.scalerState)
-                m_services.scalerState(-1, 3);
-        });
+        step([&] { drawLinkState(); });
         return;
     }
 
@@ -301,8 +314,15 @@ void frm_multiunit_switch::chk_scaleren_Click(int index) {
     }
     if (!step([&] { Reg_SaveMultiUnit(s); }))
         return;
-    step([&] {
-        if (m_services.scalerState)
-            m_services.scalerState(-1, 3);
-    });
+    step([&] { drawLinkState(); });
+}
+
+void frm_multiunit_switch::drawLinkState() {
+    if (!m_services.scalerState)
+        return;
+    const AppState& s = m_ctx.state;
+    if (s.DemoMode || (s.ScalerDisabled == 0 && m_ctx.link.IsOpen()))
+        m_services.scalerState(-1, 3);
+    else if (s.ScalerDisabled == 0)
+        m_services.scalerState(0, 3);
 }

@@ -49,6 +49,11 @@ private:
     void setConfiguredLook(int row, bool configured);
     // Writes the row texts of a unit whose link type is 0 or 1; any other type keeps them.
     void writeRowTexts(int row);
+    // Draws the state again after a unit was added or removed (the caption names the active unit
+    // while it is configured). The scaler is drawn on-line only while it counts as on-line over
+    // an open link; one drawn on-line over a link that is not open is drawn off-line; an off-line
+    // state stays as it is.
+    void drawLinkState();
 
     AppContext& m_ctx;
     MainWindowServices m_services;

@@ -80,6 +80,16 @@ void frm_preferences::cmd_ok_Click() {
         saveSettings(m_ctx);
         cls_WaitCursor wait;
         wait.SetCursor(ScreenPointer::Hourglass);
+        // Rebuilding the lists and showing the table again only redraw the window: with the
+        // scaler held off-line meanwhile, the changes they raise send nothing, so the panel's
+        // copies never overwrite what the scaler holds now.
+        const bool online = m_ctx.state.ScalerOnline;
+        m_ctx.state.ScalerOnline = false;
+        struct Restore {
+            bool& flag;
+            bool value;
+            ~Restore() { flag = value; }
+        } restore{m_ctx.state.ScalerOnline, online};
         if (m_services.initMainWindow)
             m_services.initMainWindow();
         if (m_services.setControls)

@@ -77,9 +77,13 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
     }
 
     // 1. Link closed or scaler offline: nothing happens. A link that closed under the program is
-    // not "closed": its exchange goes on below and fails, as an unanswered one does.
-    if ((!ctx.link.IsOpen() && !ctx.link.wasLost()) || !st.ScalerOnline)
+    // not "closed": its exchange goes on below and fails, as an unanswered one does. A write on a
+    // closed link while the scaler counts as on-line is not done either: the setting never
+    // reached the scaler (demo mode keeps its closed link quiet).
+    if (!st.ScalerOnline)
         return TXRX_DONE;
+    if (!ctx.link.IsOpen() && !ctx.link.wasLost())
+        return cmd == CMD_WRITE && !st.DemoMode ? TXRX_FAILED : TXRX_DONE;
 
     // A write raised while the controls are brought in line with the table sends a value only
     // when the panel knows it: a value never read or loaded would overwrite the scaler's own.

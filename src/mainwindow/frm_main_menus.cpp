@@ -86,6 +86,9 @@ frm_multiunit_switch* frm_Main::multiUnitWindow() {
         // A window of its own, without owner; it stays loaded until the operator closes it.
         m_multiunit = new frm_multiunit_switch(m_ctx, services());
         m_multiunit->setAttribute(Qt::WA_DeleteOnClose);
+        // It has no owner, so the system would place it anywhere: it opens over the main window.
+        m_multiunit->move(frameGeometry().center() -
+                          QPoint(m_multiunit->width() / 2, m_multiunit->height() / 2));
         m_ctx.forms.add(m_multiunit);
     }
     return m_multiunit;

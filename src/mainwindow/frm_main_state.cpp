@@ -431,11 +431,23 @@ void frm_Main::Tmr_checksdi_Timer() {
     // Nothing is read while the scaler is off-line, nor while its off-line state is being drawn.
     if (!s.ScalerOnline || (s.ScalerDisabled != 0 && !s.DemoMode))
         return;
+    // A read of this check that the scaler leaves unanswered is not reported here, every ten
+    // seconds again: whether the scaler has gone is the status poll's to say, by its own rule and
+    // with its own reports, and it says so now (a report box held open here would keep the link
+    // from the poll, which then never finds the scaler gone).
+    auto unanswered = [&] {
+        if (!s.DemoMode)
+            tmr_readvariablesettings_Timer();
+    };
     QByteArray reply;
     int32_t rc = TXRX_FAILED;
-    if (!step([&] { rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, DT_SCALER_TYPE, reply, false); }))
+    if (!step([&] { rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, DT_SCALER_TYPE, reply, true); }))
         return;
-    if (rc == TXRX_FAILED || !User_CheckChecksum(reply))
+    if (rc == TXRX_FAILED) {
+        unanswered();
+        return;
+    }
+    if (!User_CheckChecksum(reply))
         return;
     m_tmrCheckSdi->stop();
     const std::optional<int32_t> type = answerValue(reply.left(16));
@@ -483,10 +495,11 @@ void frm_Main::Tmr_checksdi_Timer() {
 
     reply.clear();
     rc = TXRX_FAILED;
-    if (!step([&] { rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, 210, reply, false); }))
+    if (!step([&] { rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, 210, reply, true); }))
         return;
     if (rc == TXRX_FAILED) {
         m_tmrCheckSdi->start();
+        unanswered();
         return;
     }
     if (!User_CheckChecksum(reply))

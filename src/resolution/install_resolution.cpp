@@ -5,6 +5,7 @@
 #include "app_context.h"
 #include "frm_main.h"
 #include "list_loader.h"
+#include "long_operation_guard.h"
 #include "resolution_store.h"
 #include "small_services.h"
 
@@ -22,54 +23,49 @@ void mnu_tools_resolution_Click(frm_Main& main, AppContext& ctx) {
     StepRunner step(ctx.errors, QStringLiteral("frm_main"),
                     QStringLiteral("mnu_tools_resolution_Click"));
     AppState& s = ctx.state;
-    bool go = step([&] {
-        main.Main_DisableMenu(false, true);
-        main.tmr_readvariablesettings()->stop();
-    });
-    go = go && step([&] {
-             auto* editor = new frm_resCreateEdit(ctx, &main);
-             editor->setAboutHandler([&main](QWidget*) { main.mnu_about_Click(); });
-             editor->show();
-             ctx.forms.waitWhileLoaded(QStringLiteral("frm_resCreateEdit"));
-         });
-    if (!go)
-        return;
+    // The hourglass (set once the editor has closed) goes back last; menus and the status poll
+    // are off until the handler ends, whichever way it ends.
     cls_WaitCursor wait;
+    LongOperationGuard guard(main);
+    if (!step([&] {
+            auto* editor = new frm_resCreateEdit(ctx, &main);
+            editor->setAboutHandler([&main](QWidget*) { main.mnu_about_Click(); });
+            editor->show();
+            ctx.forms.waitWhileLoaded(QStringLiteral("frm_resCreateEdit"));
+        }))
+        return;
+    wait.SetCursor(ScreenPointer::Hourglass);
     QSqlDatabase db = QSqlDatabase::database(main.databaseConnection(), false);
-    go = step([&] { Main_ResArraytoResDB(db, true, ctx); });
-    go = go && step([&] {
-             for (int i = 0;; ++i) {
-                 auto* list = main.ctl<QComboBox>(QStringLiteral("cbo_set_opimage(%1)").arg(i));
-                 if (!list)
-                     break;
-                 Main_LoadListDB(list, db,
-                                 QStringLiteral("Select Name From Resolution  ORDER BY inumber"),
-                                 ctx.errors);
-             }
-         });
-    go = go && step([&] {
-             const bool online = s.ScalerOnline;
-             main.Main_SetControls();
-             s.ScalerOnline = online;
-         });
-    if (!go)
+    if (!step([&] { Main_ResArraytoResDB(db, true, ctx); }))
+        return;
+    if (!step([&] {
+            for (int i = 0;; ++i) {
+                auto* list = main.ctl<QComboBox>(QStringLiteral("cbo_set_opimage(%1)").arg(i));
+                if (!list)
+                    break;
+                Main_LoadListDB(list, db,
+                                QStringLiteral("Select Name From Resolution  ORDER BY inumber"),
+                                ctx.errors);
+            }
+        }))
+        return;
+    if (!step([&] {
+            const bool online = s.ScalerOnline;
+            main.Main_SetControls();
+            s.ScalerOnline = online;
+        }))
         return;
     bool reopened = false;
-    go = step([&] {
-        ctx.link.CloseLink();
-        reopened = ctx.link.OpenLink(s.CurrentLink.CommsActiveChannel);
-    });
-    if (!go)
+    if (!step([&] {
+            ctx.link.CloseLink();
+            reopened = ctx.link.OpenLink(s.CurrentLink.CommsActiveChannel);
+        }))
         return;
     if (reopened || s.DemoMode) {
-        step([&] {
-            s.ScalerOnline = true;
-            frm_Main::enableTimer(main.tmr_readvariablesettings());
-        }) &&
-            step([&] { main.Main_DisableMenu(true, true); });
+        s.ScalerOnline = true;
     } else {
         // The link did not come back: the window says so instead of passing for on-line, and the
-        // off-line state decides which menus and controls are live.
+        // off-line state decides which menus and controls are live (the poll stays off).
         step([&] { main.Main_scaler_State(0, 3); });
     }
 }

@@ -112,28 +112,38 @@ void TestParameterProtocol::wireBytes() {
     QVERIFY(f.prompter.asked().empty());
 }
 
+// Nothing is sent, kept or recorded while the scaler is off-line or the link is not open; a write
+// on a link that is not open while the scaler counts as on-line is a failure, never "done".
 void TestParameterProtocol::skippedWhenClosedOrOffline_data() {
     QTest::addColumn<bool>("open");
     QTest::addColumn<bool>("online");
-    QTest::newRow("link closed") << false << true;
-    QTest::newRow("scaler offline") << true << false;
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<int>("written"); // the write's result; the read is always "done"
+    QTest::newRow("link closed") << false << true << false << int(TXRX_FAILED);
+    QTest::newRow("link closed, demo mode") << false << true << true << int(TXRX_DONE);
+    QTest::newRow("link closed, scaler offline") << false << false << false << int(TXRX_DONE);
+    QTest::newRow("scaler offline") << true << false << false << int(TXRX_DONE);
 }
 
 void TestParameterProtocol::skippedWhenClosedOrOffline() {
     QFETCH(bool, open);
     QFETCH(bool, online);
+    QFETCH(bool, demo);
+    QFETCH(int, written);
     SimLink f;
     if (open)
         QVERIFY(f.open(Transport::Tcp));
     f.ctx.state.ScalerOnline = online;
+    f.ctx.state.DemoMode = demo;
     f.ctx.state.MacroState = MacroRecording;
     QByteArray reply("untouched");
-    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 9, 134, reply, false), TXRX_DONE);
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 9, 134, reply, false), written);
     QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, false), TXRX_DONE);
     QCOMPARE(reply, QByteArray("untouched"));
     QCOMPARE(f.ctx.state.MacroCount, int16_t(0));
     QCOMPARE(f.ctx.state.dt(134).Value[0], 0);
     QVERIFY(f.wire.isEmpty());
+    QVERIFY(f.prompter.asked().empty());
     QVERIFY(!f.ctx.state.ProtocolBusy);
 }
 

@@ -11,6 +11,7 @@
 #include "frm_preferences.h"
 #include "info_windows.h"
 #include "parameter_protocol.h"
+#include "zetSlider.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,7 +24,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
@@ -41,11 +44,20 @@ private Q_SLOTS:
     void linkSettingsReopensOnSimulator();
     void linkSettingsCancelThenMenuStoresActiveUnit();
 
+    void linkSettingsEthernetStillStoresSerial();
+
     void addingAndRemovingUnits();
     void unitsKeepTheirOwnScaler();
+    void unitWithoutScalerEndsOffline();
+    void unitsAddedOrRemovedOffline();
+    void firstOpeningCopiesTheState();
+    void readdingUnitKeepsTheOthers();
+    void unitWindowLook();
 
     void preferences_data();
     void preferences();
+    void preferencesLeaveTheScalerAlone_data();
+    void preferencesLeaveTheScalerAlone();
 
     void preferencesMenuStopsThePoll();
     void webPage_data();
@@ -370,6 +382,36 @@ void TestDialogs::linkSettingsCancelThenMenuStoresActiveUnit() {
     QVERIFY(f.prompter.unexpected().isEmpty());
 }
 
+// With Ethernet chosen, OK still rebuilds and stores the serial port and parameters.
+void TestDialogs::linkSettingsEthernetStillStoresSerial() {
+    Ctx c;
+    LinkSettings& l = c.ctx.state.CurrentLink;
+    l.CommsType = 1;
+    l.CommsSerPort = QStringLiteral("COM7:");
+    l.CommsSerParam = QStringLiteral("115200,e,8,2");
+    l.CommsEthAddress = QStringLiteral("192.0.2.7");
+    l.CommsEthPort = QStringLiteral("4001");
+    ServiceLog log;
+    frm_Commsettings d(c.ctx, log.services());
+    d.show();
+    QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("ComPort(10)")), Qt::LeftButton);
+    QTest::mouseClick(d.optEthSer(0), Qt::LeftButton);
+    QVERIFY(d.ethernetFrame()->isVisible());
+    QVERIFY(!d.comFrame()->isVisible());
+    d.addressBox()->clear();
+    QTest::keyClicks(d.addressBox(), QStringLiteral("192.0.2.8"));
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("okbutton")), Qt::LeftButton);
+
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(log.openComms, 1);
+    QCOMPARE(stored(kProgram, QStringLiteral("Comms Type")), QStringLiteral("0"));
+    QCOMPARE(stored(kProgram, QStringLiteral("EthernetAddress")), QStringLiteral("192.0.2.8"));
+    QCOMPARE(stored(kProgram, QStringLiteral("Ethernet Port")), QStringLiteral("4001"));
+    QCOMPARE(stored(kProgram, QStringLiteral("Serial Port")), QStringLiteral("COM10:"));
+    QCOMPARE(stored(kProgram, QStringLiteral("Serial Parameters")), QStringLiteral("115200,E,8,2"));
+    QVERIFY(c.prompter.unexpected().isEmpty());
+}
+
 // --- Multi-unit ----------------------------------------------------------------------------------
 
 void TestDialogs::addingAndRemovingUnits() {
@@ -420,7 +462,9 @@ void TestDialogs::addingAndRemovingUnits() {
     QCOMPARE(stored(QStringLiteral("MultiUnitControl2"), QStringLiteral("CommsName")),
              QStringLiteral("123456789012345678901234"));
     QCOMPARE(log.openComms, 1);
-    QCOMPARE(log.states.last(), std::make_pair(-1, 3));
+    // No link is open (the cancelled name above was a removal too): the state drawn is off-line,
+    // never on-line.
+    QCOMPARE(log.states, (QList<std::pair<int, int>>{{0, 3}, {0, 3}}));
 
     // Removing it forgets the unit; the element, the link and the active number stay.
     QTest::mouseClick(w.addButton(2), Qt::LeftButton);
@@ -502,6 +546,255 @@ void TestDialogs::unitsKeepTheirOwnScaler() {
     QVERIFY(f.prompter.unexpected().isEmpty());
 }
 
+namespace {
+// A loopback port nobody listens on: bound, then closed again.
+QString closedPort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return QString();
+    const QString port = QString::number(probe.serverPort());
+    probe.close();
+    return port;
+}
+
+QStringList boxTexts(const ScriptedPrompter& p, size_t from = 0) {
+    QStringList texts;
+    for (size_t i = from; i < p.asked().size(); ++i)
+        texts << p.asked()[i].text.section(QStringLiteral("\r\n"), 0, 0);
+    return texts;
+}
+} // namespace
+
+// Selecting a unit whose scaler is not there says so and stays off-line: red lamp, no poll, the
+// scaler not counted as on-line, and nothing the operator changes passes for sent. The unit with
+// a scaler comes back on-line.
+void TestDialogs::unitWithoutScalerEndsOffline() {
+    MainWinFixture f;
+    QVERIFY(f.connectSim());
+    AppState& s = f.ctx.state;
+    QVERIFY(f.win->Main_OpenComms());
+    f.win->tmr_readvariablesettings()->stop();
+    const QString nobody = closedPort();
+    QVERIFY(!nobody.isEmpty());
+
+    f.win->menuItem(QStringLiteral("mnu_tools_multiunit"))->trigger();
+    frm_multiunit_switch* w = f.win->multiUnitWindow();
+    f.prompter.answerInput(QStringLiteral("Studio A"));
+    QTest::mouseClick(w->addButton(0), Qt::LeftButton);
+    f.prompter.answerInput(QStringLiteral("Studio B"));
+    QTest::mouseClick(w->addButton(1), Qt::LeftButton);
+    QCOMPARE(s.CurrentLink.CommsActiveChannel, int16_t(1));
+    // Unit 1 is pointed at a port where no scaler listens.
+    s.CurrentLink.CommsEthPort = nobody;
+    w->multiunit_store();
+    QTest::mouseClick(w->selectButton(0), Qt::LeftButton);
+    QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler ON-Line Channel : Studio A"));
+    f.prompter.clear();
+    f.sim.clearCommands();
+    QList<QByteArray> wire;
+    QObject::connect(&f.ctx.link, &ScalerLink::sent,
+                     [&wire](const QByteArray& b) { wire.append(b); });
+
+    f.prompter.answer(PromptAnswer::Ok); // " Error "
+    f.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
+    QTest::mouseClick(w->selectButton(1), Qt::LeftButton);
+    QCOMPARE(boxTexts(f.prompter),
+             (QStringList{"Can't Open default communications port please select "
+                          "Tools->Communications and set a new communications port",
+                          "Scaler OFF-Line"}));
+    QCOMPARE(s.CurrentLink.CommsActiveChannel, int16_t(1));
+    QCOMPARE(s.CurrentLink.CommsEthPort, nobody);
+    QVERIFY(!f.ctx.link.IsOpen());
+    QVERIFY(!s.ScalerOnline);
+    QCOMPARE(s.ScalerDisabled, 1);
+    QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
+    QCOMPARE(f.win->stateColour(), QColor(255, 0, 0));
+    QVERIFY(!f.win->tmr_readvariablesettings()->isActive());
+    QCOMPARE(f.win->menuItem(QStringLiteral("mnu_tools_online"))->text(),
+             QStringLiteral("Bring scaler online"));
+    // A poll tick claims nothing, and a write is never taken for done.
+    f.win->tmr_readvariablesettings_Timer();
+    QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
+    QByteArray reply;
+    s.ScalerOnline = true;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 5, 134, reply, false), TXRX_FAILED);
+    s.ScalerOnline = false;
+    QCOMPARE(wire, QList<QByteArray>());
+    QCOMPARE(f.sim.commands(), QList<QByteArray>());
+    QCOMPARE(f.prompter.asked().size(), size_t(2));
+
+    // Back to the unit whose scaler answers.
+    QTest::mouseClick(w->selectButton(0), Qt::LeftButton);
+    QVERIFY(f.ctx.link.IsOpen());
+    QVERIFY(s.ScalerOnline);
+    QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler ON-Line Channel : Studio A"));
+    QCOMPARE(f.win->stateColour(), QColor(0, 255, 0));
+    QVERIFY(f.win->tmr_readvariablesettings()->isActive());
+    QVERIFY(f.prompter.unexpected().isEmpty());
+}
+
+// Adding or removing a unit while the scaler is off-line draws nothing on-line.
+void TestDialogs::unitsAddedOrRemovedOffline() {
+    MainWinFixture f;
+    AppState& s = f.ctx.state;
+    LinkSettings& l = s.CurrentLink;
+    l.CommsType = 0;
+    l.CommsEthAddress = QStringLiteral("127.0.0.1");
+    l.CommsEthPort = closedPort();
+    f.prompter.setDefaultAnswer(PromptAnswer::Ok);
+    QVERIFY(!f.win->Main_OpenComms());
+    QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
+
+    f.win->menuItem(QStringLiteral("mnu_tools_multiunit"))->trigger();
+    frm_multiunit_switch* w = f.win->multiUnitWindow();
+    f.prompter.answerInput(QStringLiteral("Studio A"));
+    QTest::mouseClick(w->addButton(0), Qt::LeftButton);
+    QCOMPARE(s.MultiUnitArray.at(0).Enabled, VB_TRUE);
+    QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
+    QVERIFY(!s.ScalerOnline);
+    QVERIFY(!f.win->tmr_readvariablesettings()->isActive());
+
+    const size_t boxes = f.prompter.asked().size();
+    QTest::mouseClick(w->addButton(0), Qt::LeftButton); // Remove
+    QCOMPARE(s.MultiUnitArray.at(0).Enabled, VB_FALSE);
+    QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
+    QCOMPARE(f.win->stateColour(), QColor(255, 0, 0));
+    QVERIFY(!s.ScalerOnline);
+    QVERIFY(!f.win->tmr_readvariablesettings()->isActive());
+    // Already off-line: not said again.
+    QCOMPARE(f.prompter.asked().size(), boxes);
+    QVERIFY(f.prompter.unexpected().isEmpty());
+}
+
+// The first opening of the window gives every configured unit without data a copy of the state
+// the program holds, each an independent copy.
+void TestDialogs::firstOpeningCopiesTheState() {
+    Ctx c;
+    AppState& s = c.ctx.state;
+    s.CurrentLink.CommsType = 0;
+    s.CurrentLink.CommsEthAddress = QStringLiteral("127.0.0.1");
+    s.CurrentLink.CommsEthPort = closedPort();
+    s.MultiUnitArray.resize(4);
+    s.MultiUnitArray[0].Enabled = VB_TRUE;
+    s.MultiUnitArray[0].Link = s.CurrentLink;
+    s.MultiUnitArray[2].Enabled = VB_TRUE;
+    s.MultiUnitArray[2].Link.CommsType = 1;
+    s.MultiUnitArray[2].Link.CommsSerPort = QStringLiteral("COM3:");
+    s.MultiUnitArray[2].Link.CommsName = QStringLiteral("Studio C");
+    s.dt(134).Value[0] = 37;
+    s.ButtonDefs[4].Value = 6;
+    s.PresetArray[1].Count = 3;
+    ServiceLog log;
+    frm_multiunit_switch w(c.ctx, log.services());
+
+    for (size_t u : {size_t(0), size_t(2)}) {
+        const MultiUnitRecord& r = s.MultiUnitArray[u];
+        QCOMPARE(r.DataValid, VB_TRUE);
+        QCOMPARE(r.DataTypesCopy[134 - 128].Value[0], 37);
+        QCOMPARE(r.ButtonsCopy[4].Value, int16_t(6));
+        QCOMPARE(r.PresetsCopy[1].Count, int16_t(3));
+    }
+    QCOMPARE(s.MultiUnitArray[1].DataValid, VB_FALSE);
+    QCOMPARE(s.MultiUnitArray[3].DataValid, VB_FALSE);
+    s.dt(134).Value[0] = 38;
+    QCOMPARE(s.MultiUnitArray[2].DataTypesCopy[134 - 128].Value[0], 37);
+    QCOMPARE(w.valueLabel(2, 0)->text(), QStringLiteral("Serial"));
+    QCOMPARE(w.valueLabel(2, 1)->text(), QStringLiteral("COM3:"));
+    QCOMPARE(w.valueLabel(2, 3)->text(), QStringLiteral("Studio C"));
+    QVERIFY(w.selectButton(0)->isChecked());
+    QVERIFY(log.states.isEmpty());
+    QCOMPARE(log.openComms, 0);
+}
+
+// With four units, removing unit 1 and adding it again leaves units 2 and 3 as they were.
+void TestDialogs::readdingUnitKeepsTheOthers() {
+    Ctx c;
+    AppState& s = c.ctx.state;
+    s.MultiUnitArray.resize(4);
+    for (int i = 0; i < 4; ++i) {
+        MultiUnitRecord& u = s.MultiUnitArray[size_t(i)];
+        u.Enabled = VB_TRUE;
+        u.Link.CommsType = 0;
+        u.Link.CommsEthAddress = QStringLiteral("192.0.2.%1").arg(20 + i);
+        u.Link.CommsEthPort = QStringLiteral("4001");
+        u.Link.CommsName = QStringLiteral("Unit %1").arg(i);
+    }
+    s.CurrentLink = s.MultiUnitArray[0].Link;
+    ServiceLog log;
+    frm_multiunit_switch w(c.ctx, log.services());
+    s.MultiUnitArray[2].DataTypesCopy[134 - 128].Value[0] = 52;
+    s.MultiUnitArray[3].DataTypesCopy[134 - 128].Value[0] = 53;
+
+    QTest::mouseClick(w.addButton(1), Qt::LeftButton); // Remove
+    QCOMPARE(s.MultiUnitArray[1].Enabled, VB_FALSE);
+    c.prompter.answerInput(QStringLiteral("Unit 1 again"));
+    QTest::mouseClick(w.addButton(1), Qt::LeftButton); // Add
+    QCOMPARE(s.MultiUnitArray.size(), size_t(4));
+    QCOMPARE(s.MultiUnitArray[1].Enabled, VB_TRUE);
+    QCOMPARE(s.MultiUnitArray[1].Link.CommsName, QStringLiteral("Unit 1 again"));
+    QCOMPARE(s.CurrentLink.CommsActiveChannel, int16_t(1));
+    for (int i : {2, 3}) {
+        const MultiUnitRecord& u = s.MultiUnitArray[size_t(i)];
+        QCOMPARE(u.Enabled, VB_TRUE);
+        QCOMPARE(u.DataValid, VB_TRUE);
+        QCOMPARE(u.Link.CommsName, QStringLiteral("Unit %1").arg(i));
+        QCOMPARE(u.Link.CommsEthAddress, QStringLiteral("192.0.2.%1").arg(20 + i));
+        QCOMPARE(u.DataTypesCopy[134 - 128].Value[0], 50 + i);
+        QCOMPARE(w.addButton(i)->text(), QStringLiteral("Remove"));
+        QVERIFY(w.selectButton(i)->isEnabled());
+        QCOMPARE(w.valueLabel(i, 3)->text(), QStringLiteral("Unit %1").arg(i));
+        QCOMPARE(stored(QStringLiteral("MultiUnitControl%1").arg(i), QStringLiteral("Enabled")),
+                 QStringLiteral("True"));
+        QCOMPARE(stored(QStringLiteral("MultiUnitControl%1").arg(i), QStringLiteral("CommsName")),
+                 QStringLiteral("Unit %1").arg(i));
+    }
+    QCOMPARE(stored(kProgram, QStringLiteral("Number of Channels")), QStringLiteral("3"));
+    QVERIFY(c.prompter.unexpected().isEmpty());
+}
+
+// The window opens over the main window, shows a name of 24 characters whole, and the rows
+// beyond the configured units have their labels disabled.
+void TestDialogs::unitWindowLook() {
+    MainWinFixture f;
+    LinkSettings& l = f.ctx.state.CurrentLink;
+    l.CommsType = 0;
+    l.CommsEthAddress = QStringLiteral("127.0.0.1");
+    l.CommsEthPort = closedPort();
+    f.ctx.state.MultiUnitArray[0].Enabled = VB_TRUE;
+    f.ctx.state.MultiUnitArray[0].Link = l;
+    f.ctx.state.MultiUnitArray[0].Link.CommsName = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW");
+    f.win->move(300, 200);
+    f.win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.win.get()));
+    f.win->menuItem(QStringLiteral("mnu_tools_multiunit"))->trigger();
+    frm_multiunit_switch* w = f.win->multiUnitWindow();
+    QVERIFY(w->isVisible());
+    QVERIFY(w->pos() != QPoint(0, 0));
+    QVERIFY(f.win->frameGeometry().contains(w->frameGeometry().center()));
+
+    QLabel* name = w->valueLabel(0, 3);
+    QCOMPARE(name->text(), QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW"));
+    QVERIFY2(name->fontMetrics().horizontalAdvance(name->text()) <= name->width(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(name->fontMetrics().horizontalAdvance(name->text()))
+                            .arg(name->width())));
+    QVERIFY(name->geometry().right() < w->width());
+    QVERIFY(name->isEnabled());
+    for (int row = 1; row < frm_multiunit_switch::Rows; ++row)
+        for (int k = 0; k < 4; ++k) {
+            QVERIFY(!w->valueLabel(row, k)->isEnabled());
+            QCOMPARE(w->valueLabel(row, k)->text(), QStringLiteral("-"));
+        }
+    for (QLabel* l : w->findChildren<QLabel*>(
+             QRegularExpression(QStringLiteral("^lbl_(mode|Port|address|name)\\([123]\\)$"))))
+        QVERIFY2(!l->isEnabled(), qPrintable(l->objectName()));
+    QCOMPARE(w->findChildren<QLabel*>(
+                  QRegularExpression(QStringLiteral("^lbl_(mode|Port|address|name)\\([123]\\)$")))
+                 .size(),
+             12);
+    saveShot(w, QStringLiteral("multiunit"));
+}
+
 // --- Preferences ---------------------------------------------------------------------------------
 
 void TestDialogs::preferences_data() {
@@ -581,6 +874,52 @@ void TestDialogs::preferences() {
     QTest::keyClick(&p, Qt::Key_Return);
     QCOMPARE(p.result(), int(QDialog::Rejected));
     QVERIFY(!e.ctx.state.Settings.ShowAudio);
+}
+
+// Switching the audio options on or off rebuilds the window's lists and shows the table again:
+// that redraws the window only. Nothing goes on the wire, so a value changed on the unit since
+// the last read stays as the unit has it, and the scaler is on-line again afterwards.
+void TestDialogs::preferencesLeaveTheScalerAlone_data() {
+    QTest::addColumn<bool>("audioBefore");
+    QTest::newRow("audio options ticked") << false;
+    QTest::newRow("audio options cleared") << true;
+}
+
+void TestDialogs::preferencesLeaveTheScalerAlone() {
+    QFETCH(bool, audioBefore);
+    MainWinFixture f;
+    QVERIFY(f.connectSim());
+    f.ctx.state.Settings.ShowAudio = audioBefore;
+    f.win->Main_InitFrm_main();
+    f.bindQuietly();
+    // The panel last read brightness 40 and preview 2; the unit has been set to 55 since.
+    f.setValue(134, 0, 40);
+    f.setValue(165, 0, 2);
+    f.sim.setValue(134, 0, 55);
+    f.sim.clearCommands();
+    QList<QByteArray> wire;
+    QObject::connect(&f.ctx.link, &ScalerLink::sent,
+                     [&wire](const QByteArray& b) { wire.append(b); });
+
+    frm_preferences d(f.ctx, f.win->services(), f.win.get());
+    d.show();
+    QTest::mouseClick(d.audioBox(), Qt::LeftButton);
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmd_ok")), Qt::LeftButton);
+
+    QCOMPARE(wire, QList<QByteArray>());
+    QCOMPARE(f.sim.commands(), QList<QByteArray>());
+    QCOMPARE(f.sim.value(134, 0), 55);
+    QVERIFY(f.ctx.state.ScalerOnline);
+    QCOMPARE(f.ctx.state.Settings.ShowAudio, !audioBefore);
+    QCOMPARE(stored(kProgram, QStringLiteral("ShowAudio")),
+             audioBefore ? QStringLiteral("False") : QStringLiteral("True"));
+    // The window was rebuilt and shows the table.
+    QCOMPARE(f.c<QGroupBox>(QStringLiteral("fra_audio(0)"))->testAttribute(Qt::WA_Disabled),
+             audioBefore);
+    QCOMPARE(f.c<zetSlider>(QStringLiteral("slide_zoom(0)"))->Value(), 40);
+    QCOMPARE(f.c<QComboBox>(QStringLiteral("cbo_set_preview(0)"))->currentIndex(), 2);
+    QVERIFY(!d.isVisible());
+    QVERIFY2(f.prompter.unexpected().isEmpty(), qPrintable(f.prompter.unexpected().join("; ")));
 }
 
 // --- Help and Tools menus ------------------------------------------------------------------------

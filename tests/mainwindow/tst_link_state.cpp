@@ -1,6 +1,7 @@
 // The link state on the main window: opening the link and judging the version answer, the state
 // drawing and the menus it switches, demo mode, and the two status timers against the simulator.
 
+#include "long_operation_guard.h"
 #include "mainwin_fixture.h"
 
 #include "parameter_protocol.h"
@@ -34,12 +35,16 @@ private Q_SLOTS:
     void macroDisplays();
     void unitNameInCaption();
     void disableMenuWhileOffline();
+    void longOperationEndsOnEveryWayOut_data();
+    void longOperationEndsOnEveryWayOut();
     void demoMode();
     void statusPollShowsValues();
     void statusPollGoesOffline();
     void statusPollRefreshesControlsOnlyOnChange();
     void versionCheck_data();
     void versionCheck();
+    void silentBeforeTheTypeCheck_data();
+    void silentBeforeTheTypeCheck();
 
 private:
     QTemporaryDir m_config;
@@ -359,6 +364,50 @@ void TestLinkState::disableMenuWhileOffline() {
     QCOMPARE(g.win->pageFrame(3)->x(), 46);
 }
 
+// A long operation left at an error the operator stops at still gives the menus and the status
+// poll back; one that drew the scaler off-line leaves the poll stopped and only the menus the
+// off-line state allows.
+void TestLinkState::longOperationEndsOnEveryWayOut_data() {
+    QTest::addColumn<bool>("goesOffline");
+    QTest::newRow("stopped at an error") << false;
+    QTest::newRow("scaler drawn off-line meanwhile") << true;
+}
+
+void TestLinkState::longOperationEndsOnEveryWayOut() {
+    QFETCH(bool, goesOffline);
+    MainWinFixture f;
+    QVERIFY(f.connectSim());
+    f.win->Main_scaler_State(-1, 3);
+    QVERIFY(f.win->tmr_readvariablesettings()->isActive());
+    f.prompter.answer(PromptAnswer::No); // "Attempt to continue?"
+    if (goesOffline)
+        f.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
+    bool during = true;
+    bool longDuring = false;
+    [&] {
+        StepRunner step(f.ctx.errors, QStringLiteral("frm_main"), QStringLiteral("operation"));
+        LongOperationGuard guard(*f.win);
+        during = menu(f, "mnu_tools")->isEnabled() || f.win->tmr_readvariablesettings()->isActive();
+        longDuring = f.ctx.state.LongOperation;
+        if (goesOffline)
+            f.win->Main_scaler_State(0, 3);
+        if (!step([] { throw ScalerError(Err::InvalidCall, QStringLiteral("test")); }))
+            return;
+        QFAIL("the step was not left");
+    }();
+    QVERIFY(!during);
+    QVERIFY(longDuring);
+    QVERIFY(!f.ctx.state.LongOperation);
+    QCOMPARE(f.win->tmr_readvariablesettings()->isActive(), !goesOffline);
+    for (const char* m : {"mnu_file", "mnu_tools", "mnu_help"})
+        QVERIFY(menu(f, m)->isEnabled());
+    QCOMPARE(f.win->pageSelector()->isEnabled(), !goesOffline);
+    QCOMPARE(f.win->buttonStrip()->isEnabled(), !goesOffline);
+    QCOMPARE(f.ctx.state.MenusEnabled, !goesOffline);
+    QVERIFY(f.prompter.allAnswered());
+    QVERIFY(f.prompter.unexpected().isEmpty());
+}
+
 void TestLinkState::demoMode() {
     MainWinFixture f;
     f.prompter.answer(PromptAnswer::Yes);
@@ -505,6 +554,76 @@ void TestLinkState::versionCheck() {
     } else {
         QVERIFY(f.ctx.state.ScalerOnline);
     }
+}
+
+// The scaler falls silent before the type check has had its answer. The check's unanswered read
+// leaves the verdict to the status poll at once: its three reports, then off-line; the next tick
+// of the check reads and says nothing. A scaler that leaves only the type read unanswered is not
+// reported at all and stays on-line; the check tries again.
+void TestLinkState::silentBeforeTheTypeCheck_data() {
+    QTest::addColumn<bool>("allSilent");
+    QTest::addColumn<QList<QByteArray>>("wire");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("scaler silent")
+        << true << QList<QByteArray>{"F8000C444\r", "F80008808\r", "F8000D757\r", "F8000D555\r"}
+        << QStringList{"Application problem | Error 9007", "Application problem | Error 9007",
+                       "Application problem | Error 9007", "Communications | Scaler OFF-Line"};
+    QTest::newRow("only the type read unanswered")
+        << false << QList<QByteArray>{"F8000C444\r", "F80008808\r", "F80008909\r", "F8000E363\r",
+                                      "F8000D757\r", "F8000CD4D\r", "F8000CE4E\r", "F8000D555\r",
+                                      "F8000D454\r", "F8000D353\r"}
+        << QStringList{};
+}
+
+void TestLinkState::silentBeforeTheTypeCheck() {
+    QFETCH(bool, allSilent);
+    QFETCH(QList<QByteArray>, wire);
+    QFETCH(QStringList, boxes);
+    MainWinFixture f;
+    QVERIFY(f.connectSim());
+    QVERIFY(f.win->Main_OpenComms());
+    f.win->Tmr_checksdi()->start();
+    f.sim.clearCommands();
+    if (allSilent) {
+        f.sim.setFault(q5sim::Fault::Silent);
+    } else {
+        f.sim.setHandler('F', [&f](const QByteArray& in) {
+            const qsizetype cr = in.indexOf('\r');
+            if (cr < 0)
+                return q5sim::ScalerSim::Handled{};
+            const QByteArray frame = in.left(cr + 1);
+            return q5sim::ScalerSim::Handled{
+                cr + 1, frame == "F8000C444\r" ? QByteArray() : f.sim.parameterAnswer(frame)};
+        });
+    }
+    f.prompter.setDefaultAnswer(PromptAnswer::Ok);
+    // A real box lets the poll's timer fire while the operator reads it.
+    f.prompter.setWhileShown([&f](const PromptRequest&) {
+        if (f.win->tmr_readvariablesettings()->isActive())
+            f.win->tmr_readvariablesettings_Timer();
+    });
+
+    f.win->Tmr_checksdi_Timer();
+    QStringList shown;
+    for (const PromptRequest& r : f.prompter.asked())
+        shown << r.title + QStringLiteral(" | ") + r.text.section(QStringLiteral("\r\n"), 0, 0);
+    QCOMPARE(shown, boxes);
+    QCOMPARE(f.sim.commands(), wire);
+    QCOMPARE(f.ctx.state.ScalerOnline, !allSilent);
+    QCOMPARE(f.win->stateCaption()->text(),
+             allSilent ? QStringLiteral(" Scaler OFF-Line") : QStringLiteral(" Scaler ON-Line"));
+    QCOMPARE(f.win->stateColour(), allSilent ? QColor(255, 0, 0) : QColor(0, 255, 0));
+    QCOMPARE(f.win->tmr_readvariablesettings()->isActive(), !allSilent);
+    QVERIFY(f.win->Tmr_checksdi()->isActive());
+
+    // Ten seconds later: the same failure is not shown again.
+    f.sim.clearCommands();
+    f.win->Tmr_checksdi_Timer();
+    QCOMPARE(f.prompter.asked().size(), size_t(boxes.size()));
+    if (allSilent)
+        QCOMPARE(f.sim.commands(), QList<QByteArray>());
+    else
+        QCOMPARE(f.sim.commands().value(0), QByteArray("F8000C444\r"));
 }
 
 QTEST_MAIN(TestLinkState)

@@ -894,6 +894,12 @@ void TestResolutionEditor::mainWindowCommitsAndReconnects() {
     if (!scalerThere)
         f.ctx.state.CurrentLink.CommsEthPort = QStringLiteral("1"); // nobody listens there
     f.prompter.setDefaultAnswer(PromptAnswer::Ok);
+    f.win->tmr_readvariablesettings()->start();
+    // The pointer while the handler refills the output-image list: the hourglass.
+    auto* list = f.c<QComboBox>(QStringLiteral("cbo_set_opimage(0)"));
+    QList<int32_t> pointers;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted,
+                     [&pointers] { pointers << currentScreenPointer(); });
 
     bool wasOpen = false;
     QTimer::singleShot(0, [&] {
@@ -916,8 +922,11 @@ void TestResolutionEditor::mainWindowCommitsAndReconnects() {
     while (q.next())
         names << q.value(0).toString();
     QCOMPARE(names, QStringList({"640x480", "800x600", "1024x768", "720x576 CCIR"}));
-    auto* list = f.c<QComboBox>(QStringLiteral("cbo_set_opimage(0)"));
     QCOMPARE(list->count(), 4);
+    QVERIFY(!pointers.isEmpty());
+    QCOMPARE(pointers, QList<int32_t>(pointers.size(), ScreenPointer::Hourglass));
+    QCOMPARE(currentScreenPointer(), ScreenPointer::Default);
+    QVERIFY(!f.ctx.state.LongOperation);
 
     QCOMPARE(f.ctx.state.ScalerOnline, scalerThere);
     QCOMPARE(f.ctx.link.IsOpen(), scalerThere);
