@@ -612,6 +612,7 @@ void TestDialogs::unitWithoutScalerEndsOffline() {
     QVERIFY(!f.win->tmr_readvariablesettings()->isActive());
     QCOMPARE(f.win->menuItem(QStringLiteral("mnu_tools_online"))->text(),
              QStringLiteral("Bring scaler online"));
+    saveShot(f.win.get(), QStringLiteral("unit-without-scaler"));
     // A poll tick claims nothing, and a write is never taken for done.
     f.win->tmr_readvariablesettings_Timer();
     QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));

@@ -211,11 +211,16 @@ struct BoxOperator {
                 if (!b->property("seen").toBool()) {
                     b->setProperty("seen", true);
                     seen << b->text().section(QStringLiteral("\r\n"), 0, 0);
-                    shoot();
                 }
+            // A box is answered once it has been up for a look (and has been drawn).
             auto* top = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!top || !top->isVisible())
                 return;
+            if (!top->property("read").toBool()) {
+                top->setProperty("read", true);
+                return;
+            }
+            shoot();
             QAbstractButton* answer = top->button(QMessageBox::Ok);
             if (!answer)
                 answer = top->button(QMessageBox::No);
