@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -325,11 +326,13 @@ void frm_Main::buildWindow() {
     connect(m_larktab, &Larktab::MouseDown, this,
             [this](int b, int s, float x, float y) { Larktab1_MouseDown(b, s, x, y); });
 
-    using Builder = QWidget* (frm_Main::*)();
-    const Builder builders[] = {&frm_Main::buildApplicationPage, &frm_Main::buildInputPage,
-                                &frm_Main::buildOutputPage,      &frm_Main::buildLockPage,
-                                &frm_Main::buildButtonsPage,     &frm_Main::buildSystemPage,
-                                &frm_Main::buildSettingsPage,    &frm_Main::buildEngineeringPage};
+    // Plain calls, not a table of member-function pointers: the undefined-behaviour checker of
+    // the compiler in use takes a call through such a table for an index out of bounds.
+    const std::function<QWidget*()> builders[] = {
+        [this] { return buildApplicationPage(); }, [this] { return buildInputPage(); },
+        [this] { return buildOutputPage(); },      [this] { return buildLockPage(); },
+        [this] { return buildButtonsPage(); },     [this] { return buildSystemPage(); },
+        [this] { return buildSettingsPage(); },    [this] { return buildEngineeringPage(); }};
     for (int k = 0; k < 8; ++k) {
         auto* page = new QFrame(client);
         registerControl(page, controlObjectName("fra_0", k));
@@ -340,7 +343,7 @@ void frm_Main::buildWindow() {
         page->setPalette(pp);
         auto* lay = new QVBoxLayout(page);
         lay->setContentsMargins(3, 2, 3, 2);
-        lay->addWidget((this->*builders[k])());
+        lay->addWidget(builders[k]());
         page->setGeometry(PageParked, 0, PageWidth, PageHeight);
         m_pages.push_back(page);
     }
