@@ -29,7 +29,6 @@ class FirstPaint : public QObject {
 public:
     explicit FirstPaint(QWidget& window) : m_window(window) { window.installEventFilter(this); }
     ~FirstPaint() override { m_window.removeEventFilter(this); }
-    bool painted() const { return m_painted; }
     // Runs the window events until the window has been painted; at once when it already was (a
     // platform may paint a window while showing it). A window the platform never exposes, or
     // one that is hidden meanwhile, ends the wait: the start-up goes on without its paint.
@@ -54,7 +53,9 @@ protected:
     }
 
 private:
-    static constexpr int kLongestWaitMs = 1000;
+    // Well inside the status poll's first second (its timer started a step earlier): no poll tick
+    // can come while the link is not yet open.
+    static constexpr int kLongestWaitMs = 400;
     QWidget& m_window;
     QEventLoop* m_loop = nullptr;
     bool m_painted = false;
