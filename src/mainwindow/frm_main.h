@@ -183,7 +183,7 @@ private:
     zetSlider* slider(const char* name, int index);
     QComboBox* list(const char* name, int index);
     QCheckBox* check(const char* name, int index, const QString& caption);
-    ArrowControl* arrow(const char* name, const QString& title, PropertyBag design = {});
+    ArrowControl* arrow(const char* name, const QString& title);
     QRadioButton* option(const char* name, int index, const QString& caption);
     QLabel* label(const char* name, int index, const QString& text);
     QLabel* caption(const QString& text);

@@ -49,6 +49,49 @@ const BoundControlDef* findDef(const char* name, int index) {
     return nullptr;
 }
 
+// The design values of the nine arrow pads that differ from the control's own: the range of both
+// axes, the repeat step, the direction and, for the lock offsets, the one axis shown without value
+// texts.
+struct PadDesign {
+    const char* name;
+    int min, max;
+    int stepRepeat;
+    bool reversed;
+    bool visibleX, visibleY;
+    bool valueTexts;
+};
+constexpr PadDesign kPadDesigns[] = {
+    {"arr_panmain", 0, 100, 5, false, true, true, true},
+    {"arr_shiftmain", 0, 100, 5, false, true, true, true},
+    {"arr_tl", -120, 120, 5, false, true, true, true},
+    {"arr_br", -120, 120, 5, true, true, true, true},
+    {"arr_pos", -120, 120, 5, false, true, true, true},
+    {"arr_pan", 0, 100, 5, false, true, true, true},
+    {"arr_shift", 0, 100, 5, false, true, true, true},
+    {"arr_pixel", -2048, 2048, 10, false, true, false, false},
+    {"arr_line", -2048, 2048, 10, false, false, true, false},
+};
+
+void writePadDesign(const char* name, PropertyBag& bag) {
+    for (const PadDesign& d : kPadDesigns) {
+        if (qstrcmp(d.name, name) != 0)
+            continue;
+        for (const char* k : {"valueXmin", "valueYmin"})
+            bag.WriteProperty(QString::fromLatin1(k), d.min);
+        for (const char* k : {"valueXmax", "valueYmax"})
+            bag.WriteProperty(QString::fromLatin1(k), d.max);
+        bag.WriteProperty(QStringLiteral("StepRepeat"), d.stepRepeat);
+        bag.WriteProperty(QStringLiteral("Reversed"), d.reversed);
+        bag.WriteProperty(QStringLiteral("VisibleX"), d.visibleX);
+        bag.WriteProperty(QStringLiteral("visibleY"), d.visibleY);
+        if (!d.valueTexts) {
+            bag.WriteProperty(QStringLiteral("textX"), QString());
+            bag.WriteProperty(QStringLiteral("textY"), QString());
+        }
+        return;
+    }
+}
+
 // The alias boxes: what the operator types or pastes is limited to 4 characters while text set by
 // code is kept whole (the stored alias is 10 characters); a click and the loss of the focus are
 // reported with the box's index.
@@ -204,6 +247,14 @@ zetSlider* frm_Main::slider(const char* name, int index) {
     design.WriteProperty(QStringLiteral("RailPicture"), ControlArt::sliderRail());
     if (qstrcmp(name, "slide_oscadjust") != 0)
         design.WriteProperty(QStringLiteral("SliderIcon"), ControlArt::sliderThumbNarrow());
+    // The fader rate keeps its design range (the start-up sets the others): 0 to 5 seconds,
+    // shown in tenths.
+    if (qstrcmp(name, "slide_FadeRate") == 0) {
+        design.WriteProperty(QStringLiteral("Min"), 0);
+        design.WriteProperty(QStringLiteral("Max"), 50);
+        design.WriteProperty(QStringLiteral("Initial"), 5);
+        design.WriteProperty(QStringLiteral("DecimalDisplay"), true);
+    }
     if (const BoundControlDef* d = findDef(name, index))
         design.WriteProperty(QStringLiteral("Tag"), d->dataType);
     s->readProperties(design);
@@ -228,13 +279,15 @@ QCheckBox* frm_Main::check(const char* name, int index, const QString& caption) 
     return c;
 }
 
-ArrowControl* frm_Main::arrow(const char* name, const QString& title, PropertyBag design) {
+ArrowControl* frm_Main::arrow(const char* name, const QString& title) {
     auto* a = new ArrowControl;
     registerControl(a, QString::fromLatin1(name));
     // The pad's design settings, read as its saved properties.
+    PropertyBag design;
     design.WriteProperty(QStringLiteral("Title"), title);
     design.WriteProperty(QStringLiteral("RepeatInterval"), 500);
     design.WriteProperty(QStringLiteral("BackColor"), QColor(Qt::white));
+    writePadDesign(name, design);
     if (const BoundControlDef* d = findDef(name, -1)) {
         a->setProperty("Tag", QString::number(d->dataType));
         design.WriteProperty(QStringLiteral("TAG2"), QString::number(d->dataType2));
@@ -707,9 +760,7 @@ QWidget* frm_Main::buildInputPage() {
     {
         auto* g = new QGridLayout(crop);
         g->addWidget(arrow("arr_tl", QStringLiteral("TL")), 0, 0);
-        PropertyBag reversed;
-        reversed.WriteProperty(QStringLiteral("Reversed"), true);
-        g->addWidget(arrow("arr_br", QStringLiteral("BR"), reversed), 0, 1);
+        g->addWidget(arrow("arr_br", QStringLiteral("BR")), 0, 1);
         g->addWidget(caption(QStringLiteral("Aspect Ratio")), 1, 0);
         g->addWidget(list("cbo_set_aspectin", 0), 1, 1);
     }
@@ -852,18 +903,8 @@ QWidget* frm_Main::buildLockPage() {
         frame(controlObjectName("fra_lockoffset", 0), QStringLiteral("Lock Offset"));
     {
         auto* h = new QHBoxLayout(offset);
-        auto offsetPad = [](bool x) {
-            PropertyBag b;
-            for (const char* k : {"valueXmin", "valueYmin"})
-                b.WriteProperty(QString::fromLatin1(k), -2048);
-            for (const char* k : {"valueXmax", "valueYmax"})
-                b.WriteProperty(QString::fromLatin1(k), 2048);
-            b.WriteProperty(QStringLiteral("StepRepeat"), 10);
-            b.WriteProperty(x ? QStringLiteral("visibleY") : QStringLiteral("VisibleX"), false);
-            return b;
-        };
-        ArrowControl* px = arrow("arr_pixel", QStringLiteral("Pixel"), offsetPad(true));
-        ArrowControl* ln = arrow("arr_line", QStringLiteral("Line"), offsetPad(false));
+        ArrowControl* px = arrow("arr_pixel", QStringLiteral("Pixel"));
+        ArrowControl* ln = arrow("arr_line", QStringLiteral("Line"));
         h->addWidget(px);
         h->addWidget(ln);
     }

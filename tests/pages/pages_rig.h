@@ -12,6 +12,7 @@
 #include "scaler_sim.h"
 #include "terminator.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +96,12 @@ struct PagesRig {
         return true;
     }
     void showPage(int page) { win->Main_ShowPageFrame(0, page); }
+    // A picture of the window as the operator sees it, kept under $Q5_TEST_OUTPUT when it is set.
+    void shot(const QString& fileName) const {
+        const QString out = qEnvironmentVariable("Q5_TEST_OUTPUT");
+        if (!out.isEmpty() && QDir().mkpath(out))
+            win->grab().save(QDir(out).filePath(fileName));
+    }
 
     template <class T> T* c(const QString& name) const {
         T* w = win->ctl<T>(name);

@@ -9,6 +9,7 @@
 #include "zetSlider.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -51,6 +52,15 @@ private Q_SLOTS:
 
     void operatedControlWritesItsSetting_data();
     void operatedControlWritesItsSetting();
+    void padKeepsToItsRange_data();
+    void padKeepsToItsRange();
+    void fadeRateInTenthsOfASecond();
+
+private:
+    // The table and the scaler hold zeros but for `stored` (data type, channel, value triples),
+    // shown by a quiet binding run; then the scaler is on-line, `page` is shown and the
+    // simulator's log is empty.
+    void showStored(const QList<int>& stored, int page);
 };
 
 void TestPagesOperated::operatedControlWritesItsSetting_data() {
@@ -345,19 +355,7 @@ void TestPagesOperated::operatedControlWritesItsSetting() {
     QFETCH(QStringList, frames);
     QFETCH(QList<int>, simValue);
 
-    // Every row starts from a table and a scaler that hold zeros but for the row's values, shown
-    // by a quiet binding run.
-    AppState& s = rig->ctx.state;
-    s.ScalerOnline = false;
-    for (int dt = 128; dt <= 256; ++dt)
-        for (int ch = 0; ch < 11; ++ch)
-            rig->set(dt, ch, 0);
-    for (qsizetype i = 0; i + 2 < stored.size(); i += 3)
-        rig->set(stored[i], stored[i + 1], stored[i + 2]);
-    rig->win->Main_SetControls();
-    s.ScalerOnline = true;
-    rig->showPage(page);
-    rig->sim.clearCommands();
+    showStored(stored, page);
 
     QWidget* w = rig->c<QWidget>(control);
     QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(control));
@@ -384,6 +382,116 @@ void TestPagesOperated::operatedControlWritesItsSetting() {
     QCOMPARE(rig->sim.value(simValue[0], simValue[1]), simValue[2]);
     QVERIFY2(rig->prompter.unexpected().isEmpty(),
              qPrintable(rig->prompter.unexpected().join(QLatin1Char('|'))));
+}
+
+void TestPagesOperated::showStored(const QList<int>& stored, int page) {
+    AppState& s = rig->ctx.state;
+    s.ScalerOnline = false;
+    for (int dt = 128; dt <= 256; ++dt)
+        for (int ch = 0; ch < 11; ++ch)
+            rig->set(dt, ch, 0);
+    for (qsizetype i = 0; i + 2 < stored.size(); i += 3)
+        rig->set(stored[i], stored[i + 1], stored[i + 2]);
+    rig->win->Main_SetControls();
+    s.ScalerOnline = true;
+    rig->showPage(page);
+    rig->sim.clearCommands();
+}
+
+// One press on an arrow at the edge of the pad's range: pan and shift run 0 to 100, the crop
+// corners and the output position -120 to 120, the lock offsets -2048 to 2048 and show bare
+// numbers.
+void TestPagesOperated::padKeepsToItsRange_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("pad");
+    QTest::addColumn<int>("arrow"); // 0 left, 1 up, 2 right, 3 down
+    QTest::addColumn<QList<int>>("stored");
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<QString>("shownX");
+    QTest::addColumn<QString>("shownY");
+
+    QTest::newRow("PAN at 0, left")
+        << 0 << QStringLiteral("arr_panmain") << 0 << QList<int>{} << QStringList{}
+        << QStringLiteral("H: 0") << QStringLiteral("V: 0");
+    QTest::newRow("PAN at 0, up") << 2 << QStringLiteral("arr_pan") << 1 << QList<int>{}
+                                  << QStringList{} << QStringLiteral("H: 0")
+                                  << QStringLiteral("V: 0");
+    QTest::newRow("SHIFT at 0, left")
+        << 0 << QStringLiteral("arr_shiftmain") << 0 << QList<int>{} << QStringList{}
+        << QStringLiteral("H: 0") << QStringLiteral("V: 0");
+    QTest::newRow("SHIFT at 0, up")
+        << 2 << QStringLiteral("arr_shift") << 1 << QList<int>{} << QStringList{}
+        << QStringLiteral("H: 0") << QStringLiteral("V: 0");
+    QTest::newRow("SHIFT at 100, right")
+        << 2 << QStringLiteral("arr_shift") << 2 << QList<int>{218, 0, 100, 219, 0, 100}
+        << QStringList{} << QStringLiteral("H: 100") << QStringLiteral("V: 100");
+    QTest::newRow("TL at -100, left")
+        << 1 << QStringLiteral("arr_tl") << 0 << QList<int>{130, 0, 4, 182, 4, -100}
+        << QStringList{QStringLiteral("F0004B6FFFF9B53\r")} << QStringLiteral("H: -101")
+        << QStringLiteral("V: 0");
+    QTest::newRow("BR at -120, down (reversed)")
+        << 1 << QStringLiteral("arr_br") << 3 << QList<int>{130, 0, 4, 223, 4, -120}
+        << QStringList{} << QStringLiteral("H: 0") << QStringLiteral("V: -120");
+    QTest::newRow("POS at 120, right")
+        << 2 << QStringLiteral("arr_pos") << 2 << QList<int>{173, 0, 120} << QStringList{}
+        << QStringLiteral("H: 120") << QStringLiteral("V: 0");
+    QTest::newRow("POS at 110, down")
+        << 2 << QStringLiteral("arr_pos") << 3 << QList<int>{174, 0, 110}
+        << QStringList{QStringLiteral("F0000AE00006F1D\r")} << QStringLiteral("H: 0")
+        << QStringLiteral("V: 111");
+    QTest::newRow("Pixel at 2047, right")
+        << 3 << QStringLiteral("arr_pixel") << 2 << QList<int>{147, 0, 2, 157, 0, 2047}
+        << QStringList{QStringLiteral("F00009D000800A5\r")} << QStringLiteral("2048")
+        << QStringLiteral("2047");
+    QTest::newRow("Line at -2048, up")
+        << 3 << QStringLiteral("arr_line") << 1 << QList<int>{147, 0, 2, 158, 0, -2048}
+        << QStringList{} << QStringLiteral("-2048") << QStringLiteral("-2048");
+}
+
+void TestPagesOperated::padKeepsToItsRange() {
+    QFETCH(int, page);
+    QFETCH(QString, pad);
+    QFETCH(int, arrow);
+    QFETCH(QList<int>, stored);
+    QFETCH(QStringList, frames);
+    QFETCH(QString, shownX);
+    QFETCH(QString, shownY);
+
+    showStored(stored, page);
+    auto* a = rig->c<ArrowControl>(pad);
+    QVERIFY(a->isVisible() && a->isEnabled());
+    QTest::mouseClick(a->pic_arrow(arrow), Qt::LeftButton);
+
+    QCOMPARE(rig->frames(), frames);
+    QCOMPARE(a->lbl_valx()->text(), shownX);
+    QCOMPARE(a->lbl_valy()->text(), shownY);
+    rig->shot(QStringLiteral("pad-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY(rig->prompter.unexpected().isEmpty());
+}
+
+// The fader rate runs 0 to 50 tenths of a second, starts at 5 and shows tenths.
+void TestPagesOperated::fadeRateInTenthsOfASecond() {
+    {
+        PagesRig fresh;
+        auto* f = fresh.c<zetSlider>(QStringLiteral("slide_FadeRate(0)"));
+        QCOMPARE(f->Min(), 0);
+        QCOMPARE(f->max(), 50);
+        QCOMPARE(f->Value(), 5);
+        QCOMPARE(f->lbl_value()->text(), QStringLiteral("0.5"));
+    }
+    showStored({245, 0, 25}, 2);
+    auto* f = rig->c<zetSlider>(QStringLiteral("slide_FadeRate(0)"));
+    QCOMPARE(f->lbl_value()->text(), QStringLiteral("2.5"));
+    rig->shot(QStringLiteral("fader-rate-2.5.png"));
+    // A click at the right end of the rail goes to the top of the range: 5 seconds.
+    const QRect rail = f->railRect();
+    QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rail.right() - 1, rail.center().y()));
+    QCOMPARE(rig->frames(), (QStringList{QStringLiteral("F0000F500003227\r"),
+                                         QStringLiteral("F0000F500003227\r")}));
+    QCOMPARE(f->Value(), 50);
+    QCOMPARE(f->lbl_value()->text(), QStringLiteral("5"));
+    QCOMPARE(rig->sim.value(245, 0), 50);
 }
 
 QTEST_MAIN(TestPagesOperated)
