@@ -107,8 +107,8 @@ void frm_Main::Main_SetControls() {
         }
     };
 
-    int input = 0;
-    if (!step([&] { input = valueOn(m_ctx.state, DT_MAIN_INPUT, 0); }))
+    std::optional<int> input;
+    if (!step([&] { input = knownInput(kModule, QStringLiteral("Main_SetControls")); }))
         return;
 
     const auto table = boundControlTable();
@@ -134,7 +134,24 @@ void frm_Main::Main_SetControls() {
     m_setControlsRunning = false;
 }
 
-void frm_Main::bindControl(const BoundControlDef& d, QWidget* w, int input) {
+std::optional<int> frm_Main::knownInput(const QString& module, const QString& procedure) {
+    const int32_t v = m_ctx.state.dt(DT_MAIN_INPUT).Value[0];
+    if (v >= 0 && v < ChannelCount) {
+        m_unknownInputLogged.reset();
+        return v;
+    }
+    if (m_unknownInputLogged != v) {
+        m_unknownInputLogged = v;
+        m_ctx.errors.logEntry(module, procedure, Err::Subscript,
+                              QStringLiteral("Main input %1 names no input: the per-input "
+                                             "settings are neither shown nor written")
+                                  .arg(v));
+    }
+    return std::nullopt;
+}
+
+// A per-input rule without a known input has no channel: its control keeps what it shows.
+void frm_Main::bindControl(const BoundControlDef& d, QWidget* w, std::optional<int> input) {
     if (d.dataType < 128 || d.kind == BoundKind::NoRule)
         return;
     const AppState& s = m_ctx.state;
@@ -154,7 +171,9 @@ void frm_Main::bindControl(const BoundControlDef& d, QWidget* w, int input) {
     case BoundKind::ArrowPad: {
         auto* a = static_cast<ArrowControl*>(w);
         const bool perInput = record(s, d.dataType).PerInput != 0;
-        const int ch = perInput ? input : 0;
+        if (perInput && !input)
+            break;
+        const int ch = perInput ? *input : 0;
         const int32_t x = valueOn(s, d.dataType, ch);
         const int32_t y = valueOn(s, d.dataType2, ch);
         if (recording)
@@ -173,8 +192,9 @@ void frm_Main::bindControl(const BoundControlDef& d, QWidget* w, int input) {
         } else {
             const bool rgb = r.RgbInputs != 0;
             const bool video = r.VideoInputs != 0;
-            if ((rgb && rgbInput(input)) || (video && videoInput(input)) || (!rgb && !video))
-                sl->setValue(valueOn(s, d.dataType, input));
+            if (input &&
+                ((rgb && rgbInput(*input)) || (video && videoInput(*input)) || (!rgb && !video)))
+                sl->setValue(valueOn(s, d.dataType, *input));
         }
         break;
     }
@@ -187,8 +207,9 @@ void frm_Main::bindControl(const BoundControlDef& d, QWidget* w, int input) {
         std::optional<int32_t> v;
         if (r.PerInput == 0)
             v = valueOn(s, d.dataType, 0);
-        else if ((r.RgbInputs != 0 && rgbInput(input)) || (r.VideoInputs != 0 && videoInput(input)))
-            v = valueOn(s, d.dataType, input);
+        else if (input && ((r.RgbInputs != 0 && rgbInput(*input)) ||
+                           (r.VideoInputs != 0 && videoInput(*input))))
+            v = valueOn(s, d.dataType, *input);
         if (recording)
             c->setEnabled(true);
         // A value a check box cannot show (outside 0..2) leaves it as it is.
@@ -209,7 +230,7 @@ void frm_Main::bindControl(const BoundControlDef& d, QWidget* w, int input) {
     }
 }
 
-void frm_Main::bindList(const BoundControlDef& d, QComboBox* cbo, int input) {
+void frm_Main::bindList(const BoundControlDef& d, QComboBox* cbo, std::optional<int> input) {
     const AppState& s = m_ctx.state;
     const QString name = QString::fromLatin1(d.name);
     const bool recording = s.MacroState == MacroRecording;
@@ -231,7 +252,10 @@ void frm_Main::bindList(const BoundControlDef& d, QComboBox* cbo, int input) {
     } else if (const auto which = sourceListFor(d.dataType)) {
         const int32_t v = valueOn(s, d.dataType, 0);
         QString source;
-        if (cbo->count() > 0 && sourceLookup(d.dataType, v, source)) {
+        if (v < 0 || v >= ChannelCount) {
+            // A value that names no input at all is shown as unknown: no row.
+            setListIndex(cbo, -1);
+        } else if (cbo->count() > 0 && sourceLookup(d.dataType, v, source)) {
             for (int i = 0; i < cbo->count(); ++i) {
                 if (cbo->itemText(i) == source) {
                     cbo->setCurrentIndex(i);
@@ -241,7 +265,9 @@ void frm_Main::bindList(const BoundControlDef& d, QComboBox* cbo, int input) {
         }
     } else {
         const DataTypeRecord& r = record(s, d.dataType);
-        const int32_t index = valueOn(s, d.dataType, r.PerInput != 0 ? input : 0);
+        if (r.PerInput != 0 && !input)
+            return;
+        const int32_t index = valueOn(s, d.dataType, r.PerInput != 0 ? *input : 0);
         if (recording)
             cbo->setEnabled(true);
         setListIndex(cbo, index);

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct AppContext;
@@ -82,6 +83,11 @@ public:
     // --- Control binding and list set-up -------------------------------------------------------
     void Main_SetControls();
     void Main_InitFrm_main();
+    // The current input: the channel-0 value of data type 130 when it names an input (0..10).
+    // Any other value, from the scaler or a loaded file, names no input: it is written to
+    // "error.log" once (under `module` and `procedure`) and nullopt comes back; per-input
+    // settings then have no channel to show or write.
+    std::optional<int> knownInput(const QString& module, const QString& procedure);
 
     // --- Link state ----------------------------------------------------------------------------
     bool Main_OpenComms();
@@ -193,8 +199,8 @@ private:
     void connectBoundEvents();
 
     // Binding (control_binding.cpp)
-    void bindControl(const BoundControlDef& d, QWidget* w, int input);
-    void bindList(const BoundControlDef& d, QComboBox* cbo, int input);
+    void bindControl(const BoundControlDef& d, QWidget* w, std::optional<int> input);
+    void bindList(const BoundControlDef& d, QComboBox* cbo, std::optional<int> input);
     void bindButtonFunctions();
     bool sourceLookup(int dataType, int channel, QString& source);
     void selectFlip(int index, int v);
@@ -246,6 +252,8 @@ private:
     int m_lastLeftTab = 0;
     QString m_typedCode;
     bool m_setControlsRunning = false;
+    // The value of data type 130 last written to the log as naming no input.
+    std::optional<int32_t> m_unknownInputLogged;
     std::unique_ptr<ProgressWindow> m_progress;
     bool m_closing = false;
     // The key events last handed to Form_KeyPress or Form_KeyUp, recognised while they travel on

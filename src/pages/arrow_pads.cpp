@@ -35,7 +35,13 @@ void padChange(PageFrame& f, const PadRule& rule, Guard& guard) {
         bool ready = false;
         step([&] {
             pad = f.single<ArrowControl>(QLatin1String(rule.name));
-            channel = rule.channel == Channel::CurrentInput ? f.currentInputChannel() : 0;
+            if (rule.channel == Channel::CurrentInput) {
+                const std::optional<int> input =
+                    f.currentInputChannel(QLatin1String(rule.name) + QStringLiteral("_change"));
+                if (!input)
+                    return;
+                channel = *input;
+            }
             storedX = f.stored(rule.dataTypeX, channel);
             storedY = f.stored(rule.dataTypeY, channel);
             ready = true;

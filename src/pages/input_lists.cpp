@@ -46,8 +46,12 @@ void listClick(PageFrame& f, const ListRule& rule, int index) {
     if (!listWrites(rule, index))
         return;
     step([&] {
-        const int channel = rule.channel == Channel::CurrentInput ? f.currentInputChannel() : 0;
-        f.write(rule.dataType, channel, self->currentIndex() + rule.offset);
+        const std::optional<int> channel =
+            rule.channel == Channel::CurrentInput
+                ? f.currentInputChannel(QString::fromLatin1(rule.name) + QStringLiteral("_Click"))
+                : 0;
+        if (channel)
+            f.write(rule.dataType, *channel, self->currentIndex() + rule.offset);
     });
 }
 
@@ -55,7 +59,11 @@ void autosetClick(PageFrame& f, const QString& procedure) {
     AppContext& ctx = f.context();
     StepRunner step(ctx.errors, PageModule::Code, procedure);
     int32_t result = TXRX_FAILED;
-    if (!step([&] { result = f.write(DT_AUTOSET, f.currentInputChannel(), 1); }))
+    // Without a known input there is nothing to set up automatically.
+    const std::optional<int> input = f.currentInputChannel(procedure);
+    if (!input)
+        return;
+    if (!step([&] { result = f.write(DT_AUTOSET, *input, 1); }))
         return;
     // The advice is shown unless the write went out unanswered or the program is in demo mode.
     if (result == TXRX_FAILED)

@@ -26,8 +26,8 @@ int32_t PageFrame::write(int dataType, int channel, int32_t value) {
     return User_ProtocolTXRX(m_ctx, CMD_WRITE, channel, value, dataType, reply, false);
 }
 
-int PageFrame::currentInputChannel() const {
-    return checkedCast<int16_t>(m_ctx.state.dt(DT_MAIN_INPUT).Value[0]);
+std::optional<int> PageFrame::currentInputChannel(const QString& procedure) {
+    return m_win.knownInput(PageModule::Main, procedure);
 }
 
 int32_t PageFrame::stored(int dataType, int channel) const {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct AppContext;
 
@@ -36,9 +37,10 @@ public:
 
     // Write step: one write of `value` to `dataType` on `channel`; the exchange's result.
     int32_t write(int dataType, int channel, int32_t value);
-    // The current input's channel: channel 0 of data type 130, as a 16-bit number (a stored value
-    // beyond 16 bits raises the overflow error).
-    int currentInputChannel() const;
+    // The current input's channel: channel 0 of data type 130. nullopt when that value names no
+    // input (written once to "error.log" under `procedure`): a per-input control then writes
+    // nothing, as there is no input to write to.
+    std::optional<int> currentInputChannel(const QString& procedure);
     // The stored value of a data type on a channel (a channel outside 0..10 raises error 9).
     int32_t stored(int dataType, int channel) const;
 

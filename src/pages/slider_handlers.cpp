@@ -14,8 +14,9 @@ using namespace pages;
 
 namespace {
 
-int channelOf(PageFrame& f, Channel c) {
-    return c == Channel::CurrentInput ? f.currentInputChannel() : 0;
+// The channel a slider writes on; none while the current input is unknown.
+std::optional<int> channelOf(PageFrame& f, Channel c, const QString& procedure) {
+    return c == Channel::CurrentInput ? f.currentInputChannel(procedure) : 0;
 }
 
 void adjusted(PageFrame& f, const SliderRule& rule, int index) {
@@ -33,7 +34,10 @@ void adjusted(PageFrame& f, const SliderRule& rule, int index) {
                 return;
         }
     }
-    if (!step([&] { f.write(rule.dataType, channelOf(f, rule.channel), self->Value()); }))
+    if (!step([&] {
+            if (const std::optional<int> ch = channelOf(f, rule.channel, procedure))
+                f.write(rule.dataType, *ch, self->Value());
+        }))
         return;
     switch (rule.followUp) {
     case SliderFollowUp::ButtonRefresh:
@@ -52,8 +56,9 @@ void mouseUp(PageFrame& f, const SliderRule& rule, int index) {
     StepRunner step(f.context().errors, PageModule::Code, procedure);
     int32_t result = TXRX_DONE;
     if (!step([&] {
-            result = f.write(rule.dataType, channelOf(f, rule.channel),
-                             f.member<zetSlider>(rule.name, index)->Value());
+            if (const std::optional<int> ch = channelOf(f, rule.channel, procedure))
+                result =
+                    f.write(rule.dataType, *ch, f.member<zetSlider>(rule.name, index)->Value());
         }))
         return;
     if (result == TXRX_BUSY)

@@ -11,6 +11,7 @@
 #include "zetSlider.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -37,7 +38,7 @@ private Q_SLOTS:
     void buttonFunctionsKeepStoredAliases();
     void stripFollowsModes();
     void reentryReturnsAtOnce();
-    void inputWithoutChannelIsReported();
+    void inputWithoutChannelIsLoggedOnce();
     void offlineRunSendsNothing();
     void builtInHandlersWriteOnce_data();
     void builtInHandlersWriteOnce();
@@ -254,7 +255,7 @@ void TestControlBinding::sourceLookup_data() {
     QTest::addColumn<QString>("list");
     QTest::addColumn<int>("dataType");
     QTest::addColumn<int>("channel");
-    QTest::addColumn<QString>("shown"); // the text shown; "RGB2" = unchanged
+    QTest::addColumn<QString>("shown"); // the text shown; "RGB2" = unchanged, empty = no row
     QTest::newRow("logo, after a left-out SDI row")
         << false << "cbo_set_program(0)" << 130 << 10 << "LOGO";
     QTest::newRow("SDI on a model without SDI")
@@ -262,7 +263,8 @@ void TestControlBinding::sourceLookup_data() {
     QTest::newRow("SDI on an SDI model") << true << "cbo_set_program(0)" << 130 << 9 << "SDI";
     QTest::newRow("preview channel 5") << false << "cbo_set_preview(0)" << 165 << 5 << "CV3";
     QTest::newRow("lock never logo") << false << "cbo_set_lock(0)" << 164 << 10 << "RGB2";
-    QTest::newRow("no such channel") << false << "cbo_set_lock(0)" << 164 << 42 << "RGB2";
+    // A value that names no input at all shows as unknown.
+    QTest::newRow("no such channel") << false << "cbo_set_lock(0)" << 164 << 42 << "";
 }
 
 void TestControlBinding::sourceLookup() {
@@ -338,17 +340,34 @@ void TestControlBinding::reentryReturnsAtOnce() {
     QCOMPARE(zoom->Value(), 300); // the outer run reaches the zoom slider afterwards
 }
 
-void TestControlBinding::inputWithoutChannelIsReported() {
+// A main input that names no input comes from outside (the scaler, a setup file): every run
+// shows the rest, no box is shown, and the log has one line for it until the input changes.
+void TestControlBinding::inputWithoutChannelIsLoggedOnce() {
     MainWinFixture f;
+    auto logged = [&f] {
+        QFile log(f.dir.filePath(QStringLiteral("error.log")));
+        return log.open(QIODevice::ReadOnly)
+                   ? QString::fromLatin1(log.readAll())
+                         .count(QStringLiteral("Error:9 Desc: Main input 11 names no input"))
+                   : -1;
+    };
+    f.setValue(187, 4, 120);
     f.setInput(11); // no such channel
-    f.prompter.answer(PromptAnswer::No);
+    f.setValue(134, 0, 300);
     f.bindQuietly();
-    QCOMPARE(f.prompter.asked().size(), size_t(1));
-    QCOMPARE(f.prompter.asked()[0].title, QStringLiteral("Application problem"));
+    f.bindQuietly();
+    QVERIFY(f.prompter.asked().empty());
+    QCOMPARE(logged(), 1);
     QVERIFY(!f.win->reentryFlag());
-    f.setInput(0);
-    f.bindQuietly(); // a later run works again
-    QCOMPARE(f.prompter.asked().size(), size_t(1));
+    QCOMPARE(f.c<zetSlider>(QStringLiteral("slide_zoom(0)"))->Value(), 300);
+    QCOMPARE(f.c<QComboBox>(QStringLiteral("cbo_set_program(0)"))->currentIndex(), -1);
+    f.setInput(4);
+    f.bindQuietly(); // a later run shows the input's settings again
+    QCOMPARE(f.c<zetSlider>(QStringLiteral("slide_brightness(0)"))->Value(), 120);
+    QCOMPARE(f.c<QComboBox>(QStringLiteral("cbo_set_program(0)"))->currentText(),
+             QStringLiteral("CV2"));
+    QCOMPARE(logged(), 1);
+    QVERIFY(f.prompter.asked().empty());
 }
 
 void TestControlBinding::offlineRunSendsNothing() {

@@ -184,22 +184,23 @@ void TestPageHandlers::failingStepIsReportedAndPadGuardCleared_data() {
 void TestPageHandlers::failingStepIsReportedAndPadGuardCleared() {
     QFETCH(int, answer);
     PagesRig r;
-    QVERIFY(r.bindAndConnect(1));
-    // A current input beyond 16 bits cannot be a channel: the pad's handler reports it.
-    r.ctx.state.dt(130).Value[0] = 70000;
+    QVERIFY(r.bindAndConnect(0));
+    // The preview's redraw after the SHIFT pad fails: each Change reports it.
+    PageFrame::of(*r.win)->setPipUpdate(
+        [] { throw ScalerError(Err::InvalidProperty, QStringLiteral("Invalid property value")); });
     r.prompter.answer(PromptAnswer(answer));
     r.prompter.answer(PromptAnswer(answer));
-    auto* tl = r.c<ArrowControl>("arr_tl");
-    QTest::mouseClick(tl->pic_arrow(2), Qt::LeftButton);
-    QTest::mouseClick(tl->pic_arrow(2), Qt::LeftButton); // the guard did not stay set
+    auto* shift = r.c<ArrowControl>("arr_shiftmain");
+    QTest::mouseClick(shift->pic_arrow(2), Qt::LeftButton);
+    QTest::mouseClick(shift->pic_arrow(2), Qt::LeftButton); // the guard did not stay set
 
     QCOMPARE(messageTitles(r.prompter),
              (QStringList{"Application problem", "Application problem"}));
-    QVERIFY(r.frames().isEmpty());
+    QCOMPARE(r.frames(), (QStringList{"F0000DA000001DB\r", "F0000DA000002DC\r"}));
     QFile log(r.dir.filePath(QStringLiteral("error.log")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
-    QVERIFY2(text.contains("frm_main") && text.contains("arr_tl_change"), text.constData());
+    QVERIFY2(text.contains("frm_main") && text.contains("arr_shiftmain_change"), text.constData());
 }
 
 void TestPageHandlers::programSourceShowsFrameOfItsKind_data() {
