@@ -106,11 +106,17 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
             return false;
     }
 
-    // The front-panel buttons take their functions from data type 170.
+    // The front-panel buttons take their functions from data type 170. A button whose function
+    // changes loses its alias: the name it shows is then the one its new function proposes.
     const DataTypeRecord& functions = s.dt(DT_BUTTON_OPTION);
     for (size_t b = 0; b <= 9; ++b)
-        if (!step(
-                [&] { s.ButtonDefs[b].FunctionIndex = checkedCast<int16_t>(functions.Value[b]); }))
+        if (!step([&] {
+                ButtonDef& def = s.ButtonDefs[b];
+                const int16_t function = checkedCast<int16_t>(functions.Value[b]);
+                if (function != def.FunctionIndex)
+                    def.Alias.fill(0);
+                def.FunctionIndex = function;
+            }))
             return true;
     step([&] { bar.setValue(kUpperBound); });
     return true;

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <algorithm>
 
 namespace {
 
@@ -195,6 +196,12 @@ void Main_ShowButtonRow(QComboBox* functionList, QLineEdit* aliasBox, const Butt
     if (functionList && functionIndex >= -1 && functionIndex < functionList->count())
         functionList->setCurrentIndex(functionIndex);
     if (!aliasBox)
+        return;
+    // A button never given an alias (no setup loaded, or a read gave it another function) shows
+    // the name its function proposes, which selecting the function put into the box.
+    const bool neverAssigned =
+        std::all_of(storedAlias.begin(), storedAlias.end(), [](char16_t c) { return c == 0; });
+    if (neverAssigned && functionList && functionList->currentIndex() >= 0)
         return;
     // A box that already holds this alias (as typed, without the blanks that fill the stored
     // field) is left alone: the operator may be typing in it.

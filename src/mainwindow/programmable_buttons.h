@@ -42,6 +42,7 @@ void Main_ButtonRefresh(int16_t i_messagetype, int32_t value, AppContext& ctx,
 // first, selects the function at `def.FunctionIndex` when the list has that many items (whose
 // change handler may overwrite the stored alias with the function's proposed one), then puts the
 // copy into the alias box, so that an alias loaded from a setup survives. The alias is shown up to
-// its first NUL (a record never assigned shows an empty box). A box whose text already makes that
-// alias (the same text without the filling blanks) is not rewritten.
+// its first NUL. An alias never assigned (all NULs) is not put back while the list shows a
+// function: the box keeps the name that function proposed, so the strip's caption names it. A box
+// whose text already makes that alias (the same text without the filling blanks) is not rewritten.
 void Main_ShowButtonRow(QComboBox* functionList, QLineEdit* aliasBox, const ButtonDef& def);

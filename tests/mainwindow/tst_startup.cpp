@@ -16,6 +16,7 @@
 #include "startup.h"
 #include "terminator.h"
 
+#include "ButtonStrip.h"
 #include "Larktab.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -47,6 +49,8 @@ private Q_SLOTS:
     void windowIsPaintedBeforeTheLinkOpens();
     void withoutSetupReadsBeforeAnyResync();
     void offlineStartReadsWhenBroughtOnline();
+    void firstStartStripNamesTheChosenFunctions_data();
+    void firstStartStripNamesTheChosenFunctions();
     void unitCountReadAsTheStoreReadsIt();
     void damagedDatabase_data();
     void damagedDatabase();
@@ -412,6 +416,61 @@ void TestStartup::offlineStartReadsWhenBroughtOnline() {
 
     pickEverySource(*w);
     checkScalerOwn(sim);
+}
+
+// Without "default.q5s" each front-panel button takes the function the scaler holds for it, and
+// the strip names it as the "Buttons" page does.
+void TestStartup::firstStartStripNamesTheChosenFunctions_data() {
+    QTest::addColumn<QList<int>>("functions"); // data type 170 on buttons 0..9
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("factory functions")
+        << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+        << QStringList{"Select RGB1", "Select RGB1", "Select RGB1", "Select RGB1", "Select RGB1",
+                       "Select RGB1", "Select RGB1", "Select RGB1", "Select RGB1", "Select RGB1"}
+        << QStringList{"RGB1", "RGB1", "RGB1", "RGB1", "RGB1",
+                       "RGB1", "RGB1", "RGB1", "RGB1", "RGB1"};
+    QTest::newRow("the scaler's own functions")
+        << QList<int>{3, 10, 14, 15, 0, 1, 2, 9, 11, 23}
+        << QStringList{"Select CV1",  "Zoom In",     "Freeze",      "Recall Preset 1",
+                       "Select RGB1", "Select RGB2", "Select RGB3", "Select LOGO",
+                       "Zoom Out",    "Film Mode"}
+        << QStringList{"CV1", "Z+", "FRZ", "P1", "RGB1", "RGB2", "RGB3", "LOGO", "Z-", "FILM"};
+}
+
+void TestStartup::firstStartStripNamesTheChosenFunctions() {
+    QFETCH(QList<int>, functions);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, names);
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    for (int b = 0; b < 10; ++b)
+        sim.setValue(170, b, functions[b]);
+    Instance app(sim.tcpPort());
+    app.startup.setMainWindowReady([&app](frm_Main& w) { installPages(w, app.ctx); });
+    app.prompter.answer(PromptAnswer::Ok); // "Startup error"
+    QVERIFY(app.start());
+    frm_Main* w = app.window();
+    QStringList shownListed, shownAliases, captions;
+    for (int b = 0; b < 10; ++b) {
+        shownListed << w->ctl<QComboBox>(controlObjectName("cbo_buttonSetup", b))->currentText();
+        shownAliases << w->ctl<QLineEdit>(controlObjectName("lbl_buttonalias", b))->text();
+        captions << w->buttonStrip()->lbl_bttn(b)->text();
+    }
+    QCOMPARE(shownListed, listed);
+    QCOMPARE(shownAliases, names);
+    QCOMPARE(captions, names);
+    const QString out = qEnvironmentVariable("Q5_TEST_OUTPUT");
+    if (!out.isEmpty() && QDir().mkpath(out)) {
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        w->grab().save(QDir(out).filePath(QStringLiteral("first-start-strip-%1.png").arg(tag)));
+        w->Main_ShowPageFrame(0, 4);
+        w->grab().save(QDir(out).filePath(QStringLiteral("first-start-buttons-%1.png").arg(tag)));
+    }
+    // Nothing went back to the scaler: it keeps its functions.
+    for (int b = 0; b < 10; ++b)
+        QCOMPARE(sim.value(170, b), functions[b]);
+    QCOMPARE(app.prompter.asked().size(), size_t(1));
 }
 
 // "Number of Channels=1.0" loads as 1, and the start-up sizes the unit array by the same rule:
