@@ -57,7 +57,7 @@ QString presetOption(QSqlDatabase& db, int dataType, qint64 value) {
         .value_or(QString());
 }
 
-QString deviceOption(QSqlDatabase& db, int type, int dataType, qint64 value) {
+QString deviceOption(QSqlDatabase& db, qint64 type, int dataType, qint64 value) {
     return rowsText(db,
                     QStringLiteral("SELECT dtoptions.text FROM DataTypes "
                                    "INNER JOIN dtoptions ON DataTypes.Option = dtoptions.option "
@@ -105,7 +105,8 @@ QString settingsListing(AppContext& ctx, QSqlDatabase& db, int showAll) {
         text = QStringLiteral("These are the setting last read from the scaler using the load "
                               "command") +
                crlf;
-        const int type = int16_t(s.dt(DT_SCALER_TYPE).Value[0]);
+        // The scaler type and the button functions are shown as read, never cut to 16 bits.
+        const qint64 type = s.dt(DT_SCALER_TYPE).Value[0];
         for (int i = 0; i < DataTypeCount && !step.left(); ++i) {
             const int dt = i + DT_FIRST;
             const DataTypeRecord& r = s.DataTypeTable[std::size_t(i)];
@@ -118,8 +119,7 @@ QString settingsListing(AppContext& ctx, QSqlDatabase& db, int showAll) {
                 for (int c = range.first; c <= last && !step.left(); ++c) {
                     step([&] {
                         const bool button = dt == DT_BUTTON_OPTION;
-                        const qint64 value = button ? qint64(int16_t(r.Value[std::size_t(c)]))
-                                                    : qint64(r.Value[std::size_t(c)]);
+                        const qint64 value = r.Value[std::size_t(c)];
                         const QString option = deviceOption(db, type, dt, value);
                         const QString name = nameText(db, dt);
                         const QString shown = option.isEmpty() ? QString::number(value) : option;

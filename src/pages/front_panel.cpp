@@ -76,11 +76,11 @@ private:
 
 void actionButton(PageFrame& f, int value, int dataType, int channel) {
     AppContext& ctx = f.context();
-    // A button without a function stands for no setting: there is nothing to write or show.
-    if (dataType < DT_FIRST || dataType > DT_LAST)
-        return;
     StepRunner step(ctx.errors, PageModule::Main, QStringLiteral("buttonstrip_actionButton"));
-    if (!step([&] { f.write(dataType, channel, value); }))
+    // A button without a function stands for no setting: there is nothing to write, but the
+    // buttons and the controls still show the stored values.
+    const bool setting = dataType >= DT_FIRST && dataType <= DT_LAST;
+    if (setting && !step([&] { f.write(dataType, channel, value); }))
         return;
     if (dataType == DT_PRESET && ctx.state.Settings.AutoSyncPS) {
         frm_Main& w = f.window();

@@ -75,6 +75,8 @@ class TestFrontPanel : public QObject {
 private Q_SLOTS:
     void stripActionWritesItsSetting_data();
     void stripActionWritesItsSetting();
+    void everyActionShowsTheStoredValues_data();
+    void everyActionShowsTheStoredValues();
     void presetRecallReadsTheScalerBack_data();
     void presetRecallReadsTheScalerBack();
     void digitKeys_data();
@@ -169,6 +171,41 @@ void TestFrontPanel::stripActionWritesItsSetting() {
     QCOMPARE(r.frames(), frames);
     QVERIFY(r.prompter.asked().empty());
     QVERIFY(!r.terminator.requested());
+}
+
+// Whatever a button stands for, even no setting at all, its action ends with the buttons and the
+// controls showing the stored values, sending nothing more.
+void TestFrontPanel::everyActionShowsTheStoredValues_data() {
+    QTest::addColumn<int>("function");
+    QTest::addColumn<QStringList>("frames");
+    QTest::newRow("no function") << NoFunction << QStringList{};
+    QTest::newRow("toggle") << Freeze << QStringList{"F00009C0000019D\r"};
+}
+
+void TestFrontPanel::everyActionShowsTheStoredValues() {
+    QFETCH(int, function);
+    QFETCH(QStringList, frames);
+    PagesRig r;
+    r.set(134, 0, 100);
+    r.set(172, 0, 1);
+    r.ctx.state.ButtonDefs[0].FunctionIndex = int16_t(function);
+    r.ctx.state.ButtonDefs[1].FunctionIndex = int16_t(ZoomIn);
+    QVERIFY(r.bindAndConnect(0));
+    // The zoom changes behind the panel's back: the table has 300, the slider and the zoom
+    // button's copy still 100.
+    r.ctx.state.dt(134).Value[0] = 300;
+    auto* zoom = r.c<zetSlider>(QStringLiteral("slide_zoom(1)"));
+    QCOMPARE(zoom->Value(), 100);
+    ButtonStrip* strip = r.win->buttonStrip();
+
+    QTest::mouseClick(strip->pic_bttn1(0), Qt::LeftButton);
+    QCOMPARE(r.frames(), frames);
+    QCOMPARE(zoom->Value(), 300);
+    // The zoom button steps on from the stored value.
+    r.sim.clearCommands();
+    QTest::mouseClick(strip->pic_bttn1(1), Qt::LeftButton);
+    QCOMPARE(r.frames(), QStringList{"F00008600012DB4\r"});
+    QVERIFY(r.prompter.asked().empty());
 }
 
 void TestFrontPanel::presetRecallReadsTheScalerBack_data() {
@@ -295,6 +332,9 @@ void TestFrontPanel::digitKeys() {
     if (Held(held) == Held::BlockTransfer)
         transfer.emplace(r.ctx.link);
     r.showPage(4);
+    // An alias box shows its function's name: the operator empties it before typing.
+    if (auto* box = qobject_cast<QLineEdit*>(target))
+        box->clear();
     focusOn(r, target);
     QSignalSpy spy(r.win->buttonStrip(), &ButtonStrip::ActionButton);
 

@@ -250,12 +250,12 @@ void TestSystemSettings::allSettingsListing_data() {
            "\r\nH Shift\r\t Channel:SV3\t\t8"
            "\r\nH Shift\r\t Channel:SDI\t\t-9"
            "\r\nH Shift\r\t Channel:LOGO\t\t10";
-    // Function numbers are 16-bit: 65545 is function 9; an SDI function on a scaler without SDI
-    // and a number without a function show as numbers; channel 10 is no button.
+    // A function number is shown as read: 65545 is no function 9; an SDI function on a scaler
+    // without SDI and a number without a function show as numbers; channel 10 is no button.
     QTest::newRow("buttons 1 to 10")
         << 170 << 1 << QList<int>{0, 65545, 24, 10, 14, 15, 19, 22, 23, -1, 3}
         << "\r\nButton Option\r\t Button:1\t\t\tSelect RGB1\r"
-           "\r\nButton Option\r\t Button:2\t\t\tSelect LOGO\r"
+           "\r\nButton Option\r\t Button:2\t\t\t65545"
            "\r\nButton Option\r\t Button:3\t\t\t24"
            "\r\nButton Option\r\t Button:4\t\t\tZoom In\r"
            "\r\nButton Option\r\t Button:5\t\t\tFreeze\r"
@@ -268,6 +268,9 @@ void TestSystemSettings::allSettingsListing_data() {
                                << "\r\nBuzzer\r\t\t\t\tOn\r";
     QTest::newRow("scaler type without options")
         << 203 << 4 << QList<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0} << "\r\nBuzzer\r\t\t\t\t1";
+    // 65537 is no scaler type 1.
+    QTest::newRow("scaler type above 16 bits")
+        << 203 << 65537 << QList<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0} << "\r\nBuzzer\r\t\t\t\t1";
 }
 
 void TestSystemSettings::allSettingsListing() {
