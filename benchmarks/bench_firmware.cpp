@@ -39,7 +39,7 @@ bench::Turn panelTurn(AppContext& ctx, ScriptedPrompter& prompter, const QString
     ctx.state.Settings.FirmwarePath = folder;
     frm_programme window(ctx);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.firmware().timings.idListenMs = kIdListenMs;
+    ctx.link.timings().firmware.idListenMs = kIdListenMs;
     window.show();
     QCoreApplication::processEvents();
     QElapsedTimer clock;

@@ -6,7 +6,6 @@ namespace {
 
 const QString kModule = QStringLiteral("mod_scler_user_commands");
 const QString kProcedure = QStringLiteral("User_ProtocolTXRX : ");
-constexpr int kAnswerWaitMs = 100;
 // The most of a reply quoted in an error report (a normal answer is 16 characters).
 constexpr qsizetype kReplyShownMax = 64;
 constexpr int16_t kMacroCountMax = 32767;
@@ -168,7 +167,7 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
     int32_t result = TXRX_FAILED;
     if (cmd == CMD_READ) {
         // 8.
-        if (ctx.link.SendAndWaitFor(bytes, kLineEnd, reply, kAnswerWaitMs, false)) {
+        if (ctx.link.SendAndWaitFor(bytes, kLineEnd, reply, ctx.link.timings().answerMs, false)) {
             result = TXRX_DONE;
         } else if (!quiet) {
             ctx.errors.Adderror(kModule,
@@ -180,7 +179,8 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
         // 9. Read-only data types are kept in the table only.
         if (st.dt(dataType).ReadOnly != 0) {
             result = TXRX_DONE;
-        } else if (ctx.link.SendAndWaitFor(bytes, kAcknowledged, reply, kAnswerWaitMs, false)) {
+        } else if (ctx.link.SendAndWaitFor(bytes, kAcknowledged, reply, ctx.link.timings().answerMs,
+                                           false)) {
             result = TXRX_DONE;
             // The acknowledgement is a whole line: its rest must not settle the next command.
             ctx.link.finishLine();

@@ -15,15 +15,12 @@
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 3000;
 // The most read from a socket in one go: a flooding peer must leave room for the other events
 // (the deadline among them).
 constexpr qsizetype kReadChunkLimit = 64 * 1024;
-// The rest of a line is awaited while its bytes keep coming at least this often (at the least;
-// a slow serial line allows a few of its byte times), and never longer than the cap in all.
-constexpr int kLineGapMinMs = 2;
+// The rest of a line is awaited while its bytes keep coming at least this many byte times apart
+// (and the timings' least gap).
 constexpr int kLineGapBytes = 4;
-constexpr int kLineTailCapMs = 30;
 
 // IPv4 in dotted decimal (each part 0..255, leading zeros read as decimal, as the link settings
 // store it: "192.168.001.001"), or an IPv6 literal. Names and short or octal forms are refused.
@@ -121,6 +118,7 @@ QString serialOpenError(QSerialPort& port, const QString& path) {
 } // namespace
 
 struct ScalerLink::Impl {
+    LinkTimings timings;
     ConfigProvider config;
     PortMapper mapper = &ScalerLink::defaultPortMapping;
     QString error;
@@ -202,9 +200,9 @@ struct ScalerLink::Impl {
     // How long a line may pause between two of its bytes.
     int lineGapMs() const {
         if (baud <= 0)
-            return kLineGapMinMs;
+            return timings.lineGapMinMs;
         const int ms = int((qint64(kLineGapBytes) * 10 * 1000 + baud - 1) / baud);
-        return qMax(kLineGapMinMs, ms);
+        return qMax(timings.lineGapMinMs, ms);
     }
 
     // Runs a local event loop until `cond` holds, the link is lost or `ms` have passed. The
@@ -267,6 +265,14 @@ ScalerLink::ScalerLink(QObject* parent) : QObject(parent), d(std::make_unique<Im
 
 ScalerLink::~ScalerLink() {
     delete d->dev;
+}
+
+LinkTimings& ScalerLink::timings() {
+    return d->timings;
+}
+
+const LinkTimings& ScalerLink::timings() const {
+    return d->timings;
 }
 
 void ScalerLink::setConfigProvider(ConfigProvider p) {
@@ -348,7 +354,7 @@ bool ScalerLink::OpenLink(int channel) {
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         connect(sock, &QTcpSocket::connected, &loop, &QEventLoop::quit);
         connect(sock, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-        timer.start(kConnectTimeoutMs);
+        timer.start(d->timings.connectMs);
         if (sock->state() != QAbstractSocket::ConnectedState &&
             sock->state() != QAbstractSocket::UnconnectedState)
             loop.exec();
@@ -638,7 +644,7 @@ void ScalerLink::SendText(const QByteArray& text, bool hex) {
 
 void ScalerLink::finishLine() {
     d->lineOpen = !d->in.contains('\r');
-    d->lineDeadline = QDeadlineTimer(kLineTailCapMs, Qt::PreciseTimer);
+    d->lineDeadline = QDeadlineTimer(d->timings.lineTailCapMs, Qt::PreciseTimer);
 }
 
 void ScalerLink::awaitLineEnd() {

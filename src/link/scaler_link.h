@@ -15,6 +15,7 @@
 // peer hangs up, the device goes away) is reported once through linkLost(); until it is opened
 // again wasLost() tells it apart from a link closed on purpose.
 
+#include "link_timings.h"
 #include "records.h"
 
 #include <QByteArray>
@@ -50,6 +51,10 @@ public:
 
     explicit ScalerLink(QObject* parent = nullptr);
     ~ScalerLink() override;
+
+    // How long the link and the exchanges over it wait (the program's defaults until changed).
+    LinkTimings& timings();
+    const LinkTimings& timings() const;
 
     void setConfigProvider(ConfigProvider provider);
     void setPortMapper(PortMapper mapper);

@@ -102,10 +102,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Video Mode Generator");
 const QString kAppTitle = QStringLiteral("Q5 Control Panel");
-constexpr int kStartTimeoutMs = 1000;
-constexpr int kPageAckTimeoutMs = 200;
-constexpr int kCountTimeoutMs = 100;
-constexpr int kPageReadTimeoutMs = 5000;
 // Shortest answers that hold the positions read (counted from 1): page 0 up to 39, page 1 up to 24.
 constexpr int kPage0Needed = 39;
 constexpr int kPage1Needed = 24;
@@ -158,7 +154,7 @@ bool Resolution_Program(AppContext& ctx, QWidget* form) {
 
     QByteArray reply;
     if (!ctx.link.SendAndWaitFor(SFrame::StartFrameHex(), SFrame::AckFrame(), reply,
-                                 kStartTimeoutMs, true)) {
+                                 ctx.link.timings().resolutionStartMs, true)) {
         ctx.prompter.message(kTitle, QStringLiteral("Can't Communicate with scaler"),
                              PromptIcon::None, PromptButtons::Ok);
         return false;
@@ -167,7 +163,8 @@ bool Resolution_Program(AppContext& ctx, QWidget* form) {
     auto sendPage = [&](int item, int page, const QByteArray& data) {
         QByteArray ack;
         const QByteArray frame = SFrame::BlockWrite(SFrame::AreaResolution, item, page, data);
-        if (ctx.link.SendAndWaitFor(frame, SFrame::AckFrame(), ack, kPageAckTimeoutMs, false))
+        if (ctx.link.SendAndWaitFor(frame, SFrame::AckFrame(), ack,
+                                    ctx.link.timings().resolutionPageAckMs, false))
             return true;
         ctx.prompter.message(kTitle, QStringLiteral("No Ack Received !"), PromptIcon::None,
                              PromptButtons::Ok);
@@ -201,7 +198,7 @@ bool Resolution_Read(AppContext& ctx, QWidget* form) {
     ctx.link.FlushInput();
     QByteArray reply;
     if (!ctx.link.SendAndWaitFor(SFrame::ResolutionCountRead(), QByteArrayLiteral("\r"), reply,
-                                 kCountTimeoutMs, true))
+                                 ctx.link.timings().resolutionCountMs, true))
         return false;
     if (reply.startsWith("F0000"))
         return false;
@@ -239,7 +236,7 @@ bool Resolution_Read(AppContext& ctx, QWidget* form) {
         ResolutionRecord& e = table[static_cast<size_t>(i)];
         QByteArray answer;
         ctx.link.SendAndReadFrame(SFrame::BlockRead(SFrame::AreaResolution, i - 1, 0), answer,
-                                  kPageReadTimeoutMs, false);
+                                  ctx.link.timings().resolutionPageReadMs, false);
         if (answer.size() >= kPage0Needed) {
             QString name = QString::fromLatin1(answer.mid(8, 24));
             while (name.startsWith(QLatin1Char(' ')))
@@ -265,7 +262,7 @@ bool Resolution_Read(AppContext& ctx, QWidget* form) {
             return false;
         answer.clear();
         ctx.link.SendAndReadFrame(SFrame::BlockRead(SFrame::AreaResolution, i - 1, 1), answer,
-                                  kPageReadTimeoutMs, false);
+                                  ctx.link.timings().resolutionPageReadMs, false);
         if (answer.size() >= kPage1Needed) {
             e.HTotal = field(word(answer, 11), i, "HTotal");
             e.HSync = field(word(answer, 13), i, "HSync");

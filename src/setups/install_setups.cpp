@@ -129,8 +129,8 @@ TransferServices servicesFor(frm_Main& w, AppContext& ctx, const std::shared_ptr
     };
     s.requestTestcardCount = [&ctx](QByteArray& reply) {
         // The parameter frame reading the test-card count (217) on channel 0, as hex pairs.
-        return ctx.link.SendAndReadCount(QByteArrayLiteral("463830303044393F3F0D"), reply, 16, 300,
-                                         true);
+        return ctx.link.SendAndReadCount(QByteArrayLiteral("463830303044393F3F0D"), reply, 16,
+                                         ctx.link.timings().testcardCountMs, true);
     };
     s.readTestcard = [shared, progress](TestcardSegments& card, int cardNo) {
         return shared->testcards->Image_ReadTestcard(card, cardNo, cardNo, &progress());

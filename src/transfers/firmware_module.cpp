@@ -89,11 +89,15 @@ void FirmwareModule::box(const QString& text, int style) {
     MsgBoxEx(m_ctx.prompter, text, style, kBoxTitle, at.x(), at.y());
 }
 
+const FirmwareTimings& FirmwareModule::timings() const {
+    return m_ctx.link.timings().firmware;
+}
+
 int FirmwareModule::Firmware_GetPTBT(QString& text) {
     int result = 0;
     QString name;
     QByteArray answer;
-    if (m_ctx.link.SendAndReadFrame(SFrame::NameQuery(), answer, timings.queryMs, false)) {
+    if (m_ctx.link.SendAndReadFrame(SFrame::NameQuery(), answer, timings().queryMs, false)) {
         if (SFrame::isUnknownQueryAnswer(answer)) {
             // The firmware does not know the name query, nor then the version query.
             text = latin1(answer);
@@ -105,7 +109,7 @@ int FirmwareModule::Firmware_GetPTBT(QString& text) {
             name = latin1(SFrame::nameFromAnswer(answer));
     }
     answer.clear();
-    if (m_ctx.link.SendAndReadFrame(SFrame::VersionQuery(), answer, timings.queryMs, false)) {
+    if (m_ctx.link.SendAndReadFrame(SFrame::VersionQuery(), answer, timings().queryMs, false)) {
         if (const auto version = SFrame::versionFromAnswer(answer))
             result = *version;
         else
@@ -121,10 +125,10 @@ bool FirmwareModule::Firmware_GetIdent(QString& ident) {
     status(QStringLiteral("Getting Id...."));
     QByteArray reply;
     // Whether the restart is acknowledged does not matter: the identification tells.
-    m_ctx.link.SendAndWaitFor(SFrame::ResetFrame(), SFrame::AckFrame(), reply, timings.resetAckMs,
+    m_ctx.link.SendAndWaitFor(SFrame::ResetFrame(), SFrame::AckFrame(), reply, timings().resetAckMs,
                               false);
     reply.clear();
-    m_ctx.link.SendAndWaitFor(QByteArray(), QByteArray(), reply, timings.identListenMs, false);
+    m_ctx.link.SendAndWaitFor(QByteArray(), QByteArray(), reply, timings().identListenMs, false);
     const QString text = latin1(reply);
     const QString id =
         text.contains(QLatin1String("id=")) ? Firmware::identificationFrom(text) : QString();
@@ -172,12 +176,12 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
     if (Firmware_CheckAbort())
         return false;
     QByteArray reply;
-    if (!link.SendAndWaitFor(SFrame::ResetFrame(), SFrame::AckFrame(), reply, timings.resetAckMs,
+    if (!link.SendAndWaitFor(SFrame::ResetFrame(), SFrame::AckFrame(), reply, timings().resetAckMs,
                              false)) {
         if (Firmware_CheckAbort())
             return false;
         reply.clear();
-        link.SendAndWaitFor(QByteArray(), QByteArray(), reply, timings.resetListenMs, false);
+        link.SendAndWaitFor(QByteArray(), QByteArray(), reply, timings().resetListenMs, false);
         if (reply.isEmpty())
             box(QStringLiteral("Turn unit off, click OK, then turn unit on."));
     }
@@ -186,7 +190,7 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
 
     status(QStringLiteral("Waiting for ID..."));
     QByteArray idText;
-    link.SendAndWaitFor(QByteArray(), QByteArray(), idText, timings.idListenMs, false);
+    link.SendAndWaitFor(QByteArray(), QByteArray(), idText, timings().idListenMs, false);
     if (Firmware_CheckAbort())
         return false;
     auto noIdentification = [this] {
@@ -238,7 +242,8 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
     status(latin1(idText));
 
     reply.clear();
-    if (!link.SendAndWaitFor(QByteArray(), QByteArrayLiteral("S"), reply, timings.startMs, false)) {
+    if (!link.SendAndWaitFor(QByteArray(), QByteArrayLiteral("S"), reply, timings().startMs,
+                             false)) {
         box(QStringLiteral("Unit did not reply with S ") + latin1(idText));
         buttons(true, false);
         return false;
@@ -246,7 +251,7 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
     status(QStringLiteral("Programming ..."));
     QByteArray answer;
     if (!link.SendAndWaitFor(QByteArrayLiteral("Y"), QByteArrayLiteral("A"), answer,
-                             timings.readyMs, false)) {
+                             timings().readyMs, false)) {
         box(QStringLiteral("Unit did not reply with Y"));
         buttons(true, false);
         return false;
@@ -291,7 +296,7 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
         block.append(QByteArray(32 - block.size(), '\0'));
         if (answer == "A") {
             status(QStringLiteral("Programming... ") + QString::number(counter));
-            link.SendBlockAndReadCount(block, answer, 1, timings.blockMs, false);
+            link.SendBlockAndReadCount(block, answer, 1, timings().blockMs, false);
             ++counter;
         } else {
             if (link.wasLost())

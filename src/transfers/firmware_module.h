@@ -15,6 +15,7 @@
 #include <functional>
 
 struct AppContext;
+struct FirmwareTimings;
 
 // What the procedures drive on the firmware programming window.
 class FirmwareView {
@@ -26,19 +27,6 @@ public:
     virtual void setAbortEnabled(bool enabled) = 0;
     // The window's Left and Top in twips: where the procedures' message boxes go.
     virtual QPoint boxPlace() const = 0;
-};
-
-// How long each step waits (milliseconds). The defaults are the boot loader's own timing; tests
-// shorten the listens that always run their full time.
-struct FirmwareTimings {
-    int queryMs = 100;        // name and version queries
-    int resetAckMs = 400;     // acknowledgement of the restart
-    int resetListenMs = 1000; // anything at all when the acknowledgement did not come
-    int identListenMs = 5000; // identification after a restart on its own
-    int idListenMs = 10000;   // identification before an upload
-    int startMs = 1000;       // "S" after "U"
-    int readyMs = 9999;       // "A" after "Y"
-    int blockMs = 9999;       // the answer to each block
 };
 
 namespace Firmware {
@@ -65,8 +53,6 @@ public:
     using ViewProvider = std::function<FirmwareView*()>;
     explicit FirmwareModule(AppContext& ctx, ViewProvider view = {});
 
-    FirmwareTimings timings;
-
     // The firmware's file name (with ".q5") in `text` and its version code as the result, 0 when
     // it gave none. `text` is empty when there is no usable name, and holds the raw answer when
     // the firmware does not know the name query.
@@ -83,6 +69,8 @@ public:
 
 private:
     FirmwareView* view() const { return m_view ? m_view() : nullptr; }
+    // The boot loader's waits, from the link's timings.
+    const FirmwareTimings& timings() const;
     void status(const QString& text);
     void progress(int percent);
     void buttons(bool programme, bool abort);

@@ -17,7 +17,6 @@
 namespace {
 
 const QString kModule = QStringLiteral("mod_imageinfo");
-constexpr int kCountTimeoutMs = 300;
 
 // Design positions are in twips, 15 to the pixel.
 int px(int twips) {
@@ -99,8 +98,8 @@ void frm_imageinfo::Form_Load() {
     if (gui)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     QByteArray reply;
-    const bool answered =
-        m_ctx.link.SendAndReadCount(SFrame::TestcardCountRead(), reply, 16, kCountTimeoutMs, true);
+    const bool answered = m_ctx.link.SendAndReadCount(SFrame::TestcardCountRead(), reply, 16,
+                                                      m_ctx.link.timings().testcardCountMs, true);
     const std::optional<int> count = answered ? SFrame::parseCount(reply) : std::nullopt;
     if (gui)
         QGuiApplication::restoreOverrideCursor();

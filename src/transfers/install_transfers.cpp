@@ -93,17 +93,9 @@ void TransfersInstall::mnu_tools_readtestcard_Click() {
     });
 }
 
-void TransfersInstall::setFirmwareTimings(const FirmwareTimings& t) {
-    m_timings = std::make_unique<FirmwareTimings>(t);
-    if (m_programme)
-        m_programme->firmware().timings = t;
-}
-
 frm_programme* TransfersInstall::programmeWindow() {
     if (!m_programme) {
         m_programme = new frm_programme(m_ctx, &m_main);
-        if (m_timings)
-            m_programme->firmware().timings = *m_timings;
         frm_programme* w = m_programme;
         w->setCheckUpdateHandler([this] { checkForUpdates(false); });
         w->setAbortDownloadHandler([this] { m_client.abort(); });

@@ -39,9 +39,6 @@ public:
     void mnu_tools_logoupload_Click();
     void mnu_tools_readtestcard_Click();
 
-    // Timings given to every firmware window made from now on (tests shorten the listens).
-    void setFirmwareTimings(const FirmwareTimings& t);
-
     // The update check: from the firmware window (`fromMenu` false) or Help > "Check for
     // &updates" (boxes at the main window, the upload in the shown firmware window).
     void checkForUpdates(bool fromMenu);
@@ -57,7 +54,6 @@ private:
     frm_Main& m_main;
     AppContext& m_ctx;
     QPointer<frm_programme> m_programme;
-    std::unique_ptr<FirmwareTimings> m_timings;
     UpdateClient m_client;
     std::function<bool(const QString&)> m_starter;
     bool m_checking = false; // the Help menu's check runs

@@ -101,8 +101,6 @@ void completeRead(QList<QByteArray>& segments) {
 namespace {
 
 const QString kModule = QStringLiteral("mod_scaler_imageccir");
-constexpr int kBlockReadTimeoutMs = 1000;
-constexpr int kCountTimeoutMs = 300;
 constexpr double kSecondsPerBlock = 0.014;
 constexpr int kSegmentTextIntervalMs = 50;
 
@@ -152,8 +150,8 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, in
 
     // The scaler must answer before anything is asked of it.
     QByteArray reply;
-    if (!m_ctx.link.SendAndReadCount(SFrame::TestcardCountRead(), reply, 16, kCountTimeoutMs,
-                                     true)) {
+    if (!m_ctx.link.SendAndReadCount(SFrame::TestcardCountRead(), reply, 16,
+                                     m_ctx.link.timings().testcardCountMs, true)) {
         noCommunications();
         return false;
     }
@@ -175,7 +173,7 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, in
         Image_SetProgress(int(roundEven(i * 100.0 / 8448.0)), form);
         reply.clear();
         m_ctx.link.SendAndReadFrame(SFrame::BlockRead(SFrame::AreaTestcards, card, i), reply,
-                                    kBlockReadTimeoutMs, false);
+                                    m_ctx.link.timings().testcardBlockReadMs, false);
         const std::optional<QByteArray> segment = TestcardFile::segmentOf(reply);
         if (!segment) {
             noCommunications();

@@ -18,7 +18,6 @@ namespace {
 const QString kModule = QStringLiteral("mod_scaler_imageccir");
 const QString kAppTitle = QStringLiteral("Q5 Control Panel");
 const QString kNoImage = QStringLiteral("Could not get image paramteters");
-constexpr int kAckTimeoutMs = 200;
 constexpr int kPumpIntervalMs = 10;
 // The most a picture may take decoded (MiB). No picture of more than 2 * 270336 * 254 / 10
 // pixels (13.7 million) fits a card whatever its colours: 105 MiB at the 8 bytes a pixel of
@@ -362,7 +361,8 @@ bool TestcardModule::Image_ProtocolTransmit(const QByteArray& text) {
             SFrame::BlockWrite(SFrame::AreaTestcards, TestcardNumber, TestcardBlockCount,
                                TestcardTxBuffer.left(TestcardStream::BlockSize));
         QByteArray reply;
-        if (!m_ctx.link.SendAndWaitFor(frame, SFrame::AckFrame(), reply, kAckTimeoutMs, false))
+        if (!m_ctx.link.SendAndWaitFor(frame, SFrame::AckFrame(), reply,
+                                       m_ctx.link.timings().testcardAckMs, false))
             result = false;
         TestcardTxBuffer.remove(0, TestcardStream::BlockSize);
         ++TestcardBlockCount;

@@ -111,7 +111,7 @@ void TestArrowControl::repeatAtALimitStillReports() {
     a.setValueY(-100);
     QSignalSpy change(&a, &ArrowControl::Change);
     QTest::mousePress(a.pic_arrow(Up), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(change.count() >= 3, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(change.count() >= 3, 20000);
     QTest::mouseRelease(a.pic_arrow(Up), Qt::LeftButton);
     for (const auto& args : change)
         QCOMPARE(args.at(1).toInt(), -100);
@@ -253,7 +253,7 @@ void TestArrowControl::repeatEndsWithoutItsRelease() {
             other.grabMouse();
     }
     const int before = change.count();
-    QTRY_VERIFY_WITH_TIMEOUT(!a.repeatTimer().isActive(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.repeatTimer().isActive(), 20000);
     QCOMPARE(change.count(), before);
     QCOMPARE(a.heldArrow(), int(ArrowControl::NoArrow));
     QVERIFY(!a.arrowShowsPressed(Right));

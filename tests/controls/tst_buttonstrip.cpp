@@ -238,8 +238,8 @@ void TestButtonStrip::blinkChangesPictureEverySecond() {
     pass(s, 3, inputButton(2));
     s.ButtonPress(3);
     QVERIFY(s.showsPressed(3));
-    QTRY_VERIFY_WITH_TIMEOUT(!s.showsPressed(3), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(s.showsPressed(3), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.showsPressed(3), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.showsPressed(3), 20000);
 }
 
 void TestButtonStrip::lampsRepaintOnlyWhenTheyChange() {
@@ -277,7 +277,7 @@ void TestButtonStrip::repeatTicksAndRelease() {
     QCOMPARE(s.rpttime().interval(), 20);
     QCOMPARE(s.HeldButton(), 2);
     // One step at the press, then 5 per tick, held at max.
-    QTRY_VERIFY_WITH_TIMEOUT(host.events.size() >= 5, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(host.events.size() >= 5, 20000);
     QTest::mouseRelease(s.pic_bttn1(2), Qt::LeftButton);
     QCOMPARE(host.events.mid(0, 5),
              (QList<Event>{Event{1, 140, 0}, Event{6, 140, 0}, Event{11, 140, 0}, Event{12, 140, 0},
@@ -292,7 +292,7 @@ void TestButtonStrip::repeatTicksAndRelease() {
     pass(s, 4, button(4, 241, 3, 0, 7, 9, true, 20));
     host.take();
     s.ButtonPress(4);
-    QTRY_VERIFY_WITH_TIMEOUT(host.events.size() >= 2, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(host.events.size() >= 2, 20000);
     QCOMPARE(host.events.at(0), (Event{9, 241, 7}));
     QCOMPARE(host.events.at(1), (Event{3, 241, 0}));
     QTest::mouseClick(s.pic_bttn1(6), Qt::LeftButton);
@@ -324,12 +324,12 @@ void TestButtonStrip::repeatEndsBehindAModalBox() {
         QTest::mousePress(s.pic_bttn1(2), Qt::LeftButton);
     else
         s.ButtonPress(2);
-    QTRY_VERIFY_WITH_TIMEOUT(host.events.size() >= 2, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(host.events.size() >= 2, 20000);
     QDialog box;
     box.setModal(true);
     box.show();
     const qsizetype before = host.events.size();
-    QTRY_VERIFY_WITH_TIMEOUT(!s.rpttime().isActive(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.rpttime().isActive(), 20000);
     QCOMPARE(host.events.size(), before);
     QVERIFY(!s.showsPressed(2));
 }

@@ -223,7 +223,7 @@ void TestFrmProgress::barDrawsChangesAtMostEvery50ms() {
     QCOMPARE(paintsAfter(1000), 3);
     QVERIFY(bar->pendingDraw().isActive());
     QVERIFY(bar->pendingDraw().remainingTime() <= 1);
-    QTRY_COMPARE_WITH_TIMEOUT(bar->text(), QString("100%"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->text(), QString("100%"), 20000);
     QCoreApplication::processEvents();
     QCOMPARE(counter.paints, 4);
     QCOMPARE(bar->filledUnits(), 100);

@@ -18,7 +18,9 @@ struct SimLink {
     q5sim::ScalerSim sim;
     QList<QByteArray> wire; // every byte string the link put on the line
 
+    // The exchanges get deadlines no busy machine misses; a test of a time-out sets its own.
     SimLink() {
+        ctx.link.timings() = LinkTimings::patient();
         QObject::connect(&ctx.link, &ScalerLink::sent,
                          [this](const QByteArray& b) { wire.append(b); });
     }

@@ -223,6 +223,8 @@ void TestBulkTransfer::readGoesOnPastASilentScaler() {
     AppState& s = rig.ctx.state;
     s.markAllValuesUnread();
     rig.sim.setFault(q5sim::Fault::Silent, 2); // 128 on channels 3 and 4
+    // One second for each silent read; the answered ones come well within it.
+    rig.ctx.link.timings().answerMs = 1000;
     rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
     QVERIFY(User_ReadSettings(rig.ctx, nullptr));
     QCOMPARE(rig.sim.commands().size(), 252);

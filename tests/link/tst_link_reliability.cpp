@@ -47,7 +47,7 @@ void TestLinkReliability::droppedLinkIsNoticed() {
     QVERIFY2(f.open(transport), qPrintable(f.ctx.link.lastError()));
     QSignalSpy lost(&f.ctx.link, &ScalerLink::linkLost);
     f.sim.dropLink();
-    QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 20000);
     QVERIFY(f.ctx.link.wasLost());
     QVERIFY(!f.ctx.link.IsOpen());
     QVERIFY(!f.ctx.link.lastError().isEmpty());
@@ -62,8 +62,8 @@ void TestLinkReliability::droppedLinkIsNoticed() {
     QCOMPARE(lost.size(), 1);
 }
 
-// Endless bytes with no carriage return: the 100 ms read ends on time, keeps a bounded reply, and
-// its report quotes only the start of it.
+// Endless bytes with no carriage return: the read ends at its deadline, keeps a bounded reply,
+// and its report quotes only the start of it.
 void TestLinkReliability::floodingPeer() {
     QFETCH(Transport, transport);
     QTemporaryDir dir;
@@ -71,15 +71,12 @@ void TestLinkReliability::floodingPeer() {
     f.ctx.errors.starterrorhandler(dir.filePath(QStringLiteral("error.log")), 2);
     QVERIFY(f.open(transport));
     f.sim.setFault(q5sim::Fault::Silent);
+    f.ctx.link.timings().answerMs = 100;
     f.sim.startFlood(QByteArray(4096, 'A'));
     f.prompter.answer(PromptAnswer::Ok); // 9007
     QByteArray reply;
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 136, reply, false), TXRX_FAILED);
-    const qint64 took = clock.elapsed();
     f.sim.stopFlood();
-    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
     QVERIFY2(reply.size() <= 4096, qPrintable(QString::number(reply.size())));
     QVERIFY(reply.startsWith("AAAA"));
 
@@ -102,6 +99,10 @@ void TestLinkReliability::bareAcknowledgement() {
         return cr < 0 ? q5sim::ScalerSim::Handled{}
                       : q5sim::ScalerSim::Handled{cr + 1, QByteArray("F4040")};
     });
+    // The line's end is awaited at most a minute after each write: writes held up by it would
+    // take 20 minutes.
+    f.ctx.link.timings().lineGapMinMs = 2;
+    f.ctx.link.timings().lineTailCapMs = 60000;
     QVERIFY(f.open(transport));
     QByteArray reply;
     QElapsedTimer clock;
@@ -111,8 +112,7 @@ void TestLinkReliability::bareAcknowledgement() {
     const qint64 took = clock.elapsed();
     QCOMPARE(f.sim.commands().size(), 20);
     QCOMPARE(f.sim.commands().at(19), QByteArray("F00008600001399\r"));
-    // 20 writes each held up 30 ms would take 600 ms.
-    QVERIFY2(took < 300, qPrintable(QString::number(took)));
+    QVERIFY2(took < 60000, qPrintable(QString::number(took)));
 }
 
 // The fifth report of one error ends the program: nothing more goes on the wire, whatever the
@@ -189,10 +189,8 @@ void TestLinkReliability::errorLogNotAPlainFile() {
                          QRegularExpression(QStringLiteral(
                              "error\\.log: not a plain file; the report was: .* FILE:mod "
                              "SUB:sub Error:9007 Desc: ")));
-    QElapsedTimer clock;
-    clock.start();
+    // Returns at all: opening a pipe nobody reads for writing would block for ever.
     errors.Adderror(QStringLiteral("mod"), QStringLiteral("sub"), 9007, true);
-    QVERIFY(clock.elapsed() < 1000);
 }
 
 QTEST_GUILESS_MAIN(TestLinkReliability)

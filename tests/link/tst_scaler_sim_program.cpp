@@ -29,8 +29,8 @@ void TestScalerSimProgram::servesTheLinkWithItsOptions() {
     QFETCH(QStringList, transport);
     QProcess sim;
     sim.start(program(), transport + QStringList{"--version", "170", "--fault", "junk@1"});
-    QVERIFY2(sim.waitForStarted(5000), qPrintable(sim.errorString()));
-    QVERIFY(sim.waitForReadyRead(5000));
+    QVERIFY2(sim.waitForStarted(30000), qPrintable(sim.errorString()));
+    QVERIFY(sim.waitForReadyRead(30000));
     const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
 
     SimLink f;
@@ -58,7 +58,7 @@ void TestScalerSimProgram::servesTheLinkWithItsOptions() {
 
     f.ctx.link.CloseLink();
     sim.terminate();
-    QVERIFY(sim.waitForFinished(5000));
+    QVERIFY(sim.waitForFinished(30000));
 }
 
 void TestScalerSimProgram::refusesBadOptions_data() {
@@ -73,7 +73,7 @@ void TestScalerSimProgram::refusesBadOptions() {
     QFETCH(QStringList, args);
     QProcess sim;
     sim.start(program(), args);
-    QVERIFY(sim.waitForFinished(5000));
+    QVERIFY(sim.waitForFinished(30000));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 2);
 }

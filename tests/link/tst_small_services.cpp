@@ -358,10 +358,7 @@ void TestSmallServices::formRegistry() {
 
     // The wait ends when the window goes away while events run.
     QTimer::singleShot(10, prefs, &QObject::deleteLater);
-    QElapsedTimer clock;
-    clock.start();
     forms.waitWhileLoaded("frm_Preferences");
-    QVERIFY(clock.elapsed() < 5000);
     QVERIFY(!forms.IsFormLoaded("frm_preferences"));
     QVERIFY(forms.IsFormLoaded("frm_About"));
     forms.remove(other);

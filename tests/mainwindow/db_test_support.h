@@ -18,6 +18,7 @@ struct DbTestContext {
     enum Content { SchemaOnly, SchemaAndRows };
 
     explicit DbTestContext(Content content = SchemaAndRows) {
+        ctx.link.timings() = LinkTimings::patient();
         ctx.errors.starterrorhandler(dir.filePath(QStringLiteral("error.log")), 2);
         path = dir.filePath(ParameterDb::FileName);
         if (content == SchemaAndRows) {

@@ -30,6 +30,7 @@ template <class PrompterType> struct MainWinFixtureWith {
     // Builds and initialises the window as start-up does, with the status timers stopped so that
     // a test decides when anything is read.
     explicit MainWinFixtureWith(bool showSDI = false) {
+        ctx.link.timings() = LinkTimings::patient();
         AppState& s = ctx.state;
         s.ProgramFolder = dir.path() + QLatin1Char('/');
         s.Settings.ShowSDI = showSDI;

@@ -108,6 +108,7 @@ struct Ctx {
     ScriptedPrompter prompter;
     RecordingTerminator terminator;
     AppContext ctx{prompter, terminator};
+    Ctx() { ctx.link.timings() = LinkTimings::patient(); }
 };
 
 void saveShot(QWidget* w, const QString& name) {

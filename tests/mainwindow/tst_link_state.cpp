@@ -81,8 +81,10 @@ void TestLinkState::openComms() {
     MainWinFixture f;
     QVERIFY(f.connectSim());
     f.sim.setFirmwareVersion(version);
-    if (fault == 1)
+    if (fault == 1) {
         f.sim.setFault(q5sim::Fault::Silent);
+        f.ctx.link.timings().answerMs = 100;
+    }
     if (fault == 2)
         f.sim.setRefused(210, true);
     if (!online)
@@ -110,9 +112,11 @@ void TestLinkState::openCommsWithoutScaler_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("connection refused") << 0 << "127.0.0.1"
-                                        << "1"
-                                        << "Cannot connect to 127.0.0.1 port 1: Connection refused";
+    // "closed": a port bound and closed again, nothing listens there.
+    QTest::newRow("connection refused")
+        << 0 << "127.0.0.1"
+        << "closed"
+        << "Cannot connect to 127.0.0.1 port %1: Connection refused";
     QTest::newRow("invalid address")
         << 0 << "127.0.0.300"
         << "10001"
@@ -132,6 +136,12 @@ void TestLinkState::openCommsWithoutScaler() {
     QFETCH(QString, port);
     QFETCH(QString, reason);
     MainWinFixture f;
+    if (port == QLatin1String("closed")) {
+        const quint16 closed = q5sim::ScalerSim::closedTcpPort();
+        QVERIFY(closed != 0);
+        port = QString::number(closed);
+        reason = reason.arg(closed);
+    }
     LinkSettings& l = f.ctx.state.CurrentLink;
     l.CommsType = type;
     if (type == 0) {
@@ -197,7 +207,7 @@ void TestLinkState::droppedLinkGoesOffline() {
     f.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
     f.sim.dropLink();
     QTRY_COMPARE_WITH_TIMEOUT(f.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"),
-                              3000);
+                              20000);
     QCOMPARE(f.prompter.asked().size(), size_t(1));
     QCOMPARE(f.prompter.asked()[0].title, QStringLiteral("Communications"));
     QCOMPARE(f.prompter.asked()[0].text, QStringLiteral("Scaler OFF-Line"));
@@ -261,6 +271,7 @@ void TestLinkState::noStatusReadsBehindTheOfflineBox() {
     f.win->Main_scaler_State(-1, 3);
     QVERIFY(f.win->tmr_readvariablesettings()->isActive());
     f.sim.setFault(q5sim::Fault::Silent);
+    f.ctx.link.timings().answerMs = 100;
     bool pollActive = true;
     f.prompter.setWhileShown([&](const PromptRequest& r) {
         if (r.text != QStringLiteral("Scaler OFF-Line"))
@@ -475,6 +486,7 @@ void TestLinkState::statusPollGoesOffline() {
     QVERIFY(f.connectSim());
     f.win->Main_scaler_State(-1, 3);
     f.sim.setFault(q5sim::Fault::Silent);
+    f.ctx.link.timings().answerMs = 100;
     f.prompter.setDefaultAnswer(PromptAnswer::Ok);
     f.win->tmr_readvariablesettings_Timer();
     // Only the first read of each group goes out; each unanswered one is reported.

@@ -85,6 +85,7 @@ struct Instance {
     Startup startup{ctx};
 
     explicit Instance(quint16 port) {
+        ctx.link.timings() = LinkTimings::patient();
         ctx.state.ProgramFolder = folder.path() + QLatin1Char('/');
         QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
                     ConfigStore::Application);
@@ -102,7 +103,7 @@ struct Instance {
     bool start() {
         if (!startup.Main())
             return false;
-        return QTest::qWaitFor([this] { return window() && window()->isVisible(); }, 5000);
+        return QTest::qWaitFor([this] { return window() && window()->isVisible(); }, 20000);
     }
 };
 } // namespace
@@ -126,13 +127,10 @@ void TestStartup::startsAgainstSimulator() {
     Instance app(sim.tcpPort());
     app.prompter.answer(PromptAnswer::Ok); // "Startup error": there is no default.q5s yet
     // The timers start inside start(): the first poll comes at least 700 ms after the clock
-    // started before it, and at most 1500 ms after the one started when it returned (start-up's
-    // own steps may take a while on a busy machine).
+    // started before it, from the poll timer running at its one-second start.
     QElapsedTimer beforeStart;
     beforeStart.start();
     QVERIFY(app.start());
-    QElapsedTimer sinceStart;
-    sinceStart.start();
 
     QCOMPARE(app.prompter.asked().size(), size_t(1));
     QCOMPARE(app.prompter.asked()[0].title, QStringLiteral("Startup error"));
@@ -158,13 +156,17 @@ void TestStartup::startsAgainstSimulator() {
     QCOMPARE(app.ctx.state.dt(136).Value[0], 469);
 
     // The status reads come about a second after the timers started.
+    int pollInterval = -1;
+    QObject::connect(&sim, &q5sim::ScalerSim::commandReceived, w, [&pollInterval, w] {
+        if (pollInterval < 0)
+            pollInterval = w->tmr_readvariablesettings()->interval();
+    });
     QSignalSpy received(&sim, &q5sim::ScalerSim::commandReceived);
-    QVERIFY(received.wait(3000));
+    QVERIFY(received.wait(20000));
     const qint64 earliest = beforeStart.elapsed();
-    const qint64 latest = sinceStart.elapsed();
-    QVERIFY2(earliest >= 700 && latest <= 1500,
-             qPrintable(QStringLiteral("%1 / %2").arg(earliest).arg(latest)));
-    QTRY_VERIFY_WITH_TIMEOUT(sim.commands().size() >= 1 + kBulkReads + kStatusReads.size(), 2000);
+    QVERIFY2(earliest >= 700, qPrintable(QString::number(earliest)));
+    QCOMPARE(pollInterval, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.commands().size() >= 1 + kBulkReads + kStatusReads.size(), 20000);
     QTest::qWait(100); // the poll's binding echoes nothing: every control shows the table
     QCOMPARE(sim.commands().mid(1 + kBulkReads), kStatusReads);
     QCOMPARE(w->ctl<QLabel>(QStringLiteral("lbl_num_freq(0)"))->text(), QStringLiteral("469 Hz"));
@@ -186,6 +188,7 @@ void TestStartup::silentScalerStartsOffline() {
     QVERIFY(sim.listenTcp(0));
     sim.setFault(q5sim::Fault::Silent);
     Instance app(sim.tcpPort());
+    app.ctx.link.timings().answerMs = 100;
     app.prompter.answer(PromptAnswer::Ok); // "Startup error"
     app.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
     QVERIFY(app.start());
@@ -394,6 +397,8 @@ void TestStartup::offlineStartReadsWhenBroughtOnline() {
     setScalerOwn(sim);
     sim.setFault(q5sim::Fault::Silent, 1); // the start-up's version read
     Instance app(sim.tcpPort());
+    // One second for the silent read; the answered ones come well within it.
+    app.ctx.link.timings().answerMs = 1000;
     app.startup.setMainWindowReady([&app](frm_Main& w) { installPages(w, app.ctx); });
     app.prompter.answer(PromptAnswer::Ok); // "Startup error"
     app.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"

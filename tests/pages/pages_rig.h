@@ -37,6 +37,7 @@ struct PagesRig {
     std::unique_ptr<frm_Main> win;
 
     explicit PagesRig(Options o = Options()) {
+        ctx.link.timings() = LinkTimings::patient();
         AppState& s = ctx.state;
         s.ProgramFolder = dir.path() + QLatin1Char('/');
         s.Settings.ShowSDI = o.showSDI;

@@ -365,7 +365,7 @@ void TestFrontPanel::keyRepeatEndsOnRelease() {
     focusOn(r, away);
 
     sendKey(away, QEvent::KeyPress, Qt::Key_1, false);
-    QTRY_VERIFY_WITH_TIMEOUT(r.frames().size() >= 2, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(r.frames().size() >= 2, 20000);
     // The key's own automatic repeat neither presses again nor lets go.
     const qsizetype before = r.frames().size();
     sendKey(away, QEvent::KeyRelease, Qt::Key_1, true);

@@ -287,7 +287,7 @@ void TestOutputLockPip::pipRandomModeRunsTimer() {
     QCOMPARE(timer->interval(), 60000);
     // One tick a second: the first writes the centre, 50 and 50.
     interval->setValue(1);
-    QTRY_COMPARE_WITH_TIMEOUT(r.frames().size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(r.frames().size(), 2, 20000);
     click(r.c<QRadioButton>("opt_pipwindow_mode(0)"));
     QCOMPARE(r.frames(), (QStringList{"F0000DA0000320C\r", "F0000DB0000320D\r"}));
     QVERIFY(!timer->isActive());

@@ -152,6 +152,8 @@ void TestPageHandlers::silentOrRefusingScalerIsReportedAndHandlerGoesOn() {
     r.prompter.answer(PromptAnswer::Ok);
     r.sim.setFault(q5sim::Fault::Silent, 1);
     r.sim.setRefused(193, true);
+    // One second for each unacknowledged write; the answered ones come well within it.
+    r.ctx.link.timings().answerMs = 1000;
 
     // Program source "CV1": unanswered, yet stored, and the page shows the CV/YC frame.
     QTest::keyClick(r.c<QComboBox>("cbo_set_program(0)"), Qt::Key_Down);
@@ -283,6 +285,7 @@ void TestPageHandlers::autosetAdviceUnlessWriteFailed() {
     s.DemoMode = state == QLatin1String("demo");
     if (state == QLatin1String("silent")) {
         r.sim.setFault(q5sim::Fault::Silent, 1);
+        r.ctx.link.timings().answerMs = 1000;
         r.prompter.answer(PromptAnswer::Ok);
     }
     if (advice)
@@ -359,7 +362,7 @@ void TestPageHandlers::shiftPadAlwaysRedrawsPreviewAndHeldPadRepeats() {
     r.showPage(3);
     auto* pixel = r.c<ArrowControl>("arr_pixel");
     QTest::mousePress(pixel->pic_arrow(2), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(r.frames().size(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(r.frames().size(), 2, 20000);
     QTest::mouseRelease(pixel->pic_arrow(2), Qt::LeftButton);
     QCOMPARE(r.frames(), (QStringList{"F00009D0000019E\r", "F00009D00000BA8\r"}));
 }

@@ -123,6 +123,8 @@ void TestPageLinkStates::controlUnderLinkState() {
         rig->sim.setRefused(c.dataType, true);
     if (State(state) == State::SilentOk || State(state) == State::SilentClosed)
         rig->sim.setFault(q5sim::Fault::Silent, 1);
+    // One second for an unacknowledged write; an answered one comes well within it.
+    rig->ctx.link.timings().answerMs = 1000;
     if (box9006)
         rig->prompter.answer(State(state) == State::SilentClosed ? PromptAnswer::Cancel
                                                                  : PromptAnswer::Ok);

@@ -164,11 +164,10 @@ void TestSystemSettings::reset() {
     QFETCH(QString, status);
     Rig r;
     TransfersInstall* transfers = installTransfers(*r.win, r.ctx);
-    FirmwareTimings t;
-    t.identListenMs = 400;
-    transfers->setFirmwareTimings(t);
+    r.ctx.link.timings().firmware.identListenMs = 400;
     QVERIFY(r.connectSim());
     r.boot.setIdentification(unitSends);
+    r.boot.setIdentificationDelayMs(0);
     QElapsedTimer clock;
     clock.start();
     r.click(QStringLiteral("cmd_scaler_reset"));

@@ -850,7 +850,9 @@ void TestResolutionEditor::scalerMenuRefusals() {
     LinkSettings& l = e.ctx.state.CurrentLink;
     l.CommsType = 0;
     l.CommsEthAddress = QStringLiteral("127.0.0.1");
-    l.CommsEthPort = QStringLiteral("1");
+    const quint16 closed = q5sim::ScalerSim::closedTcpPort();
+    QVERIFY(closed != 0);
+    l.CommsEthPort = QString::number(closed);
     e.ctx.state.ResolutionArray = fiveEntries();
     e.prompter.setDefaultAnswer(PromptAnswer::Ok);
     e.w->menuItem(QStringLiteral("mnu_scaler_read"))->trigger();
@@ -891,8 +893,11 @@ void TestResolutionEditor::mainWindowCommitsAndReconnects() {
     installResolution(*f.win, f.ctx);
     QVERIFY(f.connectSim());
     f.ctx.state.ResolutionArray = fiveEntries();
-    if (!scalerThere)
-        f.ctx.state.CurrentLink.CommsEthPort = QStringLiteral("1"); // nobody listens there
+    if (!scalerThere) {
+        const quint16 closed = q5sim::ScalerSim::closedTcpPort();
+        QVERIFY(closed != 0);
+        f.ctx.state.CurrentLink.CommsEthPort = QString::number(closed); // nobody listens there
+    }
     f.prompter.setDefaultAnswer(PromptAnswer::Ok);
     f.win->tmr_readvariablesettings()->start();
     // The pointer while the handler refills the output-image list: the hourglass.

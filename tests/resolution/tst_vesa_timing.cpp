@@ -165,7 +165,7 @@ void TestVesaTiming::gtfAgreesWithXorgGtf() {
     for (const QList<int>& m : modes) {
         QProcess gtf;
         gtf.start(tool, {QString::number(m[0]), QString::number(m[1]), QString::number(m[2])});
-        QVERIFY(gtf.waitForFinished(10000));
+        QVERIFY(gtf.waitForFinished(60000));
         const QString out = QString::fromLatin1(gtf.readAllStandardOutput());
         const QRegularExpressionMatch match = modelineRe.match(out);
         QVERIFY2(match.hasMatch(), qPrintable(out));

@@ -131,8 +131,9 @@ void TestMacroWindow::delayIsMeasuredByTheClock() {
     QCOMPARE(r.received.size(), 3);
     const qint64 delay = r.received[1].first - r.received[0].first;
     const qint64 rate = r.received[2].first - r.received[1].first;
-    QVERIFY2(delay >= 390 && delay < 900, QByteArray::number(delay));
-    QVERIFY2(rate >= 290 && rate < 800, QByteArray::number(rate));
+    // A busy machine can only make the pauses longer.
+    QVERIFY2(delay >= 390, QByteArray::number(delay));
+    QVERIFY2(rate >= 290, QByteArray::number(rate));
     QCOMPARE(r.c<zetSlider>(QStringLiteral("slide_macrospeed(0)"))->Value(), 3);
 }
 

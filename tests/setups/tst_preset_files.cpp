@@ -31,6 +31,7 @@ struct Ctx {
     AppContext ctx{prompter, terminator};
     QTemporaryDir dir;
     Ctx() {
+        ctx.link.timings() = LinkTimings::patient();
         ctx.state.ProgramFolder = dir.path() + QLatin1Char('/');
         ctx.errors.starterrorhandler(dir.filePath(QStringLiteral("error.log")), 2);
     }

@@ -98,6 +98,8 @@ void TestPresetsScaler::refusedStartWriteSkipsOnlyThatPreset() {
     for (int p = 0; p < 5; ++p)
         s.ctx.state.PresetArray[std::size_t(p)] = preset({{150 + p, p}});
     replaceAnswer(s, "F0001F1000001F3\r", q5sim::ScalerSim::answerLine("0000F1", 0));
+    // One second for the refused write; the answered ones come well within it.
+    s.ctx.link.timings().answerMs = 1000;
     User_ProgramPresets(s.ctx, nullptr);
     // The refusal is no acknowledgement: reported once, as every unacknowledged write is.
     QCOMPARE(reports(s), 1);

@@ -63,6 +63,7 @@ struct Rig {
                      }};
 
     Rig() {
+        ctx.link.timings() = LinkTimings::patient();
         ctx.state.ProgramFolder = dir.path() + QLatin1Char('/');
         ctx.state.Settings.LastSetupPath = ctx.state.ProgramFolder + QStringLiteral("default.q5s");
         // Something distinctive in every table.
@@ -556,6 +557,7 @@ void TestSetupFiles::startupLoadsDefaultSetup() {
     ScriptedPrompter prompter;
     RecordingTerminator terminator;
     AppContext ctx{prompter, terminator};
+    ctx.link.timings() = LinkTimings::patient();
     ctx.state.ProgramFolder = folder.path() + QLatin1Char('/');
     {
         QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
@@ -573,7 +575,7 @@ void TestSetupFiles::startupLoadsDefaultSetup() {
     installStartupSetupLoader(startup, ctx);
     QVERIFY(startup.Main());
     QVERIFY(QTest::qWaitFor(
-        [&] { return startup.mainWindow() && startup.mainWindow()->isVisible(); }, 5000));
+        [&] { return startup.mainWindow() && startup.mainWindow()->isVisible(); }, 20000));
     // No "Startup error" box; the file's settings and buttons are in the tables.
     for (const PromptRequest& p : prompter.asked())
         QVERIFY2(p.title != QStringLiteral("Startup error"), qPrintable(p.text));

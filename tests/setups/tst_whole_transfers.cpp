@@ -29,6 +29,7 @@ struct Rig {
     WholeTransfers t{ctx, services()};
 
     Rig() {
+        ctx.link.timings() = LinkTimings::patient();
         ctx.state.MenusEnabled = true;
         ctx.state.ProgramFolder = QStringLiteral("/q5");
     }

@@ -583,6 +583,7 @@ void TestWholeTransfersSim::statusTickStaysOffTheLink() {
     rig.sim.clearCommands();
     // A silent scaler: a tick that reads would find it off-line.
     rig.sim.setFault(q5sim::Fault::Silent);
+    rig.ctx.link.timings().answerMs = 100;
     rig.ctx.state.LongOperation = longOperation;
     rig.ctx.state.ProtocolBusy = busy;
     rig.win->tmr_readvariablesettings_Timer();

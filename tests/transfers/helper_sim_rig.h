@@ -15,6 +15,9 @@ struct SimRig {
     q5sim::BlockFrames blocks{sim};
     QTemporaryDir dir;
 
+    // The exchanges get deadlines no busy machine misses; a test of a time-out sets its own.
+    SimRig() { ctx.link.timings() = LinkTimings::patient(); }
+
     // Listens on 127.0.0.1 and opens the panel's link to it.
     bool open(int baud = 0) {
         sim.setBaud(baud);

@@ -52,13 +52,15 @@ struct FirmwareRig {
     FirmwareRig() {
         QObject::connect(&ctx.link, &ScalerLink::sent,
                          [this](const QByteArray& b) { wire.append(b); });
-        // The listens that always run their full time are shortened; the answers come at once.
-        firmware.timings.identListenMs = 150;
-        firmware.timings.idListenMs = 150;
-        firmware.timings.resetListenMs = 150;
-        firmware.timings.startMs = 300;
-        firmware.timings.readyMs = 300;
-        firmware.timings.blockMs = 300;
+        // Deadlines no busy machine misses; the listens that always run their full time are
+        // shortened, and the identification comes with the restart's acknowledgement, so the
+        // listens find it however late they start.
+        ctx.link.timings() = LinkTimings::patient();
+        FirmwareTimings& t = ctx.link.timings().firmware;
+        t.identListenMs = 150;
+        t.idListenMs = 150;
+        t.resetListenMs = 150;
+        boot.setIdentificationDelayMs(0);
     }
 
     bool open(Line line) {
@@ -192,6 +194,8 @@ private Q_SLOTS:
         QVERIFY(rig.open(Line::Tcp));
         rig.boot.setFirmwareName(name);
         rig.boot.setAnswerQueries(answers);
+        if (!answers)
+            rig.ctx.link.timings().firmware.queryMs = 100;
         QString got;
         QCOMPARE(rig.firmware.Firmware_GetPTBT(got), version);
         QCOMPARE(got, text);
@@ -362,9 +366,11 @@ private Q_SLOTS:
             break;
         case 4:
             rig.boot.setAnswerU(false);
+            rig.ctx.link.timings().firmware.startMs = 100;
             break;
         case 5:
             rig.boot.setAnswerY(false);
+            rig.ctx.link.timings().firmware.readyMs = 100;
             break;
         case 6:
             rig.boot.setBlockFault(1, q5sim::BootFault::Refuse);
@@ -375,6 +381,7 @@ private Q_SLOTS:
             break;
         case 8:
             rig.boot.setBlockFault(1, q5sim::BootFault::Silent);
+            rig.ctx.link.timings().firmware.blockMs = 100;
             break;
         case 10:
             rig.boot.setImageLength(128);
@@ -480,7 +487,6 @@ private Q_SLOTS:
         rig.ctx.state.Settings.FirmwarePath = rig.dir.path();
         frm_programme w(rig.ctx);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
-        w.firmware().timings = rig.firmware.timings;
         w.show();
         int barMidway = 0;
         QObject::connect(&rig.sim, &q5sim::ScalerSim::commandReceived, &w, [&](const QByteArray&) {
@@ -518,9 +524,12 @@ private Q_SLOTS:
         rig.writeFile(QStringLiteral("Q5SC.q5"), 32);
         rig.boot.setImageLength(32);
         rig.boot.setAcknowledgeReset(false);
-        rig.firmware.timings.idListenMs = 600;
-        rig.boot.setIdentificationDelayMs(rig.firmware.timings.resetAckMs +
-                                          rig.firmware.timings.resetListenMs + 200);
+        rig.ctx.link.timings().firmware.resetAckMs = 100;
+        // The unit identifies itself once it has been turned off and on.
+        rig.boot.setIdentification(QByteArray());
+        rig.prompter.setWhileShown([&rig](const PromptRequest&) {
+            rig.sim.sendUnsolicited(QByteArrayLiteral("id=Q5SC\r"));
+        });
         rig.prompter.answer(PromptAnswer::Ok);
         QVERIFY(rig.firmware.Firmware_Programme(rig.dir.path()));
         QCOMPARE(rig.boxTexts(), QStringList{"Turn unit off, click OK, then turn unit on."});
@@ -602,7 +611,6 @@ private Q_SLOTS:
         rig.boot.setImageLength(32 * 200);
         rig.ctx.state.Settings.FirmwarePath = rig.dir.path();
         QPointer<frm_programme> w = new frm_programme(rig.ctx);
-        w->firmware().timings = rig.firmware.timings;
         w->show();
         QVERIFY(w->cmd_programme_prog->isEnabled());
         QVERIFY(!w->cmd_abort->isEnabled());

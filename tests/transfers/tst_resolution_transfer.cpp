@@ -261,6 +261,7 @@ void TestResolutionTransfer::silentScaler() {
     rig.ctx.state.ResolutionArray = sampleTable();
     // No acknowledgement of the start frame.
     rig.sim.setFault(q5sim::Fault::Silent, 1);
+    rig.ctx.link.timings().resolutionStartMs = 100;
     rig.prompter.answer(PromptAnswer::Ok);
     QVERIFY(!Resolution_Program(rig.ctx, nullptr));
     QCOMPARE(rig.prompter.asked().back().text, QStringLiteral("Can't Communicate with scaler"));
@@ -268,6 +269,8 @@ void TestResolutionTransfer::silentScaler() {
     // The second page write goes unacknowledged: the rest is not sent.
     rig.sim.clearCommands();
     rig.sim.setFault(q5sim::Fault::None);
+    rig.ctx.link.timings() = LinkTimings::patient();
+    rig.ctx.link.timings().resolutionPageAckMs = 1000;
     rig.prompter.answer(PromptAnswer::Ok);
     rig.sim.setHandler('S', [&](const QByteArray& in) {
         q5sim::ScalerSim::Handled h = rig.blocks.handle(in);

@@ -238,6 +238,11 @@ void TestTestcardReadback::silentScaler() {
     QFETCH(bool, countAnswered);
     Reader r;
     r.rig.blocks.setTestcard(0, narrowCard(20));
+    // A short deadline for what goes unanswered.
+    if (!countAnswered)
+        r.rig.ctx.link.timings().testcardCountMs = 100;
+    else
+        r.rig.ctx.link.timings().testcardBlockReadMs = 100;
     if (!countAnswered)
         r.rig.sim.setFault(q5sim::Fault::Silent);
     else // block frames are taken in and never answered
@@ -455,6 +460,7 @@ void TestTestcardReadback::resendStops() {
     QFETCH(QString, text);
     Reader r;
     r.rig.blocks.setUnacknowledged({{0, 1}});
+    r.rig.ctx.link.timings().testcardAckMs = 100;
     r.rig.ctx.state.ImageAbort = abortSet;
     TestcardSegments segments(6, QByteArray(32, 'z'));
     segments.last().clear();
@@ -464,6 +470,7 @@ void TestTestcardReadback::resendStops() {
     QCOMPARE(r.bar(), 0);
     // The next transfer starts with the fault cleared.
     r.rig.blocks.setUnacknowledged({});
+    r.rig.ctx.link.timings() = LinkTimings::patient();
     r.rig.ctx.state.ImageAbort = false;
     r.module.Image_ResendTestcard(segments, 1, &r.progress);
     QVERIFY(!r.module.TestcardCommsFault);
@@ -600,6 +607,7 @@ void TestTestcardReadback::readLayoutChoosesCard() {
     QCOMPARE(r.module.ImageTitle, QStringLiteral("Saved"));
     // A silent scaler: the box, and no dialog.
     r.rig.sim.setFault(q5sim::Fault::Silent);
+    r.rig.ctx.link.timings().testcardCountMs = 100;
     r.rig.prompter.answer(PromptAnswer::Ok);
     QVERIFY(!r.module.Image_RequestTestcardToRead(card));
     QCOMPARE(r.rig.prompter.asked().back().title, QStringLiteral("No Communiations"));

@@ -368,8 +368,10 @@ void TestTestcardTransfer::lostBlock() {
     const QByteArray good = readAll(c.path("good.tc"));
     QVERIFY(c.text().startsWith("Completed"));
 
-    // Block 12 holds picture-line bytes (the lines begin at byte 284).
+    // Block 12 holds picture-line bytes (the lines begin at byte 284). One second for its
+    // acknowledgement; the others come well within it.
     c.rig.blocks.setUnacknowledged({{0, 12}});
+    c.rig.ctx.link.timings().testcardAckMs = 1000;
     c.rig.sim.clearCommands();
     c.program(c.path("b.bmp"), 0, saving ? c.path("lost.tc") : QString());
     QCOMPARE(c.text(), QStringLiteral("Communications fault\r\nPlease ensure no other applications "
@@ -445,19 +447,23 @@ void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall() {
 
 void TestTestcardTransfer::lateOrCorruptAcknowledgementDoesNotCount() {
     Card c;
-    c.rig.sim.setLateMs(400); // the wait gives up after 200 ms
-    c.rig.sim.setFault(q5sim::Fault::Late, 1);
+    // Block 0 goes unacknowledged in its time; its acknowledgement comes only afterwards.
+    c.rig.sim.setFault(q5sim::Fault::Silent, 1);
+    c.rig.ctx.link.timings().testcardAckMs = 100;
     QSignalSpy arrived(&c.rig.ctx.link, &ScalerLink::received);
     QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x01')));
     // The late acknowledgement of block 0 arrives while nothing waits; it must not settle
     // block 1, which the scaler does not acknowledge.
-    QTRY_VERIFY_WITH_TIMEOUT(!arrived.isEmpty(), 3000);
+    c.rig.sim.sendUnsolicited(QByteArray("\x53\x02\x40\x95", 4));
+    QTRY_VERIFY(!arrived.isEmpty());
     c.rig.blocks.setUnacknowledged({{0, 1}});
     QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x02')));
     c.rig.blocks.setUnacknowledged({});
+    c.rig.ctx.link.timings() = LinkTimings::patient();
     QVERIFY(c.module.Image_ProtocolTransmit(QByteArray(32, '\x03')));
     // An acknowledgement with a wrong checksum byte is no acknowledgement.
     c.rig.sim.setFault(q5sim::Fault::CorruptChecksum, 1);
+    c.rig.ctx.link.timings().testcardAckMs = 100;
     QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x04')));
     QCOMPARE(c.module.TestcardBlockCount, 4);
     QCOMPARE(c.rig.blockWrites().size(), 4);

@@ -366,7 +366,9 @@ private Q_SLOTS:
         ctx.state.CurrentLink.CommsEthPort = QString::number(sim.tcpPort());
         QVERIFY(ctx.link.OpenLink(0));
         FirmwareModule firmware(ctx);
-        firmware.timings.identListenMs = 150;
+        ctx.link.timings() = LinkTimings::patient();
+        ctx.link.timings().firmware.identListenMs = 150;
+        boot.setIdentificationDelayMs(0);
 
         TestServer server;
         QVERIFY(server.start(m_cert, m_key));
@@ -672,9 +674,8 @@ private Q_SLOTS:
         image.close();
         boot.setImageLength(32 * 40);
         f.ctx.state.Settings.FirmwarePath = fwDir.path();
-        FirmwareTimings quick;
-        quick.idListenMs = 150;
-        install->setFirmwareTimings(quick);
+        f.ctx.link.timings().firmware.idListenMs = 150;
+        boot.setIdentificationDelayMs(0);
         f.prompter.answer(PromptAnswer::No); // "Are you Sure ?" after the main close box
         bool mainStayed = false;
         QObject::connect(&f.sim, &q5sim::ScalerSim::commandReceived, f.win.get(), [&] {

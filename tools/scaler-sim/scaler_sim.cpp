@@ -70,6 +70,15 @@ ScalerSim::~ScalerSim() {
         ::close(m_timerFd);
 }
 
+quint16 ScalerSim::closedTcpPort() {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
 bool ScalerSim::listenTcp(quint16 port) {
     if (!m_server) {
         m_server = new QTcpServer(this);

@@ -63,6 +63,9 @@ public:
     // the old. False when the port cannot be had.
     bool listenTcp(quint16 port = 0);
     quint16 tcpPort() const;
+    // A port on 127.0.0.1 that nothing listens on: bound and closed again (0 when none could be
+    // bound).
+    static quint16 closedTcpPort();
     // Opens a pseudo-terminal; the link opens ptyPath() as its serial device.
     bool openPty();
     QString ptyPath() const;

@@ -74,10 +74,14 @@ void BootLoader::restart(ScalerSim::Handled& h) {
     m_state = State::WaitU;
     m_image.clear();
     m_completed = false;
-    if (m_ackReset)
-        h.answer = kAck;
     m_sim.setInputOverride([this](const QByteArray& input) { return handleBoot(input); });
-    m_sim.sendUnsolicited(m_ident, m_identDelayMs);
+    if (m_ackReset && m_identDelayMs == 0) {
+        h.answer = kAck + m_ident;
+    } else {
+        if (m_ackReset)
+            h.answer = kAck;
+        m_sim.sendUnsolicited(m_ident, m_identDelayMs);
+    }
     if (m_waitMs > 0)
         m_waitTimer.start(m_waitMs);
 }

@@ -47,6 +47,8 @@ public:
     // --- The boot loader ---
     // The whole text sent after a restart (default "id=Q5SC" CR); empty = none.
     void setIdentification(const QByteArray& text) { m_ident = text; }
+    // How long after the restart's acknowledgement the identification comes (default 20 ms); with
+    // 0 it goes out right behind the acknowledgement, in the same write.
     void setIdentificationDelayMs(int ms) { m_identDelayMs = ms; }
     void setAcknowledgeReset(bool on) { m_ackReset = on; }
     void setAnswerU(bool on) { m_answerU = on; }
