@@ -596,6 +596,8 @@ void TestLinkState::silentBeforeTheTypeCheck() {
     QVERIFY(f.win->Main_OpenComms());
     f.win->Tmr_checksdi()->start();
     f.sim.clearCommands();
+    // The unanswered reads are what this is about: the program's own answer deadline.
+    f.ctx.link.timings().answerMs = 100;
     if (allSilent) {
         f.sim.setFault(q5sim::Fault::Silent);
     } else {
