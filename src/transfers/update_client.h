@@ -112,7 +112,6 @@ public:
     static bool allowedAddress(const QUrl& url);
 
 private:
-    enum class Fetch { Ok, Failed };
     // Fetches one address into `data` (at most `cap` bytes); sets LastError on failure.
     bool fetch(const QUrl& url, qint64 cap, QByteArray& data, FirmwareView* progress, int capError);
     // Writes `data` as `name` in the local folder through a temporary file and a rename.
