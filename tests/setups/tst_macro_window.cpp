@@ -104,15 +104,28 @@ void TestMacroWindow::pauseTwiceResumesAndIdlePauseOnlySelectsStop() {
     r.prompter.answerOpenFile(r.file("203,0,0,0\r\n130,0,0,0\r\n"));
     int sentWhilePaused = -1;
     QString captionWhilePaused;
-    QTimer::singleShot(100, [&] { r.click("cmd_macro_pause"); });
-    QTimer::singleShot(700, [&] {
-        sentWhilePaused = int(r.sim.commands().size());
-        captionWhilePaused = r.caption();
-        QVERIFY(r.button("cmd_macro_pause")->isChecked());
-        r.click("cmd_macro_pause"); // the selected button, pressed again
-    });
+    bool paused = false;
+    // Pause is pressed once the scaler has the first step (the press is queued before the scaler
+    // answers it), so it lands during the first step's half second however slow the machine;
+    // 700 ms later the second step would have gone had the pause not held.
+    const auto firstStep = QObject::connect(
+        &r.sim, &q5sim::ScalerSim::commandReceived, r.win.get(),
+        [&] {
+            if (paused)
+                return;
+            paused = true;
+            r.click("cmd_macro_pause");
+            QTimer::singleShot(700, r.win.get(), [&] {
+                sentWhilePaused = int(r.sim.commands().size());
+                captionWhilePaused = r.caption();
+                QVERIFY(r.button("cmd_macro_pause")->isChecked());
+                r.click("cmd_macro_pause"); // the selected button, pressed again
+            });
+        },
+        Qt::QueuedConnection);
     r.sim.clearCommands();
     r.click("cmd_macroplay");
+    QObject::disconnect(firstStep);
     QCOMPARE(sentWhilePaused, 1);
     QCOMPARE(captionWhilePaused, QStringLiteral(" Macro Paused"));
     QCOMPARE(r.sim.commands(), (QList<QByteArray>{"F0000CB000000CB\r", "F00008200000082\r"}));
