@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,9 +126,19 @@ void TestStartup::startsAgainstSimulator() {
     Instance app(sim.tcpPort());
     app.prompter.answer(PromptAnswer::Ok); // "Startup error": there is no default.q5s yet
     // The timers start inside start(): the first poll comes at least 700 ms after the clock
-    // started before it, from the poll timer running at its one-second start.
+    // started before it, from the poll timer running at its one-second start. The first status
+    // read is the one after the version read and the whole read; it is caught as it arrives,
+    // however long the machine takes to get here.
     QElapsedTimer beforeStart;
     beforeStart.start();
+    int pollInterval = -1;
+    qint64 earliest = -1;
+    QObject::connect(&sim, &q5sim::ScalerSim::commandReceived, &sim, [&] {
+        if (pollInterval < 0 && sim.commands().size() == 1 + kBulkReads + 1 && app.window()) {
+            pollInterval = app.window()->tmr_readvariablesettings()->interval();
+            earliest = beforeStart.elapsed();
+        }
+    });
     QVERIFY(app.start());
 
     QCOMPARE(app.prompter.asked().size(), size_t(1));
@@ -156,14 +165,7 @@ void TestStartup::startsAgainstSimulator() {
     QCOMPARE(app.ctx.state.dt(136).Value[0], 469);
 
     // The status reads come about a second after the timers started.
-    int pollInterval = -1;
-    QObject::connect(&sim, &q5sim::ScalerSim::commandReceived, w, [&pollInterval, w] {
-        if (pollInterval < 0)
-            pollInterval = w->tmr_readvariablesettings()->interval();
-    });
-    QSignalSpy received(&sim, &q5sim::ScalerSim::commandReceived);
-    QVERIFY(received.wait(20000));
-    const qint64 earliest = beforeStart.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(pollInterval >= 0, 20000);
     QVERIFY2(earliest >= 700, qPrintable(QString::number(earliest)));
     QCOMPARE(pollInterval, 1000);
     QTRY_VERIFY_WITH_TIMEOUT(sim.commands().size() >= 1 + kBulkReads + kStatusReads.size(), 20000);
@@ -237,13 +239,18 @@ void TestStartup::loadedDefaultSetupShowsNoBox() {
 
 void TestStartup::secondStartIsRefused() {
     QTemporaryDir lockFolder;
-    Instance first(1);
+    const quint16 closed = q5sim::ScalerSim::closedTcpPort();
+    Instance first(closed);
     first.startup.setLockFolder(lockFolder.path());
     QVERIFY(first.startup.Main());
-    QVERIFY(first.startup.splash());
-    first.startup.splash()->Tmr_splash_close()->stop(); // keep the first one at its splash
+    // Showing a splash window lets events run: on a busy machine its first tick may already
+    // have started the program inside Main(). Otherwise it is kept at its splash.
+    if (first.startup.splash())
+        first.startup.splash()->Tmr_splash_close()->stop();
+    QVERIFY(first.startup.splash() || first.startup.mainWindow());
+    const size_t firstAsked = first.prompter.asked().size();
 
-    Instance second(1);
+    Instance second(closed);
     second.startup.setLockFolder(lockFolder.path());
     QVERIFY(!second.startup.Main());
     QCOMPARE(second.prompter.asked().size(), size_t(1));
@@ -254,9 +261,12 @@ void TestStartup::secondStartIsRefused() {
     QCOMPARE(box.icon, PromptIcon::Warning);
     QVERIFY(!second.startup.splash());
     QVERIFY(!second.startup.mainWindow());
-    // The first instance is untouched.
-    QVERIFY(first.startup.splash());
-    QVERIFY(first.prompter.asked().empty());
+    // The first instance is untouched and keeps the lock.
+    QVERIFY(first.startup.splash() || first.startup.mainWindow());
+    QCOMPARE(first.prompter.asked().size(), firstAsked);
+    Instance third(closed);
+    third.startup.setLockFolder(lockFolder.path());
+    QVERIFY(!third.startup.Main());
 }
 
 // A stop while the start-up waits (here inside the default-setup step, as when the operator
