@@ -2,16 +2,12 @@
 
 namespace q5sim {
 
-namespace {
-
-quint8 sum8(const QByteArray& bytes) {
+quint8 frameChecksum(const QByteArray& bytes) {
     unsigned s = 0;
     for (char c : bytes)
         s += quint8(c);
     return quint8(s & 0xFF);
 }
-
-} // namespace
 
 BlockFrames::BlockFrames(ScalerSim& sim) : m_sim(sim) {
     sim.setHandler('S', [this](const QByteArray& input) { return handle(input); });
@@ -20,7 +16,7 @@ BlockFrames::BlockFrames(ScalerSim& sim) : m_sim(sim) {
 
 QByteArray BlockFrames::ack() {
     QByteArray a("\x53\x02\x40", 3);
-    a.append(char(sum8(a)));
+    a.append(char(frameChecksum(a)));
     return a;
 }
 
@@ -125,7 +121,7 @@ ScalerSim::Handled BlockFrames::handle(const QByteArray& input) {
         answer[1] = char(0x27);
         answer[2] = char(0x22);
         answer.append(data);
-        answer.append(char(sum8(answer)));
+        answer.append(char(frameChecksum(answer)));
         h.answer = answer;
         return h;
     }

@@ -21,6 +21,9 @@
 
 namespace q5sim {
 
+// The checksum that ends an 'S' frame: the sum of the bytes before it, modulo 256.
+quint8 frameChecksum(const QByteArray& bytes);
+
 class BlockFrames {
 public:
     static constexpr int Cards = 15;

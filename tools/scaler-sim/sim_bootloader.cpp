@@ -9,13 +9,6 @@ namespace {
 const QByteArray kReset("\x53\x06\x04\x01\x55\xAA\x55\xB2", 8);
 const QByteArray kAck("\x53\x02\x40\x95", 4);
 
-quint8 sum8(const QByteArray& bytes) {
-    unsigned s = 0;
-    for (char c : bytes)
-        s += quint8(c);
-    return quint8(s & 0xFF);
-}
-
 } // namespace
 
 BootLoader::BootLoader(ScalerSim& sim, BlockFrames* frames) : m_sim(sim) {
@@ -57,13 +50,13 @@ ScalerSim::Handled BootLoader::handleFrame(const QByteArray& input) {
         a += m_name;
         a += '\0';
         a[1] = char(a.size() + 1 - 2);
-        a += char(sum8(a));
+        a += char(frameChecksum(a));
         h.answer = a;
     } else if (command == 0x81 && operand == 0x1B) {
         const int version = m_version >= 0 ? m_version : m_sim.value(210, 0);
         QByteArray a("\x53\x04\x01\x1B", 4);
         a += char(version & 0xFF);
-        a += char(sum8(a));
+        a += char(frameChecksum(a));
         h.answer = a;
     }
     return h;
