@@ -12,11 +12,6 @@ namespace {
 
 const char* const kLetters = "RYCIU";
 
-void appendLe16(QByteArray& out, int v) {
-    out.append(static_cast<char>(v & 0xFF));
-    out.append(static_cast<char>((v >> 8) & 0xFF));
-}
-
 std::optional<long long> roundedHFreq(double hfreq) {
     if (!std::isfinite(hfreq))
         return std::nullopt;
@@ -80,7 +75,7 @@ QByteArray page0(const ResolutionRecord& e) {
     out.append(static_cast<char>(hz & 0xFF));
     out.append(static_cast<char>((hz >> 8) & 0xFF));
     out.append(static_cast<char>((hz >> 16) & 0xFF));
-    appendLe16(out, e.VTotal);
+    SFrame::appendLe16(out, e.VTotal);
     out.append(static_cast<char>(polarityCode(e.Sync).value_or(0)));
     out.append('\0');
     return out;
@@ -91,7 +86,7 @@ QByteArray page1(const ResolutionRecord& e) {
     out.append('\0');
     out.append(static_cast<char>(e.Flags.contains(QLatin1Char('C')) ? 5 : 0));
     for (int16_t v : {e.HTotal, e.HSync, e.VSync, e.HWidth, e.VHeight, e.HPos, e.VPos})
-        appendLe16(out, v);
+        SFrame::appendLe16(out, v);
     out.append(QByteArray(16, '\0'));
     return out;
 }

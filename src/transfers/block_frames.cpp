@@ -1,5 +1,7 @@
 #include "block_frames.h"
 
+#include "scaler_link.h"
+
 namespace SFrame {
 
 namespace {
@@ -18,16 +20,6 @@ QByteArray blockHeader(int command, int area, int item, int block) {
         {Lead, count, command, area & 0xFF, item & 0xFF, 0, block % 256, (block / 256) & 0xFF});
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 quint8 checksum(const QByteArray& data) {
@@ -35,6 +27,15 @@ quint8 checksum(const QByteArray& data) {
     for (char c : data)
         sum += static_cast<quint8>(c);
     return static_cast<quint8>(sum & 0xFF);
+}
+
+void appendLe16(QByteArray& out, int v) {
+    out.append(static_cast<char>(v & 0xFF));
+    out.append(static_cast<char>((v >> 8) & 0xFF));
+}
+
+int le16(const QByteArray& bytes, qsizetype at) {
+    return quint8(bytes.at(at)) | (quint8(bytes.at(at + 1)) << 8);
 }
 
 QByteArray BlockWrite(int area, int item, int block, const QByteArray& data) {
@@ -94,8 +95,8 @@ std::optional<int> parseCount(const QByteArray& answer) {
     if (len < 5)
         return std::nullopt;
     // Positions Len-4 and Len-3, counted from 1.
-    const int hi = hexValue(answer.at(len - 5));
-    const int lo = hexValue(answer.at(len - 4));
+    const int hi = hexDigitValue(answer.at(len - 5));
+    const int lo = hexDigitValue(answer.at(len - 4));
     if (hi < 0 || lo < 0)
         return std::nullopt;
     return hi * 16 + lo;

@@ -24,6 +24,12 @@ constexpr int AreaResolution = 1;
 // Low 8 bits of the sum of the bytes.
 quint8 checksum(const QByteArray& bytes);
 
+// The 16-bit little-endian fields of block payloads (resolution entries, test-card headers):
+// appends the low 16 bits of `v`, low byte first; reads the field at byte `at`, which must lie
+// inside `bytes`.
+void appendLe16(QByteArray& out, int v);
+int le16(const QByteArray& bytes, qsizetype at);
+
 // 53 27 22 area item 00 lo hi, 32 data bytes, 3F. `data` must hold exactly 32 bytes.
 QByteArray BlockWrite(int area, int item, int block, const QByteArray& data);
 // 53 07 A2 area item 00 lo hi 3F.

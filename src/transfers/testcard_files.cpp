@@ -23,19 +23,13 @@
 
 namespace TestcardFile {
 
-namespace {
-int u16(const QByteArray& b, int at) {
-    return quint8(b.at(at)) | (quint8(b.at(at + 1)) << 8);
-}
-} // namespace
-
 std::optional<Header> readHeader(const QByteArray& bytes) {
     if (bytes.size() < HeaderBytes)
         return std::nullopt;
     Header h;
     h.title = QString::fromLatin1(bytes.left(24));
-    h.width = u16(bytes, 40);
-    h.height = u16(bytes, 42);
+    h.width = SFrame::le16(bytes, 40);
+    h.height = SFrame::le16(bytes, 42);
     return h;
 }
 
@@ -52,7 +46,7 @@ qint64 preambleEnd(int width) {
 int widthFromSegment1(const QByteArray& segment1) {
     if (segment1.size() < 10)
         return 0;
-    return u16(segment1, 8);
+    return SFrame::le16(segment1, 8);
 }
 
 bool endsRead(const QByteArray& segment, int index, qint64 preambleEnd) {

@@ -1,5 +1,7 @@
 #include "testcard_stream.h"
 
+#include "block_frames.h"
+
 namespace TestcardStream {
 
 namespace {
@@ -9,11 +11,6 @@ QByteArray bytes(std::initializer_list<int> values) {
     for (int v : values)
         out.append(static_cast<char>(v));
     return out;
-}
-
-void appendLe16(QByteArray& out, int v) {
-    out.append(static_cast<char>(v % 256));
-    out.append(static_cast<char>((v / 256) & 0xFF));
 }
 
 } // namespace
@@ -43,10 +40,10 @@ QByteArray headerFirstHalf(const QByteArray& title24) {
 
 QByteArray headerSecondHalf(int width, int height) {
     QByteArray out(8, '\0');
-    appendLe16(out, width);
-    appendLe16(out, height);
-    appendLe16(out, 64);
-    appendLe16(out, 10);
+    SFrame::appendLe16(out, width);
+    SFrame::appendLe16(out, height);
+    SFrame::appendLe16(out, 64);
+    SFrame::appendLe16(out, 10);
     out.append(QByteArray(16, '\0'));
     return out;
 }
