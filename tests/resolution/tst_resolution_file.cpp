@@ -95,8 +95,6 @@ private Q_SLOTS:
     void acceptedFiles();
     void refusedFilesKeepTheTable_data();
     void refusedFilesKeepTheTable();
-    void oversizedFilesAreRefused_data();
-    void oversizedFilesAreRefused();
     void overflowStopsTheLoadAtItsLine();
     void missingFileRaisesAndKeepsTheTable();
     void failedWriteKeepsTheExistingFile();
@@ -307,24 +305,7 @@ void TestResolutionFile::refusedFilesKeepTheTable_data() {
         << kHeader + kVgaLine + "\r\n" + trailing + "\r\n"
         << "Resolution Data File Corrupted.\r\nLine 8: the HFreq column holds \"31468x\", which "
            "is not a number.";
-}
-
-void TestResolutionFile::refusedFilesKeepTheTable() {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, message);
-    Fixture f;
-    f.state.ResolutionArray = existingTable();
-    QVERIFY(!f.load(bytes));
-    QCOMPARE(f.state.ResolutionArray, existingTable());
-    QCOMPARE(f.prompter.asked().size(), size_t(1));
-    QCOMPARE(f.prompter.asked()[0].text, message);
-    QCOMPARE(f.prompter.asked()[0].title, QString("Q5 Control Panel"));
-    QCOMPARE(f.prompter.asked()[0].buttons, PromptButtons::Ok);
-}
-
-void TestResolutionFile::oversizedFilesAreRefused_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("message");
+    // Files beyond what the table can hold.
     QByteArray many = kHeader;
     many.reserve(many.size() + 32768 * 124);
     for (int i = 0; i < 32768; ++i)
@@ -340,8 +321,9 @@ void TestResolutionFile::oversizedFilesAreRefused_data() {
            "can be.";
 }
 
-// Files beyond what the table can hold are refused, the table kept.
-void TestResolutionFile::oversizedFilesAreRefused() {
+// A refused file, malformed or larger than the table can hold, is named in one box, and the table
+// stays as it was.
+void TestResolutionFile::refusedFilesKeepTheTable() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     Fixture f;
