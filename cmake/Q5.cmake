@@ -54,7 +54,8 @@ function(q5_tests)
     get_filename_component(_name ${t} NAME_WE)
     set(_target ${_dir}_${_name})
     add_executable(${_target} ${t} ${_helpers})
-    target_include_directories(${_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+                               ${PROJECT_SOURCE_DIR}/tests/support)
     target_link_libraries(${_target} PRIVATE ${ARG_LIBS} Qt6::Test)
     target_compile_definitions(${_target} PRIVATE
       Q5_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
