@@ -8,6 +8,7 @@
 #include "bench_support.h"
 
 #include "../tests/mainwindow/mainwin_fixture.h"
+#include "../tests/support/test_records.h"
 #include "frm_loadsaveoptions.h"
 #include "install_setups.h"
 #include "install_transfers.h"
@@ -28,23 +29,6 @@ QByteArray card(int blocks, char fill) {
     QByteArray c(blocks * 32, fill);
     c.replace(40, 4, QByteArray::fromHex("04000400"));
     return c + QByteArray(32, '\0');
-}
-
-ResolutionRecord entry(const char* name, double hfreq, int htotal, int vtotal, int w, int h) {
-    ResolutionRecord e;
-    e.Name = QString::fromLatin1(name);
-    e.Flags = QStringLiteral("R");
-    e.HFreq = hfreq;
-    e.HTotal = int16_t(htotal);
-    e.VTotal = int16_t(vtotal);
-    e.HSync = 40;
-    e.VSync = 3;
-    e.HWidth = int16_t(w);
-    e.VHeight = int16_t(h);
-    e.HPos = 24;
-    e.VPos = 11;
-    e.Sync = QStringLiteral("PN");
-    return e;
 }
 
 struct Panel : MainWinFixture {
@@ -168,10 +152,10 @@ int main(int argc, char** argv) {
         if (!panel.open())
             return 0;
         // The scaler's table goes in as the panel programs one.
-        panel.ctx.state.ResolutionArray = {ResolutionRecord{},
-                                           entry("Studio 1", 47712.0, 1664, 798, 1280, 768),
-                                           entry("Wall 2", 31469.0, 800, 525, 640, 480),
-                                           entry("Gallery 3", 67500.0, 2200, 1125, 1920, 1080)};
+        panel.ctx.state.ResolutionArray = {
+            ResolutionRecord{}, timingEntry("Studio 1", "R", 47712.0, 1664, 798, 1280, 768),
+            timingEntry("Wall 2", "R", 31469.0, 800, 525, 640, 480),
+            timingEntry("Gallery 3", "R", 67500.0, 2200, 1125, 1920, 1080)};
         Resolution_Program(panel.ctx, nullptr);
         panel.ctx.link.CloseLink();
 

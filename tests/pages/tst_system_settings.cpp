@@ -10,6 +10,7 @@
 #include "sim_block_frames.h"
 #include "sim_bootloader.h"
 #include "small_services.h"
+#include "test_records.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -65,16 +66,6 @@ struct Rig : MainWinFixture {
         QVERIFY2(q.exec(statement), qPrintable(statement));
     }
 };
-
-PresetRecord preset(std::initializer_list<std::pair<int, int>> entries) {
-    PresetRecord r;
-    for (const auto& [dt, v] : entries) {
-        r.DataType[std::size_t(r.Count)] = int16_t(dt);
-        r.Value[std::size_t(r.Count)] = v;
-        ++r.Count;
-    }
-    return r;
-}
 
 // The text of a PDF file as pdftotext gives it, one entry a line, pages separated by "\f".
 QString pdfText(const QString& pdf) {

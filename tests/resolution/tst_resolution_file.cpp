@@ -5,6 +5,7 @@
 #include "error_control.h"
 #include "prompter.h"
 #include "resolution_file.h"
+#include "test_records.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,23 +30,6 @@ const QByteArray kHeader =
 // 640 x 480 at 60 Hz as the scaler's table holds it.
 const QByteArray kVgaLine = "640x480                   R       640     480     31468.750       800 "
                             "    525     96      2       48      33      NN      ";
-
-ResolutionRecord vga() {
-    ResolutionRecord r;
-    r.Name = QStringLiteral("640x480");
-    r.Flags = QStringLiteral("R");
-    r.HWidth = 640;
-    r.VHeight = 480;
-    r.HFreq = 31468.75;
-    r.HTotal = 800;
-    r.VTotal = 525;
-    r.HSync = 96;
-    r.VSync = 2;
-    r.HPos = 48;
-    r.VPos = 33;
-    r.Sync = QStringLiteral("NN");
-    return r;
-}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);

@@ -5,22 +5,13 @@
 #include "presets.h"
 #include "prompter.h"
 #include "terminator.h"
+#include "test_records.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-PresetRecord preset(std::initializer_list<std::pair<int, int>> entries) {
-    PresetRecord r;
-    for (const auto& [dt, v] : entries) {
-        r.DataType[std::size_t(r.Count)] = int16_t(dt);
-        r.Value[std::size_t(r.Count)] = v;
-        ++r.Count;
-    }
-    return r;
-}
 
 const QByteArray kHead =
     "OMBRA2 Preset definition file\r\nVersion 1.0\r\nFormat ADJUSTMENT,VALUE\r\n";

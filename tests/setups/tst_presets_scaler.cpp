@@ -2,22 +2,13 @@
 // scaler's refusals and damaged answers, an abort, and a round trip through the scaler.
 #include "../link/sim_link_fixture.h"
 #include "presets.h"
+#include "test_records.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(Transport)
 
 namespace {
-
-PresetRecord preset(std::initializer_list<std::pair<int, int>> entries) {
-    PresetRecord r;
-    for (const auto& [dt, v] : entries) {
-        r.DataType[std::size_t(r.Count)] = int16_t(dt);
-        r.Value[std::size_t(r.Count)] = v;
-        ++r.Count;
-    }
-    return r;
-}
 
 using Entries = QList<q5sim::SimPresets::Entry>;
 

@@ -14,6 +14,7 @@
 #include "resolution_transfer.h"
 #include "setup_files.h"
 #include "sim_block_frames.h"
+#include "test_records.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,24 +38,6 @@ QByteArray card(int blocks, char fill) {
     QByteArray c(blocks * 32, fill);
     c.replace(40, 4, QByteArray::fromHex("04000400"));
     return c + QByteArray(64, '\0');
-}
-
-ResolutionRecord entry(const char* name, const char* flags, double hfreq, int htotal, int vtotal,
-                       int hwidth, int vheight) {
-    ResolutionRecord e;
-    e.Name = QString::fromLatin1(name);
-    e.Flags = QString::fromLatin1(flags);
-    e.HFreq = hfreq;
-    e.HTotal = int16_t(htotal);
-    e.VTotal = int16_t(vtotal);
-    e.HSync = 40;
-    e.VSync = 3;
-    e.HWidth = int16_t(hwidth);
-    e.VHeight = int16_t(vheight);
-    e.HPos = 24;
-    e.VPos = 11;
-    e.Sync = QStringLiteral("PN");
-    return e;
 }
 
 // What the scaler holds.
@@ -116,9 +99,9 @@ struct Rig : MainWinFixture {
         // The table goes in as the panel programs one; the panel then forgets it again.
         AppState& st = ctx.state;
         st.ResolutionArray = {ResolutionRecord{},
-                              entry("Studio 1", "R", 47712.0, 1664, 798, 1280, 768),
-                              entry("Wall 2", "RC", 31469.0, 800, 525, 640, 480),
-                              entry("Gallery 3", "RY", 67500.0, 2200, 1125, 1920, 1080)};
+                              timingEntry("Studio 1", "R", 47712.0, 1664, 798, 1280, 768),
+                              timingEntry("Wall 2", "RC", 31469.0, 800, 525, 640, 480),
+                              timingEntry("Gallery 3", "RY", 67500.0, 2200, 1125, 1920, 1080)};
         QVERIFY(Resolution_Program(ctx, nullptr));
         st.ResolutionArray = ResolutionArrayType(1);
         blocks.setTestcard(0, card(20, '\x5A'));

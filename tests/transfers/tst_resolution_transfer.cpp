@@ -4,6 +4,7 @@
 #include "frm_progress.h"
 #include "helper_sim_rig.h"
 #include "resolution_transfer.h"
+#include "test_records.h"
 
 #include <QLabel>
 #include <QTest>
@@ -12,23 +13,6 @@ namespace {
 
 QByteArray hex(const char* h) {
     return QByteArray::fromHex(h);
-}
-
-ResolutionRecord vga() {
-    ResolutionRecord e;
-    e.Name = QStringLiteral("640x480");
-    e.Flags = QStringLiteral("R");
-    e.HFreq = 31468.75;
-    e.VTotal = 525;
-    e.Sync = QStringLiteral("NN");
-    e.HTotal = 800;
-    e.HSync = 96;
-    e.VSync = 2;
-    e.HWidth = 640;
-    e.VHeight = 480;
-    e.HPos = 48;
-    e.VPos = 33;
-    return e;
 }
 
 ResolutionArrayType sampleTable() {
