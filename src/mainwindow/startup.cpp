@@ -53,13 +53,34 @@ protected:
     }
 
 private:
-    // Well inside the status poll's first second (its timer started a step earlier): no poll tick
-    // can come while the link is not yet open.
+    // A platform that never paints the window costs the start-up no more than this.
     static constexpr int kLongestWaitMs = 400;
     QWidget& m_window;
     QEventLoop* m_loop = nullptr;
     bool m_painted = false;
 };
+// The long-operation flag, set while the start-up opens the link and put back as it was on
+// every way out.
+class LinkOpening {
+public:
+    explicit LinkOpening(AppState& s) : m_state(s), m_was(s.LongOperation) {
+        m_state.LongOperation = true;
+    }
+    ~LinkOpening() { end(); }
+    void end() {
+        if (m_active)
+            m_state.LongOperation = m_was;
+        m_active = false;
+    }
+    LinkOpening(const LinkOpening&) = delete;
+    LinkOpening& operator=(const LinkOpening&) = delete;
+
+private:
+    AppState& m_state;
+    const bool m_was;
+    bool m_active = true;
+};
+
 const QString kProgramTitle = QStringLiteral("Q5 Control Panel");
 
 QLabel* splashLabel(QWidget* parent, const QString& name, const QString& text, double points,
@@ -322,7 +343,10 @@ void Startup::main_init() {
     if (!run([&] { m_main->Main_scaler_State(-1, 3); }))
         return;
     // 22, 23. The window is painted before the link is opened: a scaler slow to answer leaves
-    // the operator looking at the panel, not at nothing.
+    // the operator looking at the panel, not at nothing. Until the link is open the start-up
+    // owns it: a poll tick that comes meanwhile (a slow machine, a scaler slow to accept the
+    // connection) finds a long operation, reads nothing and keeps its one-second start.
+    LinkOpening opening(s);
     if (!run([&] {
             // Centred on the screen.
             if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -334,6 +358,7 @@ void Startup::main_init() {
         return;
     if (!run([&] { m_main->Main_OpenComms(); }))
         return;
+    opening.end();
     // 24, 25.
     if (!run([&] { wait.Restore(); }))
         return;

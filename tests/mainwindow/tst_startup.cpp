@@ -46,6 +46,7 @@ private Q_SLOTS:
     void keyBeforeFirstTickStartsOnce();
     void startsOncePaintedWithoutWaitingForTheTick();
     void windowIsPaintedBeforeTheLinkOpens();
+    void pollTickWhileTheLinkOpensReadsNothing();
     void withoutSetupReadsBeforeAnyResync();
     void offlineStartReadsWhenBroughtOnline();
     void firstStartStripNamesTheChosenFunctions_data();
@@ -322,6 +323,28 @@ void TestStartup::startsOncePaintedWithoutWaitingForTheTick() {
     QTRY_VERIFY(app.startup.splash() == nullptr);
     QCOMPARE(sim.commands().first(), kVersionRead);
     QCOMPARE(app.prompter.asked().size(), size_t(1));
+}
+
+// The status poll runs from the on-line drawing, a step before the link is opened; a tick that
+// comes before the link is open (here every pass of the event loop) reads nothing, and the
+// first poll follows the start-up on an open link.
+void TestStartup::pollTickWhileTheLinkOpensReadsNothing() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    Instance app(sim.tcpPort());
+    app.prompter.answer(PromptAnswer::Ok); // "Startup error"
+    app.startup.setMainWindowReady(
+        [](frm_Main& w) { w.tmr_readvariablesettings()->setInterval(0); });
+    QVERIFY(app.start());
+    QTRY_VERIFY_WITH_TIMEOUT(sim.commands().size() >= 1 + kBulkReads + kStatusReads.size(), 20000);
+
+    QCOMPARE(app.prompter.asked().size(), size_t(1));
+    QCOMPARE(app.prompter.asked()[0].title, QStringLiteral("Startup error"));
+    QCOMPARE(sim.commands().first(), kVersionRead);
+    QCOMPARE(sim.commands().mid(1 + kBulkReads, kStatusReads.size()), kStatusReads);
+    QVERIFY(app.ctx.state.ScalerOnline);
+    QVERIFY(!app.ctx.state.LongOperation);
+    QCOMPARE(app.window()->stateCaption()->text(), QStringLiteral(" Scaler ON-Line"));
 }
 
 void TestStartup::windowIsPaintedBeforeTheLinkOpens() {
