@@ -91,20 +91,18 @@ void frm_Main::Main_SetControls() {
     } resync{m_ctx.state.ControlsResyncing, m_ctx.state.ControlsResyncing};
     m_ctx.state.ControlsResyncing = true;
 
-    // A failing step clears the flag before it is reported; on "stop" the run ends at once.
-    auto step = [this](auto&& f) -> bool {
-        try {
-            f();
-            return true;
-        } catch (const ScalerError& e) {
-            m_setControlsRunning = false;
-            return m_ctx.errors.Adderror(kModule, QStringLiteral("Main_SetControls"), e.number,
-                                         true, e.description);
-        } catch (const std::exception&) {
-            m_setControlsRunning = false;
-            return m_ctx.errors.Adderror(kModule, QStringLiteral("Main_SetControls"),
-                                         Err::InvalidCall, true);
-        }
+    // A failing step clears the flag before it is reported (a timer that fires during the report
+    // runs a complete binding of its own); on "stop" the run ends at once.
+    StepRunner runner(m_ctx.errors, kModule, QStringLiteral("Main_SetControls"));
+    auto step = [this, &runner](auto&& f) -> bool {
+        return runner([&] {
+            try {
+                f();
+            } catch (...) {
+                m_setControlsRunning = false;
+                throw;
+            }
+        });
     };
 
     std::optional<int> input;

@@ -63,11 +63,10 @@ frm_Main::frm_Main(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     m_tmrScreensave = new QTimer(this);
     m_tmrScreensave->setObjectName(QStringLiteral("tmr_screensave"));
     connect(m_tmrScreensave, &QTimer::timeout, this,
-            [this] { raise(QStringLiteral("tmr_screensave_Timer"), 0, {}); });
+            [this] { raise(QStringLiteral("tmr_screensave_Timer"), 0); });
 
     buildWindow();
     m_stripTarget = std::make_unique<StripTarget>(m_strip);
-    connectBoundEvents();
     // A fixed border: the client area keeps its design size under the menu bar.
     setFixedSize(sizeHint());
 
@@ -176,192 +175,12 @@ void frm_Main::setMenuHandler(const QString& itemName, std::function<void()> han
     m_menuHandlers.insert(itemName, std::move(handler));
 }
 
-void frm_Main::raise(const QString& eventName, int index, const std::function<void()>& builtIn) {
+void frm_Main::raise(const QString& eventName, int index) {
     const auto it = m_handlers.constFind(eventName);
-    if (it != m_handlers.constEnd()) {
-        const PageHandler h = it.value(); // the handler may replace itself
-        h(index);
-    } else if (builtIn) {
-        builtIn();
-    }
-}
-
-int frm_Main::channelFor(int dataType, int buttonIndex) const {
-    if (buttonIndex >= 0)
-        return buttonIndex;
-    return m_ctx.state.dt(dataType).PerInput != 0 ? m_ctx.state.currentInput() : 0;
-}
-
-void frm_Main::writeDataType(const QString& eventName, int dataType, int channel, int value) {
-    StepRunner step(m_ctx.errors, kFrmMain, eventName);
-    step([&] {
-        if (channel < 0 || channel > 10)
-            throw ScalerError(Err::Subscript);
-        QByteArray reply;
-        User_ProtocolTXRX(m_ctx, CMD_WRITE, channel, value, dataType, reply, false);
-    });
-}
-
-void frm_Main::syncMembers(const char* name, int index, int value) {
-    // A setting shown on several pages is one control array: the changed member's value goes to
-    // every member (each of which raises its own event; only member 0 writes).
-    for (int i = 0; i < 2; ++i) {
-        if (i == index)
-            continue;
-        QWidget* w = control(controlObjectName(name, i));
-        if (!w)
-            continue;
-        if (auto* s = qobject_cast<zetSlider*>(w))
-            s->setValue(value);
-        else if (auto* c = qobject_cast<QCheckBox*>(w))
-            c->setCheckState(value == 1   ? Qt::Checked
-                             : value == 2 ? Qt::PartiallyChecked
-                                          : Qt::Unchecked);
-    }
-}
-
-void frm_Main::connectBoundEvents() {
-    const auto table = boundControlTable();
-    for (size_t row = 0; row < table.size(); ++row) {
-        const BoundControlDef d = table[row];
-        QWidget* w = m_bound[row];
-        const QString base = QString::fromLatin1(d.name);
-        const int index = std::max(d.index, 0);
-        switch (d.kind) {
-        case BoundKind::Slider: {
-            auto* s = static_cast<zetSlider*>(w);
-            connect(s, &zetSlider::Adjusted, this, [this, d, s, base, index] {
-                raise(base + QStringLiteral("_Adjusted"), index, [&] {
-                    syncMembers(d.name, index, s->Value());
-                    if (index == 0)
-                        writeDataType(base + QStringLiteral("_Adjusted"), d.dataType,
-                                      channelFor(d.dataType), s->Value());
-                });
-            });
-            connect(s, &zetSlider::MouseUp, this, [this, d, s, base, index] {
-                raise(base + QStringLiteral("_MouseUp"), index, [&] {
-                    QByteArray reply;
-                    StepRunner step(m_ctx.errors, kFrmMain, base + QStringLiteral("_MouseUp"));
-                    step([&] {
-                        if (User_ProtocolTXRX(m_ctx, CMD_WRITE, channelFor(d.dataType), s->Value(),
-                                              d.dataType, reply, false) == TXRX_BUSY)
-                            Main_SetControls();
-                    });
-                });
-            });
-            break;
-        }
-        case BoundKind::ArrowPad: {
-            auto* a = static_cast<ArrowControl*>(w);
-            connect(a, &ArrowControl::Change, this, [this, d, a, base] {
-                raise(base + QStringLiteral("_change"), 0, [&] {
-                    const QString ev = base + QStringLiteral("_change");
-                    writeDataType(ev, d.dataType, channelFor(d.dataType), a->valueX());
-                    if (d.dataType2 != d.dataType)
-                        writeDataType(ev, d.dataType2, channelFor(d.dataType2), a->valueY());
-                });
-            });
-            break;
-        }
-        case BoundKind::List: {
-            auto* c = static_cast<QComboBox*>(w);
-            connect(c, &QComboBox::currentIndexChanged, this, [this, d, c, base, index] {
-                raise(base + QStringLiteral("_Click"), index, [&] {
-                    const QString ev = base + QStringLiteral("_Click");
-                    const int li = c->currentIndex();
-                    if (base == QLatin1String("cbo_buttonSetup")) {
-                        writeDataType(ev, d.dataType, index, li);
-                        return;
-                    }
-                    const bool anyMember = base == QLatin1String("cbo_control_SDI2Standard") ||
-                                           base == QLatin1String("cbo_control_SDIStandard");
-                    if (index != 0 && !anyMember)
-                        return;
-                    int v = li;
-                    if (d.dataType == DT_MAIN_INPUT || d.dataType == DT_PREVIEW_INPUT ||
-                        d.dataType == DT_GENLOCK_INPUT) {
-                        // A source list writes its row's Channel, kept as the item's data.
-                        const QVariant ch = c->itemData(li);
-                        if (li < 0 || !ch.isValid())
-                            return;
-                        v = ch.toInt();
-                    } else if (base == QLatin1String("cbo_logoselect") ||
-                               d.dataType == DT_OUTPUT_RESOLUTION) {
-                        v = li + 1; // one-based
-                    }
-                    writeDataType(ev, d.dataType, channelFor(d.dataType), v);
-                });
-            });
-            break;
-        }
-        case BoundKind::CheckBox: {
-            auto* c = static_cast<QCheckBox*>(w);
-            connect(c, &QCheckBox::stateChanged, this, [this, d, c, base, index] {
-                raise(base + QStringLiteral("_Click"), index, [&] {
-                    const int v = Controls::checkValue(c);
-                    syncMembers(d.name, index, v);
-                    if (index == 0 || base == QLatin1String("chk_DIGIRGB"))
-                        writeDataType(base + QStringLiteral("_Click"), d.dataType,
-                                      channelFor(d.dataType), v);
-                });
-            });
-            break;
-        }
-        case BoundKind::FlipPicture: {
-            static const char* const kFlip[] = {"pic_flipoff", "pic_fliph", "pic_flipv",
-                                                "pic_fliphv"};
-            for (int v = 0; v < 4; ++v) {
-                auto* p = ctl<FlipPicture>(controlObjectName(kFlip[v], index));
-                const QString ev = QString::fromLatin1(kFlip[v]) + QStringLiteral("_Click");
-                connect(p, &FlipPicture::clicked, this, [this, d, ev, index, v] {
-                    raise(ev, index, [&] {
-                        selectFlip(0, v);
-                        selectFlip(1, v);
-                        writeDataType(ev, d.dataType, channelFor(d.dataType), v);
-                    });
-                });
-            }
-            break;
-        }
-        case BoundKind::OptionGroup: {
-            static const QHash<QString, QStringList> kGroups = {
-                {QStringLiteral("opt_autosenselow"),
-                 {"opt_autosenselow", "opt_autosensemed", "opt_autosensehigh",
-                  "opt_autosenseVhigh"}},
-                {QStringLiteral("opt_ccroff"),
-                 {"opt_ccroff", "opt_ccrlow", "opt_ccrmed", "opt_ccrhigh"}},
-                {QStringLiteral("opt_froff"),
-                 {"opt_froff", "opt_frlow", "opt_frmed", "opt_frhigh"}},
-                {QStringLiteral("opt_smoothoff"),
-                 {"opt_smoothoff", "opt_smoothmed", "opt_smoothhigh", "opt_smoothAuto"}},
-                {QStringLiteral("opt_deglitchoff"), {"opt_deglitchoff", "opt_deglitchon"}},
-            };
-            const QStringList names = kGroups.value(base);
-            for (int v = 0; v < names.size(); ++v) {
-                auto* o = ctl<QRadioButton>(names[v] + QStringLiteral("(0)"));
-                const QString ev = names[v] + QStringLiteral("_Click");
-                connect(o, &QRadioButton::toggled, this, [this, d, ev, v](bool on) {
-                    if (!on)
-                        return;
-                    raise(ev, 0, [&] { writeDataType(ev, d.dataType, channelFor(d.dataType), v); });
-                });
-            }
-            break;
-        }
-        case BoundKind::StatusLabel:
-        case BoundKind::NoRule:
-            break;
-        }
-    }
-
-    // The engineering slider carries no data type; its handler writes data type 152.
-    if (auto* osc = ctl<zetSlider>(QStringLiteral("slide_oscadjust(0)"))) {
-        connect(osc, &zetSlider::Adjusted, this, [this, osc] {
-            raise(QStringLiteral("slide_oscadjust_Adjusted"), 0, [&] {
-                writeDataType(QStringLiteral("slide_oscadjust_Adjusted"), 152, 0, osc->Value());
-            });
-        });
-    }
+    if (it == m_handlers.constEnd())
+        return;
+    const PageHandler h = it.value(); // the handler may replace itself
+    h(index);
 }
 
 // --- Key preview and shut-down ----------------------------------------------------------------
@@ -391,14 +210,10 @@ bool frm_Main::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyRelease) {
         // Form_KeyUp: a key let go (the releases of a held key's automatic repeat are not).
         if (!ke->isAutoRepeat())
-            raise(QStringLiteral("Form_KeyUp"), keyAscii, {});
+            raise(QStringLiteral("Form_KeyUp"), keyAscii);
     } else {
-        // Form_KeyPress: a digit key presses its front-panel button; the key still reaches the
-        // control that has the focus.
-        raise(QStringLiteral("Form_KeyPress"), keyAscii, [&] {
-            if (keyAscii >= '0' && keyAscii <= '9')
-                m_strip->ButtonPress(keyAscii == '0' ? 9 : keyAscii - '1');
-        });
+        // Form_KeyPress: the key still reaches the control that has the focus.
+        raise(QStringLiteral("Form_KeyPress"), keyAscii);
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -3,7 +3,7 @@
 // link state indicator, the engineering access box, the menus and the two status timers. Every
 // control that stands for a scaler parameter is listed in bound_controls.h; Main_SetControls shows
 // DataTypeTable in them. The controls' change events go to page handlers registered by name
-// ("slide_zoom_Adjusted"); a control without a registered handler writes its data type.
+// ("slide_zoom_Adjusted"), which are the rules of what each control does.
 
 #include "bound_controls.h"
 #include "main_services.h"
@@ -116,8 +116,7 @@ public:
     // --- Handlers of other parts of the program --------------------------------------------
     // A page handler by its event name, e.g. "slide_zoom_Adjusted", "cbo_set_program_Click",
     // "arr_pan_change", "img_topoption_Click", "Form_KeyPress", "Form_KeyUp"; the argument is the
-    // member index (the character code for the two key events). Replaces the built-in write of a
-    // bound control.
+    // member index (the character code for the two key events).
     using PageHandler = std::function<void(int)>;
     void setPageHandler(const QString& eventName, PageHandler handler);
     // Menu items handled elsewhere, by the item's name ("mnu_tools_serialport").
@@ -196,7 +195,6 @@ private:
     QLabel* reading(const char* name, int index);
     QWidget* flipRow(int index);
     void registerControl(QWidget* w, const QString& objectName);
-    void connectBoundEvents();
 
     // Binding (control_binding.cpp)
     void bindControl(const BoundControlDef& d, QWidget* w, std::optional<int> input);
@@ -207,11 +205,9 @@ private:
     void selectOption(const BoundControlDef& d, int v);
     void genlockRule(QComboBox* cbo);
 
-    // Events of bound controls: the registered handler, or the built-in write.
-    void raise(const QString& eventName, int index, const std::function<void()>& builtIn);
-    void writeDataType(const QString& eventName, int dataType, int channel, int value);
-    int channelFor(int dataType, int buttonIndex = -1) const;
-    void syncMembers(const char* name, int index, int value);
+    // A control's event goes to the page handler registered under its name; an event without
+    // a handler does nothing.
+    void raise(const QString& eventName, int index);
 
     void drawState(const QColor& colour, const QString& caption);
     // Runs the event loop until `window` is closed or destroyed; false when the program is ending.

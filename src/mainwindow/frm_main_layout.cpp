@@ -258,6 +258,12 @@ zetSlider* frm_Main::slider(const char* name, int index) {
     if (const BoundControlDef* d = findDef(name, index))
         design.WriteProperty(QStringLiteral("Tag"), d->dataType);
     s->readProperties(design);
+    const QString base = QString::fromLatin1(name);
+    const int member = std::max(index, 0);
+    connect(s, &zetSlider::Adjusted, this,
+            [this, base, member] { raise(base + QStringLiteral("_Adjusted"), member); });
+    connect(s, &zetSlider::MouseUp, this,
+            [this, base, member] { raise(base + QStringLiteral("_MouseUp"), member); });
     return s;
 }
 
@@ -268,6 +274,8 @@ QComboBox* frm_Main::list(const char* name, int index) {
         c->setProperty("Tag", QString::number(d->dataType));
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c->setMinimumContentsLength(10);
+    const QString ev = QString::fromLatin1(name) + QStringLiteral("_Click");
+    connect(c, &QComboBox::currentIndexChanged, this, [this, ev, index] { raise(ev, index); });
     return c;
 }
 
@@ -276,6 +284,8 @@ QCheckBox* frm_Main::check(const char* name, int index, const QString& caption) 
     registerControl(c, controlObjectName(name, index));
     if (const BoundControlDef* d = findDef(name, index))
         c->setProperty("Tag", QString::number(d->dataType));
+    const QString ev = QString::fromLatin1(name) + QStringLiteral("_Click");
+    connect(c, &QCheckBox::stateChanged, this, [this, ev, index] { raise(ev, index); });
     return c;
 }
 
@@ -294,6 +304,8 @@ ArrowControl* frm_Main::arrow(const char* name, const QString& title) {
     }
     a->readProperties(design);
     a->setFixedSize(a->size());
+    const QString ev = QString::fromLatin1(name) + QStringLiteral("_change");
+    connect(a, &ArrowControl::Change, this, [this, ev] { raise(ev, 0); });
     return a;
 }
 
@@ -302,6 +314,13 @@ QRadioButton* frm_Main::option(const char* name, int index, const QString& capti
     registerControl(o, controlObjectName(name, index));
     if (const BoundControlDef* d = findDef(name, index))
         o->setProperty("Tag", QString::number(d->dataType));
+    // An option's Click is raised when it becomes selected, by the operator or by code.
+    const QString ev = QString::fromLatin1(name) + QStringLiteral("_Click");
+    const int member = std::max(index, 0);
+    connect(o, &QRadioButton::toggled, this, [this, ev, member](bool on) {
+        if (on)
+            raise(ev, member);
+    });
     return o;
 }
 
@@ -338,6 +357,8 @@ QWidget* frm_Main::flipRow(int index) {
         registerControl(p, controlObjectName(kNames[v], index));
         if (v == 0)
             p->setProperty("Tag", QStringLiteral("149"));
+        const QString ev = QString::fromLatin1(kNames[v]) + QStringLiteral("_Click");
+        connect(p, &FlipPicture::clicked, this, [this, ev, index] { raise(ev, index); });
         g->addWidget(p, 0, v, Qt::AlignHCenter);
         auto* c = new QLabel(QString::fromLatin1(kCaptions[v]));
         c->setAlignment(Qt::AlignHCenter);
@@ -473,7 +494,7 @@ void frm_Main::buildTopBar(QWidget* client) {
         opt->setGeometry(kLeft[k], 24, 88, 23);
         opt->setToolTip(QString::fromLatin1(kTips[k]));
         connect(opt, &TopOption::clicked, this,
-                [this, k] { raise(QStringLiteral("img_topoption_Click"), k, {}); });
+                [this, k] { raise(QStringLiteral("img_topoption_Click"), k); });
         m_topOptions.push_back(opt);
         m_topCaptions.push_back(opt->captionLabel());
     }
@@ -571,8 +592,6 @@ QWidget* frm_Main::buildApplicationPage() {
     connect(m_strip, &ButtonStrip::ActionButton, this, [this](int value, int type, int channel) {
         if (m_actionButton)
             m_actionButton(value, type, channel);
-        else
-            writeDataType(QStringLiteral("buttonstrip_actionButton"), type, channel, value);
     });
     v->addWidget(m_strip, 0, Qt::AlignHCenter);
 
@@ -607,7 +626,7 @@ QWidget* frm_Main::buildApplicationPage() {
         const QString ev = QString::fromLatin1(kMacro[i]) + QStringLiteral("_Click");
         // Every press runs the button's handler, also a press on the selected button (Pause
         // resumes a paused macro); a selection by code goes through selectMacroStop().
-        connect(b, &QPushButton::clicked, this, [this, ev] { raise(ev, 0, {}); });
+        connect(b, &QPushButton::clicked, this, [this, ev] { raise(ev, 0); });
         mg->addWidget(b, 0, i);
     }
     QCheckBox* loop = new QCheckBox(QStringLiteral("Loop Playback"));
@@ -990,22 +1009,6 @@ QWidget* frm_Main::buildLockPage() {
         }
         ctl<QRadioButton>(controlObjectName("opt_pipsize", 0))->setChecked(true);
         pg->addWidget(sizes, 2, 1, 2, 1);
-        for (int i = 0; i < 2; ++i) {
-            auto* o = ctl<QRadioButton>(controlObjectName("opt_pipwindow_mode", i));
-            connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
-                if (on)
-                    raise(QStringLiteral("opt_pipwindow_mode_Click"), i, {});
-            });
-        }
-        for (int i = 0; i < 4; ++i) {
-            auto* o = ctl<QRadioButton>(controlObjectName("opt_pipsize", i));
-            connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
-                if (on)
-                    raise(QStringLiteral("opt_pipsize_Click"), i, {});
-            });
-        }
-        connect(interval, &zetSlider::Adjusted, this,
-                [this] { raise(QStringLiteral("slide_randompositiontime_Adjusted"), 0, {}); });
     }
     bottom->addWidget(pip);
     QGroupBox* key =
@@ -1039,8 +1042,8 @@ QWidget* frm_Main::buildButtonsPage() {
     g->addWidget(caption(QStringLiteral("Button")), 0, 0);
     g->addWidget(caption(QStringLiteral("Function")), 0, 1);
     g->addWidget(caption(QStringLiteral("Name")), 0, 2);
-    auto* boxEvents = new AliasBoxEvents(
-        this, [this](const QString& eventName, int k) { raise(eventName, k, {}); });
+    auto* boxEvents =
+        new AliasBoxEvents(this, [this](const QString& eventName, int k) { raise(eventName, k); });
     for (int k = 0; k < 10; ++k) {
         auto* n = new QLabel(QString::number(k + 1));
         registerControl(n, controlObjectName("lbl_buttonnumber", k));
@@ -1058,7 +1061,7 @@ QWidget* frm_Main::buildButtonsPage() {
         alias->setAcceptDrops(false);
         alias->installEventFilter(boxEvents);
         connect(alias, &QLineEdit::textChanged, this,
-                [this, k] { raise(QStringLiteral("lbl_buttonalias_Change"), k, {}); });
+                [this, k] { raise(QStringLiteral("lbl_buttonalias_Change"), k); });
         g->addWidget(alias, k + 1, 2);
     }
     g->setRowStretch(11, 1);
@@ -1080,7 +1083,7 @@ QWidget* frm_Main::buildButtonsPage() {
         auto* b = new QPushButton(QString::fromLatin1(kPreset[i]));
         registerControl(b, controlObjectName("cmd_storepreset", i));
         connect(b, &QPushButton::clicked, this,
-                [this, i] { raise(QStringLiteral("cmd_storepreset_Click"), i, {}); });
+                [this, i] { raise(QStringLiteral("cmd_storepreset_Click"), i); });
         pv->addWidget(b, i / 2, i % 2);
     }
     presets->hide();
@@ -1129,12 +1132,12 @@ QWidget* frm_Main::buildSystemPage() {
     registerControl(store, QStringLiteral("cmd_scalerstore"));
     store->setToolTip(QStringLiteral("Store the current scaler setting to be power on defaults"));
     connect(store, &QPushButton::clicked, this,
-            [this] { raise(QStringLiteral("cmd_scalerstore_Click"), 0, {}); });
+            [this] { raise(QStringLiteral("cmd_scalerstore_Click"), 0); });
     auto* reset = new QPushButton(QStringLiteral("&Reset"));
     registerControl(reset, QStringLiteral("cmd_scaler_reset"));
     reset->setToolTip(QStringLiteral("Reset the scaler"));
     connect(reset, &QPushButton::clicked, this,
-            [this] { raise(QStringLiteral("cmd_scaler_reset_Click"), 0, {}); });
+            [this] { raise(QStringLiteral("cmd_scaler_reset_Click"), 0); });
     s->addWidget(store, 4, 0);
     s->addWidget(reset, 4, 1);
     s->setRowStretch(5, 1);
@@ -1168,12 +1171,12 @@ QWidget* frm_Main::buildSettingsPage() {
     registerControl(refresh, QStringLiteral("CMD_SETTINGS_REFRESH"));
     refresh->setToolTip(QStringLiteral("Refresh the settings to reflect any recent changes"));
     connect(refresh, &QPushButton::clicked, this,
-            [this] { raise(QStringLiteral("CMD_SETTINGS_REFRESH_Click"), 0, {}); });
+            [this] { raise(QStringLiteral("CMD_SETTINGS_REFRESH_Click"), 0); });
     auto* print = new QPushButton(QStringLiteral("&Print"));
     registerControl(print, QStringLiteral("cmd_settings_print"));
     print->setToolTip(QStringLiteral("Send the current settings to the default printer"));
     connect(print, &QPushButton::clicked, this,
-            [this] { raise(QStringLiteral("cmd_settings_print_Click"), 0, {}); });
+            [this] { raise(QStringLiteral("cmd_settings_print_Click"), 0); });
     row->addWidget(refresh);
     row->addWidget(print);
     v->addLayout(row);

@@ -115,7 +115,7 @@ void frm_Main::selectMacroStop() {
     if (!stop || stop->isChecked())
         return;
     stop->setChecked(true);
-    raise(QStringLiteral("cmd_macro_stop_Click"), 0, {});
+    raise(QStringLiteral("cmd_macro_stop_Click"), 0);
 }
 
 void frm_Main::Main_scaler_State(int mode, int kind) {

@@ -1,13 +1,16 @@
 #pragma once
-// The main window over a real parameter database in a temporary program folder, with a fresh
-// program state, a scripted prompter (or, for a test of the operator's boxes themselves, the
-// program's own) and a scaler simulator on loopback TCP.
+// The main window with its page handlers installed as the program installs them, over a real
+// parameter database in a temporary program folder, with a fresh program state, a scripted
+// prompter (or, for a test of the operator's boxes themselves, the program's own) and a scaler
+// simulator on loopback TCP.
 
 #include "app_context.h"
 #include "data_types.h"
 #include "frm_main.h"
+#include "install_pages.h"
 #include "parameter_db.h"
 #include "prompter.h"
+#include "resolution_store.h"
 #include "scaler_sim.h"
 #include "terminator.h"
 
@@ -38,10 +41,17 @@ template <class PrompterType> struct MainWinFixtureWith {
         ParameterDb::installProgramFolder(s.ProgramFolder);
         ParameterDb::open(s.ProgramFolder + ParameterDb::FileName, dbName);
         DataTypes_SetupArray(ctx);
+        {
+            // The resolution table, as the start-up reads it before the window exists.
+            s.ResolutionSortColumn = QStringLiteral("INumber");
+            QSqlDatabase db = QSqlDatabase::database(dbName, false);
+            Main_ResDBtoResArray(db, ctx);
+        }
         win = std::make_unique<frm_Main>(ctx);
         win->tmr_readvariablesettings()->stop();
         win->Tmr_checksdi()->stop();
         win->setDatabaseConnection(dbName);
+        installPages(*win, ctx);
         win->setPageOrigin();
         win->Main_InitFrm_main();
         double left = 0, top = 0;

@@ -1,6 +1,6 @@
 // Main_SetControls: each kind of bound control shows DataTypeTable by its rule, and the values it
 // writes raise the controls' events, which send nothing while ScalerOnline is False. Also the
-// built-in page handler writes: one write per control array, on the right channel.
+// writes of the controls' events through the page handlers, on the right channel.
 
 #include "mainwin_fixture.h"
 #include "parameter_protocol.h"
@@ -40,8 +40,8 @@ private Q_SLOTS:
     void reentryReturnsAtOnce();
     void inputWithoutChannelIsLoggedOnce();
     void offlineRunSendsNothing();
-    void builtInHandlersWriteOnce_data();
-    void builtInHandlersWriteOnce();
+    void controlEventsWrite_data();
+    void controlEventsWrite();
     void resyncNeverSendsUnreadValues_data();
     void resyncNeverSendsUnreadValues();
 };
@@ -109,18 +109,25 @@ void TestControlBinding::lists() {
     MainWinFixture f;
     auto* cbo = f.c<QComboBox>(list);
     QVERIFY(cbo->count() > 3);
-    cbo->setCurrentIndex(1);
     f.setInput(4);
+    // The list shows item 1 from the table (item 2 of a one-based list), as the program shows it.
+    const bool oneBased = dataType == 220 || dataType == 131;
+    auto showItem1 = [&] {
+        f.setValue(dataType, 0, oneBased ? 2 : 1);
+        f.setValue(dataType, 4, oneBased ? 2 : 1);
+        f.bindQuietly();
+        QCOMPARE(cbo->currentIndex(), 1);
+    };
+    showItem1();
     for (int ch = 0; ch < ChannelCount; ++ch)
         f.setValue(dataType, ch, ch == 4 || ch == 0 ? value : 0);
     f.bindQuietly();
     QCOMPARE(cbo->currentIndex(), index == Kept ? 1 : index);
 
     // A value at or beyond the item count keeps the selection (one-based lists: count + 1).
-    const bool oneBased = dataType == 220 || dataType == 131;
+    showItem1();
     f.setValue(dataType, 0, cbo->count() + (oneBased ? 1 : 0));
     f.setValue(dataType, 4, cbo->count() + (oneBased ? 1 : 0));
-    cbo->setCurrentIndex(1);
     f.bindQuietly();
     QCOMPARE(cbo->currentIndex(), 1);
     QVERIFY(f.prompter.asked().empty());
@@ -275,7 +282,10 @@ void TestControlBinding::sourceLookup() {
     QFETCH(QString, shown);
     MainWinFixture f(showSDI);
     auto* cbo = f.c<QComboBox>(list);
-    cbo->setCurrentIndex(1); // RGB2
+    // The list shows RGB2 (channel 1) from the table.
+    f.setValue(dataType, 0, 1);
+    f.bindQuietly();
+    QCOMPARE(cbo->currentText(), QStringLiteral("RGB2"));
     f.setValue(dataType, 0, channel);
     f.bindQuietly();
     QCOMPARE(cbo->currentText(), shown);
@@ -284,19 +294,16 @@ void TestControlBinding::sourceLookup() {
 
 void TestControlBinding::buttonFunctionsKeepStoredAliases() {
     MainWinFixture f;
-    // The function list's own event proposes the function's default name, as the Buttons page
-    // handler does.
-    f.win->setPageHandler(QStringLiteral("cbo_buttonSetup_Click"), [&](int k) {
-        f.c<QLineEdit>(controlObjectName("lbl_buttonalias", k))->setText(QStringLiteral("PROP"));
-    });
+    // The function list's own event (the Buttons page handler) proposes the function's name.
+    auto* list5 = f.c<QComboBox>(QStringLiteral("cbo_buttonSetup(5)"));
+    list5->setCurrentIndex(4);
+    // Then definitions come in from outside (a setup file).
     ButtonDef& b3 = f.ctx.state.ButtonDefs[3];
     b3.FunctionIndex = 2;
     b3.setAlias(QStringLiteral("MINE"));
     ButtonDef& b5 = f.ctx.state.ButtonDefs[5];
-    auto* list5 = f.c<QComboBox>(QStringLiteral("cbo_buttonSetup(5)"));
     b5.FunctionIndex = static_cast<int16_t>(list5->count());
     b5.setAlias(QStringLiteral("XY"));
-    list5->setCurrentIndex(4);
     f.bindQuietly();
     QCOMPARE(f.c<QComboBox>(QStringLiteral("cbo_buttonSetup(3)"))->currentIndex(), 2);
     QCOMPARE(f.c<QLineEdit>(QStringLiteral("lbl_buttonalias(3)"))->text(),
@@ -389,34 +396,37 @@ void TestControlBinding::offlineRunSendsNothing() {
     f.setValue(134, 0, 300);
     f.win->Main_SetControls();
     // Writes wait for the scaler's acknowledgement: the command has arrived by now.
-    QCOMPARE(f.sim.commands(), QList<QByteArray>{"F00008600012CB3\r"});
+    // The zoom slider stands on two pages: its page handler writes once for each member.
+    QCOMPARE(f.sim.commands(), (QList<QByteArray>{"F00008600012CB3\r", "F00008600012CB3\r"}));
 }
 
-void TestControlBinding::builtInHandlersWriteOnce_data() {
+void TestControlBinding::controlEventsWrite_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("input");
     QTest::addColumn<int>("newValue");
-    QTest::addColumn<QByteArray>("frame");
-    // A change on the Application page's zoom slider reaches the Output page's member, which
-    // sends: one write.
+    QTest::addColumn<QList<QByteArray>>("frames");
+    // A change on either page's zoom slider reaches the other page's member, whose handler writes
+    // at once; then the changed member's handler writes the same value.
     QTest::newRow("slider array, member 1")
-        << "slide_zoom(1)" << 0 << 300 << QByteArray("F00008600012CB3\r");
+        << "slide_zoom(1)" << 0 << 300
+        << QList<QByteArray>{"F00008600012CB3\r", "F00008600012CB3\r"};
     QTest::newRow("slider array, member 0")
-        << "slide_zoom(0)" << 0 << 200 << QByteArray("F0000860000C84E\r");
+        << "slide_zoom(0)" << 0 << 200
+        << QList<QByteArray>{"F0000860000C84E\r", "F0000860000C84E\r"};
     QTest::newRow("per-input slider on input 4")
-        << "slide_brightness(0)" << 4 << 120 << QByteArray("F0004BB00007837\r");
+        << "slide_brightness(0)" << 4 << 120 << QList<QByteArray>{"F0004BB00007837\r"};
     // The program source list writes the row's Channel: LOGO is item 9 but channel 10.
     QTest::newRow("source list writes the channel")
-        << "cbo_set_program(0)" << 0 << 9 << QByteArray("F00008200000A8C\r");
+        << "cbo_set_program(0)" << 0 << 9 << QList<QByteArray>{"F00008200000A8C\r"};
     QTest::newRow("button function on its button's channel")
-        << "cbo_buttonSetup(3)" << 0 << 5 << QByteArray("F0003AA000005B2\r");
+        << "cbo_buttonSetup(3)" << 0 << 5 << QList<QByteArray>{"F0003AA000005B2\r"};
 }
 
-void TestControlBinding::builtInHandlersWriteOnce() {
+void TestControlBinding::controlEventsWrite() {
     QFETCH(QString, control);
     QFETCH(int, input);
     QFETCH(int, newValue);
-    QFETCH(QByteArray, frame);
+    QFETCH(QList<QByteArray>, frames);
     MainWinFixture f;
     f.setInput(input);
     f.setValue(134, 0, 100);
@@ -427,7 +437,7 @@ void TestControlBinding::builtInHandlersWriteOnce() {
         s->setValue(newValue);
     else if (auto* c = qobject_cast<QComboBox*>(w))
         c->setCurrentIndex(newValue);
-    QCOMPARE(f.sim.commands(), QList<QByteArray>{frame});
+    QCOMPARE(f.sim.commands(), frames);
     QVERIFY(f.prompter.asked().empty());
 }
 

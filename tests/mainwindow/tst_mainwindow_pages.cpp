@@ -257,6 +257,7 @@ void TestMainWindowPages::digitKeysPressFrontPanelButtons() {
     f.win->setPageHandler(QStringLiteral("Form_KeyPress"),
                           [&](int keyAscii) { pressed << keyAscii; });
     QLineEdit* alias = f.c<QLineEdit>(QStringLiteral("lbl_buttonalias(0)"));
+    alias->clear(); // the box holds the name its function proposes
     alias->setFocus();
     QVERIFY(alias->hasFocus());
     QTest::keyClicks(alias, QStringLiteral("a1"));

@@ -12,6 +12,7 @@
 #include "install_transfers.h"
 #include "main_widgets.h"
 #include "resolution_transfer.h"
+#include "setup_file.h"
 #include "setup_files.h"
 #include "sim_block_frames.h"
 #include "test_records.h"
@@ -96,14 +97,15 @@ struct Rig : MainWinFixture {
         }
         sim.presets().setEntries(0, {{150, 3}, {160, 200}, {134, 77}});
         sim.presets().setEntries(3, {{171, 1}});
-        // The table goes in as the panel programs one; the panel then forgets it again.
+        // The table goes in as the panel programs one; the panel then goes back to its own.
         AppState& st = ctx.state;
+        const ResolutionArrayType own = st.ResolutionArray;
         st.ResolutionArray = {ResolutionRecord{},
                               timingEntry("Studio 1", "R", 47712.0, 1664, 798, 1280, 768),
                               timingEntry("Wall 2", "RC", 31469.0, 800, 525, 640, 480),
                               timingEntry("Gallery 3", "RY", 67500.0, 2200, 1125, 1920, 1080)};
         QVERIFY(Resolution_Program(ctx, nullptr));
-        st.ResolutionArray = ResolutionArrayType(1);
+        st.ResolutionArray = own;
         blocks.setTestcard(0, card(20, '\x5A'));
         blocks.setTestcard(1, card(9, '\x3C'));
         prompter.clear();
@@ -297,22 +299,48 @@ void TestWholeTransfersSim::readSaveDefaultsLoadProgramRestoresTheScaler() {
     QCOMPARE(rig.c<QComboBox>(controlObjectName("cbo_set_opimage", 0))->itemText(2),
              QStringLiteral("Gallery 3"));
 
-    // A second save of the same window is the same file, byte for byte.
+    // The window shown after the read is saved twice: the same file, byte for byte.
     const QString second = rig.path("again.q5s");
-    rig.prompter.answerSaveFile(second);
-    rig.prompter.answer(PromptAnswer::Ok);
-    rig.click(3);
-    QVERIFY(rig.prompter.allAnswered());
+    const QString third = rig.path("third.q5s");
+    for (const QString& to : {second, third}) {
+        rig.prompter.answerSaveFile(to);
+        rig.prompter.answer(PromptAnswer::Ok);
+        rig.click(3);
+        QVERIFY(rig.prompter.allAnswered());
+    }
     // Each save says once which entry of the table the file leaves out.
     int told = 0;
     for (const PromptRequest& p : rig.prompter.asked())
         told += p.text.startsWith(QStringLiteral("Resolution entry 3 (\"Gallery 3\") is not in "
                                                  "the saved file"));
-    QCOMPARE(told, 2);
+    QCOMPARE(told, 3);
     QVERIFY(s.MenusEnabled);
     const QByteArray saved = readAll(first);
     QVERIFY(saved.size() > 128 * 24);
-    QCOMPARE(readAll(second), saved);
+    const QByteArray again = readAll(second);
+    QCOMPARE(readAll(third), again);
+    // The save asked at the end of the read comes before the window shows what was read: the
+    // read took the names of the buttons whose function it changed, and the window then shows
+    // (and keeps) the names their new functions propose. Everything else is the same.
+    QCOMPARE(again.size(), saved.size());
+    const int items = setupfile::readHeader(saved).mask;
+    QCOMPARE(setupfile::readHeader(again).mask, items);
+    const setupfile::ReadResult a = setupfile::read(saved, items, s.DataTypeTable);
+    const setupfile::ReadResult b = setupfile::read(again, items, s.DataTypeTable);
+    QVERIFY(a.ok && b.ok);
+    QVERIFY(a.tables.dataTypes == b.tables.dataTypes);
+    QVERIFY(a.tables.presets == b.tables.presets);
+    QVERIFY(a.tables.resolutions == b.tables.resolutions);
+    QVERIFY(a.tables.testcards == b.tables.testcards);
+    for (int k = 0; k < 10; ++k) {
+        const ButtonDef& before = a.tables.buttons[size_t(k)];
+        const ButtonDef& after = b.tables.buttons[size_t(k)];
+        QCOMPARE(after.FunctionIndex, before.FunctionIndex);
+        QCOMPARE(before.aliasText(), QString());
+        QVERIFY(!after.aliasText().isEmpty());
+    }
+    QCOMPARE(b.tables.buttons[0].aliasText(), QStringLiteral("RGB2"));
+    QCOMPARE(b.tables.buttons[1].aliasText(), QStringLiteral("RGB3"));
     rig.win->tmr_readvariablesettings()->stop();
 
     // Defaults programs the default settings; the scaler then also loses its presets, table
