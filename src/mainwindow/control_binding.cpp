@@ -57,25 +57,6 @@ bool setListIndex(QComboBox* cbo, int64_t index) {
     return true;
 }
 
-// The four options of each group, in value order.
-QStringList optionGroup(const QString& name) {
-    if (name.startsWith(QLatin1String("opt_autosense")))
-        return {QStringLiteral("opt_autosenselow"), QStringLiteral("opt_autosensemed"),
-                QStringLiteral("opt_autosensehigh"), QStringLiteral("opt_autosenseVhigh")};
-    if (name.startsWith(QLatin1String("opt_ccr")))
-        return {QStringLiteral("opt_ccroff"), QStringLiteral("opt_ccrlow"),
-                QStringLiteral("opt_ccrmed"), QStringLiteral("opt_ccrhigh")};
-    if (name.startsWith(QLatin1String("opt_fr")))
-        return {QStringLiteral("opt_froff"), QStringLiteral("opt_frlow"),
-                QStringLiteral("opt_frmed"), QStringLiteral("opt_frhigh")};
-    if (name.startsWith(QLatin1String("opt_smooth")))
-        return {QStringLiteral("opt_smoothoff"), QStringLiteral("opt_smoothmed"),
-                QStringLiteral("opt_smoothhigh"), QStringLiteral("opt_smoothAuto")};
-    if (name.startsWith(QLatin1String("opt_deglitch")))
-        return {QStringLiteral("opt_deglitchoff"), QStringLiteral("opt_deglitchon")};
-    return {};
-}
-
 } // namespace
 
 void frm_Main::Main_SetControls() {
@@ -109,9 +90,9 @@ void frm_Main::Main_SetControls() {
     if (!step([&] { input = knownInput(kModule, QStringLiteral("Main_SetControls")); }))
         return;
 
-    const auto table = boundControlTable();
+    const auto table = controlCatalogue();
     for (size_t row = 0; row < table.size(); ++row) {
-        if (!step([&] { bindControl(table[row], m_bound[row], input); }))
+        if (table[row].bound && !step([&] { bindControl(table[row], m_bound[row], input); }))
             return;
     }
     if (!step([&] { m_strip->setPreviewFollow(valueOn(m_ctx.state, DT_PREVIEW_LOCK, 0) != 0); }))
@@ -149,15 +130,15 @@ std::optional<int> frm_Main::knownInput(const QString& module, const QString& pr
 }
 
 // A per-input rule without a known input has no channel: its control keeps what it shows.
-void frm_Main::bindControl(const BoundControlDef& d, QWidget* w, std::optional<int> input) {
-    if (d.dataType < 128 || d.kind == BoundKind::NoRule)
+void frm_Main::bindControl(const ControlDef& d, QWidget* w, std::optional<int> input) {
+    if (d.dataType < 128 || d.kind == ControlKind::Tagged)
         return;
     const AppState& s = m_ctx.state;
     // While a macro records, the controls the run updates stay operable.
     const bool recording = s.MacroState == MacroRecording;
 
     switch (d.kind) {
-    case BoundKind::StatusLabel: {
+    case ControlKind::StatusLabel: {
         const int32_t v = valueOn(s, d.dataType, 0);
         if (v <= 1) {
             if (recording)
@@ -166,7 +147,7 @@ void frm_Main::bindControl(const BoundControlDef& d, QWidget* w, std::optional<i
         }
         break;
     }
-    case BoundKind::ArrowPad: {
+    case ControlKind::ArrowPad: {
         auto* a = static_cast<ArrowControl*>(w);
         const bool perInput = record(s, d.dataType).PerInput != 0;
         if (perInput && !input)
@@ -180,7 +161,7 @@ void frm_Main::bindControl(const BoundControlDef& d, QWidget* w, std::optional<i
         a->setValueY(y);
         break;
     }
-    case BoundKind::Slider: {
+    case ControlKind::Slider: {
         auto* sl = static_cast<zetSlider*>(w);
         const DataTypeRecord& r = record(s, d.dataType);
         if (recording)
@@ -196,10 +177,10 @@ void frm_Main::bindControl(const BoundControlDef& d, QWidget* w, std::optional<i
         }
         break;
     }
-    case BoundKind::List:
+    case ControlKind::List:
         bindList(d, static_cast<QComboBox*>(w), input);
         break;
-    case BoundKind::CheckBox: {
+    case ControlKind::CheckBox: {
         auto* c = static_cast<QCheckBox*>(w);
         const DataTypeRecord& r = record(s, d.dataType);
         std::optional<int32_t> v;
@@ -217,36 +198,31 @@ void frm_Main::bindControl(const BoundControlDef& d, QWidget* w, std::optional<i
                                        : Qt::Unchecked);
         break;
     }
-    case BoundKind::FlipPicture:
+    case ControlKind::FlipPicture:
         selectFlip(std::max(d.index, 0), valueOn(s, d.dataType, 0));
         break;
-    case BoundKind::OptionGroup:
+    case ControlKind::Option:
         selectOption(d, valueOn(s, d.dataType, 0));
         break;
-    case BoundKind::NoRule:
+    case ControlKind::Tagged:
         break;
     }
 }
 
-void frm_Main::bindList(const BoundControlDef& d, QComboBox* cbo, std::optional<int> input) {
+void frm_Main::bindList(const ControlDef& d, QComboBox* cbo, std::optional<int> input) {
     const AppState& s = m_ctx.state;
-    const QString name = QString::fromLatin1(d.name);
     const bool recording = s.MacroState == MacroRecording;
 
-    if (name.startsWith(QLatin1String("cbo_buttonSetup"))) {
+    if (d.channel == ChannelRule::Member) {
         bindButtonFunctions();
         return;
     }
-    if (name == QLatin1String("cbo_logoselect")) {
-        // The test card number is one-based; 0 clears the selection.
-        setListIndex(cbo, int64_t(valueOn(s, d.dataType, 0)) - 1);
-        return;
-    }
-    if (d.dataType == DT_OUTPUT_RESOLUTION) {
-        // The entry number of ResolutionArray: one-based as well.
-        if (recording)
+    if (d.listOffset != 0) {
+        // The test card number and the entry number of ResolutionArray are one-based: 0 clears
+        // the selection. Only the resolution list is enabled while a macro records.
+        if (recording && d.dataType == DT_OUTPUT_RESOLUTION)
             cbo->setEnabled(true);
-        setListIndex(cbo, int64_t(valueOn(s, d.dataType, 0)) - 1);
+        setListIndex(cbo, int64_t(valueOn(s, d.dataType, 0)) - d.listOffset);
     } else if (const auto which = sourceListFor(d.dataType)) {
         const int32_t v = valueOn(s, d.dataType, 0);
         QString source;
@@ -302,20 +278,18 @@ bool frm_Main::sourceLookup(int dataType, int channel, QString& source) {
 void frm_Main::selectFlip(int index, int v) {
     if (v < 0 || v > 3)
         return;
-    static const char* const kNames[] = {"pic_flipoff", "pic_fliph", "pic_flipv", "pic_fliphv"};
+    const QStringList names = flipPictureNames();
     for (int j = 0; j < 4; ++j) {
-        if (auto* p = ctl<FlipPicture>(controlObjectName(kNames[j], index)))
+        if (auto* p = ctl<FlipPicture>(controlObjectName(qPrintable(names[j]), index)))
             p->setBorderStyle(j == v ? 1 : 0);
     }
 }
 
-void frm_Main::selectOption(const BoundControlDef& d, int v) {
-    const QStringList group = optionGroup(QString::fromLatin1(d.name));
+void frm_Main::selectOption(const ControlDef& d, int v) {
+    const QStringList group = optionGroupMembers(d.group);
     if (v < 0 || v >= group.size())
         return;
-    const int i = std::max(d.index, 0);
-    if (auto* o =
-            ctl<QRadioButton>(group[v] + QLatin1Char('(') + QString::number(i) + QLatin1Char(')')))
+    if (auto* o = ctl<QRadioButton>(group[v]))
         o->setChecked(true);
 }
 

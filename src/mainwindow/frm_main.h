@@ -1,11 +1,12 @@
 #pragma once
 // The program's main window: the page selector with its eight page frames, the top option bar, the
 // link state indicator, the engineering access box, the menus and the two status timers. Every
-// control that stands for a scaler parameter is listed in bound_controls.h; Main_SetControls shows
-// DataTypeTable in them. The controls' change events go to page handlers registered by name
+// control that holds a value is listed in control_catalogue.h; Main_SetControls shows
+// DataTypeTable in the bound ones. The controls' change events go to page handlers registered by
+// name
 // ("slide_zoom_Adjusted"), which are the rules of what each control does.
 
-#include "bound_controls.h"
+#include "control_catalogue.h"
 #include "main_services.h"
 #include "programmable_buttons.h"
 #include "property_bag.h"
@@ -197,12 +198,12 @@ private:
     void registerControl(QWidget* w, const QString& objectName);
 
     // Binding (control_binding.cpp)
-    void bindControl(const BoundControlDef& d, QWidget* w, std::optional<int> input);
-    void bindList(const BoundControlDef& d, QComboBox* cbo, std::optional<int> input);
+    void bindControl(const ControlDef& d, QWidget* w, std::optional<int> input);
+    void bindList(const ControlDef& d, QComboBox* cbo, std::optional<int> input);
     void bindButtonFunctions();
     bool sourceLookup(int dataType, int channel, QString& source);
     void selectFlip(int index, int v);
-    void selectOption(const BoundControlDef& d, int v);
+    void selectOption(const ControlDef& d, int v);
     void genlockRule(QComboBox* cbo);
 
     // A control's event goes to the page handler registered under its name; an event without
@@ -219,7 +220,7 @@ private:
     QString m_dbName;
 
     QHash<QString, QWidget*> m_named;
-    std::vector<QWidget*> m_bound; // parallel to boundControlTable()
+    std::vector<QWidget*> m_bound; // parallel to controlCatalogue()
     QHash<QString, PageHandler> m_handlers;
     QHash<QString, std::function<void()>> m_menuHandlers;
     QHash<QString, QAction*> m_menus;

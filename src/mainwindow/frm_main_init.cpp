@@ -103,15 +103,16 @@ void frm_Main::Main_InitFrm_main() {
     }
 
     // 3. Slider ranges: Initial, then max, then Min (Min moves the value and raises Adjusted).
-    for (const SliderRange& r : sliderRanges()) {
-        for (int i = 0; i < (r.everyMember ? 2 : 1); ++i) {
-            auto* sl = ctl<zetSlider>(controlObjectName(r.name, i));
-            if (!sl)
-                continue;
-            if (!step([&] { sl->setInitial(r.initial); }) || !step([&] { sl->setMax(r.max); }) ||
-                !step([&] { sl->setMin(r.min); }))
-                return;
-        }
+    for (const ControlDef& d : controlCatalogue()) {
+        if (d.kind != ControlKind::Slider || d.range.set != ValueRange::Set::StartUp)
+            continue;
+        auto* sl = ctl<zetSlider>(controlObjectName(d));
+        if (!sl)
+            continue;
+        const ValueRange& r = d.range;
+        if (!step([&] { sl->setInitial(r.initial); }) || !step([&] { sl->setMax(r.max); }) ||
+            !step([&] { sl->setMin(r.min); }))
+            return;
     }
 
     // 4. The audio controls follow the audio preference.

@@ -42,44 +42,36 @@
 
 namespace {
 
-const BoundControlDef* findDef(const char* name, int index) {
-    for (const BoundControlDef& d : boundControlTable())
-        if (qstrcmp(d.name, name) == 0 && d.index == index)
-            return &d;
-    return nullptr;
-}
-
-// The design values of the nine arrow pads that differ from the control's own: the range of both
-// axes, the repeat step, the direction and, for the lock offsets, the one axis shown without value
-// texts.
+// The look of the nine arrow pads where it differs from the control's own: the repeat step, the
+// direction and, for the lock offsets, the one axis shown without value texts. Their ranges are
+// in the catalogue.
 struct PadDesign {
     const char* name;
-    int min, max;
     int stepRepeat;
     bool reversed;
     bool visibleX, visibleY;
     bool valueTexts;
 };
 constexpr PadDesign kPadDesigns[] = {
-    {"arr_panmain", 0, 100, 5, false, true, true, true},
-    {"arr_shiftmain", 0, 100, 5, false, true, true, true},
-    {"arr_tl", -120, 120, 5, false, true, true, true},
-    {"arr_br", -120, 120, 5, true, true, true, true},
-    {"arr_pos", -120, 120, 5, false, true, true, true},
-    {"arr_pan", 0, 100, 5, false, true, true, true},
-    {"arr_shift", 0, 100, 5, false, true, true, true},
-    {"arr_pixel", -2048, 2048, 10, false, true, false, false},
-    {"arr_line", -2048, 2048, 10, false, false, true, false},
+    {"arr_panmain", 5, false, true, true, true}, {"arr_shiftmain", 5, false, true, true, true},
+    {"arr_tl", 5, false, true, true, true},      {"arr_br", 5, true, true, true, true},
+    {"arr_pos", 5, false, true, true, true},     {"arr_pan", 5, false, true, true, true},
+    {"arr_shift", 5, false, true, true, true},   {"arr_pixel", 10, false, true, false, false},
+    {"arr_line", 10, false, false, true, false},
 };
 
-void writePadDesign(const char* name, PropertyBag& bag) {
-    for (const PadDesign& d : kPadDesigns) {
-        if (qstrcmp(d.name, name) != 0)
-            continue;
+void writePadDesign(const ControlDef* row, PropertyBag& bag) {
+    if (!row)
+        return;
+    if (row->range.set == ValueRange::Set::Design) {
         for (const char* k : {"valueXmin", "valueYmin"})
-            bag.WriteProperty(QString::fromLatin1(k), d.min);
+            bag.WriteProperty(QString::fromLatin1(k), row->range.min);
         for (const char* k : {"valueXmax", "valueYmax"})
-            bag.WriteProperty(QString::fromLatin1(k), d.max);
+            bag.WriteProperty(QString::fromLatin1(k), row->range.max);
+    }
+    for (const PadDesign& d : kPadDesigns) {
+        if (qstrcmp(d.name, row->name) != 0)
+            continue;
         bag.WriteProperty(QStringLiteral("StepRepeat"), d.stepRepeat);
         bag.WriteProperty(QStringLiteral("Reversed"), d.reversed);
         bag.WriteProperty(QStringLiteral("VisibleX"), d.visibleX);
@@ -247,16 +239,17 @@ zetSlider* frm_Main::slider(const char* name, int index) {
     design.WriteProperty(QStringLiteral("RailPicture"), ControlArt::sliderRail());
     if (qstrcmp(name, "slide_oscadjust") != 0)
         design.WriteProperty(QStringLiteral("SliderIcon"), ControlArt::sliderThumbNarrow());
-    // The fader rate keeps its design range (the start-up sets the others): 0 to 5 seconds,
-    // shown in tenths.
-    if (qstrcmp(name, "slide_FadeRate") == 0) {
-        design.WriteProperty(QStringLiteral("Min"), 0);
-        design.WriteProperty(QStringLiteral("Max"), 50);
-        design.WriteProperty(QStringLiteral("Initial"), 5);
+    // A slider that keeps its design range (the start-up sets the others): the fader rate, shown
+    // in tenths.
+    const ControlDef* row = findControl(name, index);
+    if (row && row->range.set == ValueRange::Set::Design) {
+        design.WriteProperty(QStringLiteral("Min"), row->range.min);
+        design.WriteProperty(QStringLiteral("Max"), row->range.max);
+        design.WriteProperty(QStringLiteral("Initial"), row->range.initial);
         design.WriteProperty(QStringLiteral("DecimalDisplay"), true);
     }
-    if (const BoundControlDef* d = findDef(name, index))
-        design.WriteProperty(QStringLiteral("Tag"), d->dataType);
+    if (row && row->bound)
+        design.WriteProperty(QStringLiteral("Tag"), row->dataType);
     s->readProperties(design);
     const QString base = QString::fromLatin1(name);
     const int member = std::max(index, 0);
@@ -270,7 +263,7 @@ zetSlider* frm_Main::slider(const char* name, int index) {
 QComboBox* frm_Main::list(const char* name, int index) {
     auto* c = new QComboBox;
     registerControl(c, controlObjectName(name, index));
-    if (const BoundControlDef* d = findDef(name, index))
+    if (const ControlDef* d = findControl(name, index); d && d->bound)
         c->setProperty("Tag", QString::number(d->dataType));
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c->setMinimumContentsLength(10);
@@ -282,7 +275,7 @@ QComboBox* frm_Main::list(const char* name, int index) {
 QCheckBox* frm_Main::check(const char* name, int index, const QString& caption) {
     auto* c = new QCheckBox(caption);
     registerControl(c, controlObjectName(name, index));
-    if (const BoundControlDef* d = findDef(name, index))
+    if (const ControlDef* d = findControl(name, index); d && d->bound)
         c->setProperty("Tag", QString::number(d->dataType));
     const QString ev = QString::fromLatin1(name) + QStringLiteral("_Click");
     connect(c, &QCheckBox::stateChanged, this, [this, ev, index] { raise(ev, index); });
@@ -297,8 +290,9 @@ ArrowControl* frm_Main::arrow(const char* name, const QString& title) {
     design.WriteProperty(QStringLiteral("Title"), title);
     design.WriteProperty(QStringLiteral("RepeatInterval"), 500);
     design.WriteProperty(QStringLiteral("BackColor"), QColor(Qt::white));
-    writePadDesign(name, design);
-    if (const BoundControlDef* d = findDef(name, -1)) {
+    const ControlDef* row = findControl(name, -1);
+    writePadDesign(row, design);
+    if (const ControlDef* d = row; d && d->bound) {
         a->setProperty("Tag", QString::number(d->dataType));
         design.WriteProperty(QStringLiteral("TAG2"), QString::number(d->dataType2));
     }
@@ -312,7 +306,7 @@ ArrowControl* frm_Main::arrow(const char* name, const QString& title) {
 QRadioButton* frm_Main::option(const char* name, int index, const QString& caption) {
     auto* o = new QRadioButton(caption);
     registerControl(o, controlObjectName(name, index));
-    if (const BoundControlDef* d = findDef(name, index))
+    if (const ControlDef* d = findControl(name, index); d && d->bound)
         o->setProperty("Tag", QString::number(d->dataType));
     // An option's Click is raised when it becomes selected, by the operator or by code.
     const QString ev = QString::fromLatin1(name) + QStringLiteral("_Click");
@@ -350,14 +344,14 @@ QWidget* frm_Main::flipRow(int index) {
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(4);
     g->setVerticalSpacing(0);
-    static const char* const kNames[] = {"pic_flipoff", "pic_fliph", "pic_flipv", "pic_fliphv"};
+    const QStringList names = flipPictureNames();
     static const char* const kCaptions[] = {"Off", "H", "V", "H+V"};
     for (int v = 0; v < 4; ++v) {
         auto* p = new FlipPicture(static_cast<FlipPicture::Variant>(v));
-        registerControl(p, controlObjectName(kNames[v], index));
-        if (v == 0)
-            p->setProperty("Tag", QStringLiteral("149"));
-        const QString ev = QString::fromLatin1(kNames[v]) + QStringLiteral("_Click");
+        registerControl(p, controlObjectName(qPrintable(names[v]), index));
+        if (const ControlDef* d = findControl(qPrintable(names[v]), index); d && d->bound)
+            p->setProperty("Tag", QString::number(d->dataType));
+        const QString ev = names[v] + QStringLiteral("_Click");
         connect(p, &FlipPicture::clicked, this, [this, ev, index] { raise(ev, index); });
         g->addWidget(p, 0, v, Qt::AlignHCenter);
         auto* c = new QLabel(QString::fromLatin1(kCaptions[v]));
@@ -464,10 +458,10 @@ void frm_Main::buildWindow() {
 
     buildMenus();
 
-    // The bound controls, in the binding's order.
-    const auto table = boundControlTable();
+    // The catalogue's controls, in the binding's order.
+    const auto table = controlCatalogue();
     m_bound.reserve(table.size());
-    for (const BoundControlDef& d : table) {
+    for (const ControlDef& d : table) {
         QWidget* w = m_named.value(controlObjectName(d));
         Q_ASSERT_X(w, "frm_Main", qPrintable(controlObjectName(d)));
         m_bound.push_back(w);
@@ -587,7 +581,7 @@ QWidget* frm_Main::buildApplicationPage() {
     m_strip = new ButtonStrip;
     registerControl(m_strip, QStringLiteral("ButtonStrip"));
     m_strip->setFixedSize(m_strip->size());
-    m_strip->setProperty("Tag", QStringLiteral("9999"));
+    m_strip->setProperty("Tag", QString::number(controlDef("ButtonStrip").dataType));
     m_strip->setToolTip(QStringLiteral("Custom buttons - to change functions use Buttons tab"));
     connect(m_strip, &ButtonStrip::ActionButton, this, [this](int value, int type, int channel) {
         if (m_actionButton)
@@ -650,7 +644,7 @@ QWidget* frm_Main::buildApplicationPage() {
     sg->addWidget(caption(QStringLiteral("Film Mode")), 2, 0);
     auto* film = new ctl_ActiveLabel;
     registerControl(film, QStringLiteral("actl_filemode"));
-    film->setProperty("Tag", QStringLiteral("227"));
+    film->setProperty("Tag", QString::number(controlDef("actl_filemode").dataType));
     film->setFixedSize(film->size());
     sg->addWidget(film, 2, 1);
     sg->setColumnMinimumWidth(1, 60);
@@ -723,10 +717,9 @@ QWidget* frm_Main::buildInputPage() {
         auto* sense = new QWidget;
         auto* sh = new QHBoxLayout(sense);
         sh->setContentsMargins(0, 0, 0, 0);
-        sh->addWidget(option("opt_autosenselow", 0, QStringLiteral("Low")));
-        sh->addWidget(option("opt_autosensemed", 0, QStringLiteral("Med")));
-        sh->addWidget(option("opt_autosensehigh", 0, QStringLiteral("High")));
-        sh->addWidget(option("opt_autosenseVhigh", 0, QStringLiteral("V.High")));
+        static const char* const kSense[] = {"Low", "Med", "High", "V.High"};
+        for (const ControlDef* d : optionGroupRows(OptionGroup::AutosetSense))
+            sh->addWidget(option(d->name, d->index, QString::fromLatin1(kSense[d->level])));
         g->addWidget(sense, 7, 0, 1, 2);
     }
     QGroupBox* sdi = frame(controlObjectName("fra_sdisource", 0), QStringLiteral("Sdi"));
@@ -848,7 +841,7 @@ QWidget* frm_Main::buildOutputPage() {
     auto* b = new QGridLayout;
     b->setVerticalSpacing(2);
     // An option group in a borderless frame of its own (the frame makes the options exclusive).
-    auto optionRow = [this](const QStringList& names, const QStringList& caps,
+    auto optionRow = [this](OptionGroup group, const QStringList& caps,
                             const QString& frameName = QString()) {
         auto* w = new QFrame;
         if (!frameName.isEmpty())
@@ -856,8 +849,8 @@ QWidget* frm_Main::buildOutputPage() {
         auto* l = new QHBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(2);
-        for (int i = 0; i < names.size(); ++i)
-            l->addWidget(option(qPrintable(names[i]), 0, caps[i]));
+        for (const ControlDef* d : optionGroupRows(group))
+            l->addWidget(option(d->name, d->index, caps.value(d->level)));
         l->addStretch();
         return w;
     };
@@ -872,23 +865,18 @@ QWidget* frm_Main::buildOutputPage() {
     cg->addWidget(caption(QStringLiteral("SC/H Phase")), 0, 0);
     cg->addWidget(slider("slide_schphase", 0), 0, 1);
     cg->addWidget(caption(QStringLiteral("Cross Colour")), 1, 0);
-    cg->addWidget(optionRow({"opt_ccroff", "opt_ccrlow", "opt_ccrmed", "opt_ccrhigh"}, four,
-                            QStringLiteral("fra_ccr")),
-                  1, 1);
+    cg->addWidget(optionRow(OptionGroup::CrossColour, four, QStringLiteral("fra_ccr")), 1, 1);
     cg->addWidget(caption(QStringLiteral("Flicker")), 2, 0);
-    cg->addWidget(optionRow({"opt_froff", "opt_frlow", "opt_frmed", "opt_frhigh"}, four,
-                            QStringLiteral("fra_flickerred")),
-                  2, 1);
+    cg->addWidget(optionRow(OptionGroup::Flicker, four, QStringLiteral("fra_flickerred")), 2, 1);
     b->addWidget(cvyc, 0, 0, 2, 2);
     b->addWidget(caption(QStringLiteral("Smoothing")), 2, 0);
-    b->addWidget(optionRow({"opt_smoothoff", "opt_smoothmed", "opt_smoothhigh", "opt_smoothAuto"},
-                           {QStringLiteral("Off"), QStringLiteral("Med"), QStringLiteral("High"),
-                            QStringLiteral("Auto")}),
-                 2, 1);
+    b->addWidget(
+        optionRow(OptionGroup::Smoothing, {QStringLiteral("Off"), QStringLiteral("Med"),
+                                           QStringLiteral("High"), QStringLiteral("Auto")}),
+        2, 1);
     b->addWidget(caption(QStringLiteral("Deglitch")), 3, 0);
-    b->addWidget(optionRow({"opt_deglitchoff", "opt_deglitchon"},
-                           {QStringLiteral("Off"), QStringLiteral("On")}),
-                 3, 1);
+    b->addWidget(optionRow(OptionGroup::Deglitch, {QStringLiteral("Off"), QStringLiteral("On")}), 3,
+                 1);
     auto* flip = new QHBoxLayout;
     auto* fl = new QVBoxLayout;
     fl->addWidget(caption(QStringLiteral("Image Flip")));
@@ -1118,11 +1106,11 @@ QWidget* frm_Main::buildSystemPage() {
     auto* s = new QGridLayout(system);
     s->addWidget(caption(QStringLiteral("Version")), 0, 0);
     QLabel* version = reading("lbl_softwareversion", -1);
-    version->setProperty("Tag", QStringLiteral("210"));
+    version->setProperty("Tag", QString::number(controlDef("lbl_softwareversion").dataType));
     s->addWidget(version, 0, 1);
     s->addWidget(caption(QStringLiteral("SW Date")), 1, 0);
     QLabel* date = reading("lbl_swdate", -1);
-    date->setProperty("Tag", QStringLiteral("168"));
+    date->setProperty("Tag", QString::number(controlDef("lbl_swdate").dataType));
     s->addWidget(date, 1, 1);
     s->addWidget(check("chk_buzzerenable", 0, QStringLiteral("Buzzer Enable")), 2, 0, 1, 2);
     QCheckBox* ir = check("chk_irenable", 0, QStringLiteral("IR Enable"));

@@ -146,36 +146,6 @@ QString outputTypeRefill(bool resolutionHasC, bool showSDI) {
 
 } // namespace ListSql
 
-const std::array<SliderRange, 24>& sliderRanges() {
-    static const std::array<SliderRange, 24> ranges = {{
-        {"slide_zoom", 134, 100, 1000, 100, true},
-        {"slide_shrink", 135, 100, 100, 10, true},
-        {"slide_audiovolume", 207, 0, 15, -16, false},
-        {"slide_audiobalance", 209, 0, 15, -15, false},
-        {"slide_audioheadphone", 253, 0, 15, -15, false},
-        {"slide_pixelphase", 145, 0, 31, 0, false},
-        {"slide_red", 197, 100, 150, 75, false},
-        {"slide_green", 198, 100, 150, 75, false},
-        {"slide_blue", 199, 100, 150, 75, false},
-        {"slide_brightness", 187, 100, 180, 0, false},
-        {"slide_contrast", 188, 100, 180, 0, false},
-        {"slide_saturation", 185, 100, 180, 0, false},
-        {"slide_hue", 186, 0, 90, -90, false},
-        {"slide_sharpness", 128, 0, 7, -7, false},
-        {"slide_schphase", 133, 0, 180, -180, false},
-        {"slide_rgblevel", 132, 80, 255, 0, false},
-        {"slide_oscadjust", 0, 60, 63, 0, false},
-        {"slide_ymin", 175, 0, 255, 0, false},
-        {"slide_umin", 176, 0, 255, 0, false},
-        {"slide_vmin", 177, 0, 255, 0, false},
-        {"slide_ymax", 178, 255, 255, 0, false},
-        {"slide_umax", 179, 255, 255, 0, false},
-        {"slide_vmax", 180, 255, 255, 0, false},
-        {"slide_lumadelay", 189, 0, 3, -4, false},
-    }};
-    return ranges;
-}
-
 std::optional<QString> sourceByChannel(QSqlDatabase& conn, SourceList which, int channel,
                                        bool showSDI) {
     QSqlQuery q(conn);

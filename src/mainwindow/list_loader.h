@@ -1,6 +1,6 @@
 #pragma once
-// The main window's lists from the parameter database, the queries that fill them, the slider
-// ranges set at start-up, and the lookups the binding and the page handlers make in the database.
+// The main window's lists from the parameter database, the queries that fill them, and the
+// lookups the binding and the page handlers make in the database.
 //
 // Refilling a list never selects an item and raises no change event: the list is left with no
 // item selected, and the binding then puts the stored value back.
@@ -8,7 +8,6 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <Qt>
-#include <array>
 #include <optional>
 
 class QComboBox;
@@ -70,18 +69,6 @@ inline const QString LogoSources = QStringLiteral("Select Source From LogoSource
 inline const QString AspectTypes = QStringLiteral("Select Ratio From AspectTypes");
 inline const QString Resolutions = QStringLiteral("Select Name From Resolution ORDER BY inumber");
 } // namespace ListSql
-
-// The value range of one slider, set at start-up in this order: Initial, then max, then Min.
-struct SliderRange {
-    const char* name; // objectName of the slider
-    int dataType;     // its AdjustType (0: the slider stands for no data type)
-    int initial;
-    int max;
-    int min;
-    bool everyMember; // true: every member of the slider array, false: member 0 only
-};
-// The 24 sliders in the order the start-up sets them.
-const std::array<SliderRange, 24>& sliderRanges();
 
 // Lookups. Each raises ScalerError (Err::DatabaseFailure, or Err::InvalidUseOfNull for a Null
 // number) when the database fails, so callers run them as one step of their procedure.

@@ -23,6 +23,7 @@ struct Guard {
 
 void padChange(PageFrame& f, const PadRule& rule, Guard& guard) {
     AppContext& ctx = f.context();
+    const ControlDef& d = controlDef(rule.name);
     if (!guard.running) {
         guard.running = true;
         StepRunner step(ctx.errors, PageModule::Main,
@@ -35,15 +36,15 @@ void padChange(PageFrame& f, const PadRule& rule, Guard& guard) {
         bool ready = false;
         step([&] {
             pad = f.single<ArrowControl>(QLatin1String(rule.name));
-            if (rule.channel == Channel::CurrentInput) {
+            if (d.channel == ChannelRule::CurrentInput) {
                 const std::optional<int> input =
                     f.currentInputChannel(QLatin1String(rule.name) + QStringLiteral("_change"));
                 if (!input)
                     return;
                 channel = *input;
             }
-            storedX = f.stored(rule.dataTypeX, channel);
-            storedY = f.stored(rule.dataTypeY, channel);
+            storedX = f.stored(d.dataType, channel);
+            storedY = f.stored(d.dataType2, channel);
             ready = true;
         });
         if (ready) {

@@ -5,6 +5,7 @@
 #include "app_context.h"
 #include "install_pages.h"
 #include "page_frame.h"
+#include "page_rules.h"
 #include "small_services.h"
 
 #include "controls_common.h"
@@ -17,17 +18,17 @@ void applyOutputTypeRule(PageFrame& f, StepRunner& step);
 
 namespace {
 
+// The check boxes whose handler writes their catalogue data type on channel 0, with the
+// procedure text of their error step.
 struct CheckRule {
     const char* name;
-    int dataType;
-    bool everyMember;
     const char* procedure;
 };
 
 const CheckRule kChecks[] = {
-    {"chk_DIGIRGB", 247, true, "chk_DIGIRGB_click"},
-    {"chk_buzzerenable", 203, false, "chk_buzzerenable_Click"},
-    {"chk_freeze", 156, false, "chk_freeze_Click"},
+    {"chk_DIGIRGB", "chk_DIGIRGB_click"},
+    {"chk_buzzerenable", "chk_buzzerenable_Click"},
+    {"chk_freeze", "chk_freeze_Click"},
 };
 
 void checkClick(PageFrame& f, const CheckRule& rule, int index) {
@@ -43,9 +44,10 @@ void checkClick(PageFrame& f, const CheckRule& rule, int index) {
                 m->setCheckState(self->checkState());
             }))
             return;
-    if (!rule.everyMember && index != 0)
+    const ControlDef& d = controlDef(rule.name);
+    if (!pages::memberWrites(d, index))
         return;
-    step([&] { f.write(rule.dataType, 0, Controls::checkValue(self)); });
+    step([&] { f.write(d.dataType, 0, Controls::checkValue(self)); });
 }
 
 void lockMethodClick(PageFrame& f, int index) {

@@ -21,6 +21,7 @@ constexpr int DT_AUTOSET = 254;
 
 void listClick(PageFrame& f, const ListRule& rule, int index) {
     AppContext& ctx = f.context();
+    const ControlDef& d = controlDef(rule.name);
     // The SDI video standard list has no error step of its own: a failure there is only logged.
     const bool ownStep = rule.module != nullptr;
     StepRunner step(ctx.errors, ownStep ? QLatin1String(rule.module) : PageModule::Main,
@@ -36,22 +37,22 @@ void listClick(PageFrame& f, const ListRule& rule, int index) {
     for (int k = 0; k < count; ++k) {
         if (!step([&] {
                 auto* m = f.member<QComboBox>(rule.name, k);
-                if (rule.reach == Reach::MembersWithEntries && m->count() == 0)
+                if (d.mirror == Mirror::MembersWithEntries && m->count() == 0)
                     return;
                 if (m->currentIndex() != position)
                     m->setCurrentIndex(position);
             }))
             return;
     }
-    if (!listWrites(rule, index))
+    if (!memberWrites(d, index))
         return;
     step([&] {
         const std::optional<int> channel =
-            rule.channel == Channel::CurrentInput
+            d.channel == ChannelRule::CurrentInput
                 ? f.currentInputChannel(QString::fromLatin1(rule.name) + QStringLiteral("_Click"))
                 : 0;
         if (channel)
-            f.write(rule.dataType, *channel, self->currentIndex() + rule.offset);
+            f.write(d.dataType, *channel, self->currentIndex() + d.listOffset);
     });
 }
 

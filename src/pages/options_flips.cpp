@@ -7,78 +7,64 @@
 #include "install_pages.h"
 #include "main_widgets.h"
 #include "page_frame.h"
+#include "page_rules.h"
 
 #include <QRadioButton>
 
 namespace {
 
-struct OptionGroup {
-    int dataType;
-    std::initializer_list<const char*> buttons; // in value order
-    bool ownErrorStep;
-};
-
-const OptionGroup kGroups[] = {
-    {255,
-     {"opt_autosenselow", "opt_autosensemed", "opt_autosensehigh", "opt_autosenseVhigh"},
-     false},
-    {154, {"opt_ccroff", "opt_ccrlow", "opt_ccrmed", "opt_ccrhigh"}, false},
-    {146, {"opt_froff", "opt_frlow", "opt_frmed", "opt_frhigh"}, false},
-    {161, {"opt_smoothoff", "opt_smoothmed", "opt_smoothhigh", "opt_smoothAuto"}, true},
-    {163, {"opt_deglitchoff", "opt_deglitchon"}, false},
-};
-
-const char* const kFlips[] = {"pic_flipoff", "pic_fliph", "pic_flipv", "pic_fliphv"};
-constexpr int DT_FLIP = 149;
-
-void optionClick(PageFrame& f, const char* name, int dataType, int value, int index) {
+// `option` is the catalogue row of the button; member 0 writes its level.
+void optionClick(PageFrame& f, const ControlDef& option, int index) {
     // Groups without an error step of their own are reported under the window's module alike.
     StepRunner step(f.context().errors, PageModule::Code,
-                    QLatin1String(name) + QStringLiteral("_Click"));
-    if (index != 0)
-        return; // member 0 writes; every option button has that one member
-    step([&] { f.write(dataType, 0, value); });
+                    QLatin1String(option.name) + QStringLiteral("_Click"));
+    if (!pages::memberWrites(option, index))
+        return;
+    step([&] { f.write(option.dataType, 0, option.level); });
 }
 
-void flipClick(PageFrame& f, int kind, int index) {
-    StepRunner step(f.context().errors, PageModule::Code,
-                    QLatin1String(kFlips[kind]) + QStringLiteral("_Click"));
-    Q_UNUSED(index); // every member writes: a click on either row sends once
-    const int rows = f.memberCount("pic_flipoff");
+void flipClick(PageFrame& f, const QStringList& names, int kind, int index) {
+    StepRunner step(f.context().errors, PageModule::Code, names[kind] + QStringLiteral("_Click"));
+    // Every row follows the clicked picture; every member writes, so a click on either row sends
+    // once.
+    const ControlDef& d = controlDef(qPrintable(names[kind]));
+    const int rows = f.memberCount(qPrintable(names[0]));
     for (int i = 0; i < rows; ++i)
         for (int k = 0; k < 4; ++k)
             if (!step([&] {
-                    f.member<FlipPicture>(kFlips[k], i)->setBorderStyle(k == kind ? 1 : 0);
+                    f.member<FlipPicture>(qPrintable(names[k]), i)
+                        ->setBorderStyle(k == kind ? 1 : 0);
                 }))
                 return;
-    step([&] { f.write(DT_FLIP, 0, kind); });
+    if (pages::memberWrites(d, index))
+        step([&] { f.write(d.dataType, 0, kind); });
 }
 
 } // namespace
 
 void installOptionAndFlipHandlers(PageFrame& frame) {
     PageFrame* f = &frame;
-    for (const OptionGroup& g : kGroups) {
-        int value = 0;
-        for (const char* name : g.buttons) {
-            const int dt = g.dataType;
-            const int v = value++;
-            f->on(QLatin1String(name) + QStringLiteral("_Click"),
-                  [f, name, dt, v](int i) { optionClick(*f, name, dt, v, i); });
-            // A click on the button that is already selected changes no selection, yet the
-            // operator asked for the level: it is written again.
-            if (auto* b = f->window().ctl<QRadioButton>(controlObjectName(name, 0))) {
-                auto wasSelected = std::make_shared<bool>(false);
-                QObject::connect(b, &QAbstractButton::pressed, f,
-                                 [b, wasSelected] { *wasSelected = b->isChecked(); });
-                QObject::connect(b, &QAbstractButton::clicked, f, [f, name, dt, v, wasSelected] {
-                    if (*wasSelected)
-                        optionClick(*f, name, dt, v, 0);
-                });
-            }
+    // The option buttons that stand for a data type, each for its level.
+    for (const ControlDef& d : controlCatalogue()) {
+        if (d.kind != ControlKind::Option || d.channel == ChannelRule::None)
+            continue;
+        const ControlDef* option = &d;
+        f->on(QLatin1String(d.name) + QStringLiteral("_Click"),
+              [f, option](int i) { optionClick(*f, *option, i); });
+        // A click on the button that is already selected changes no selection, yet the operator
+        // asked for the level: it is written again.
+        if (auto* b = f->window().ctl<QRadioButton>(controlObjectName(d))) {
+            auto wasSelected = std::make_shared<bool>(false);
+            QObject::connect(b, &QAbstractButton::pressed, f,
+                             [b, wasSelected] { *wasSelected = b->isChecked(); });
+            QObject::connect(b, &QAbstractButton::clicked, f, [f, option, wasSelected] {
+                if (*wasSelected)
+                    optionClick(*f, *option, option->index);
+            });
         }
     }
+    const QStringList flips = flipPictureNames();
     for (int k = 0; k < 4; ++k)
-        f->on(QLatin1String(kFlips[k]) + QStringLiteral("_Click"),
-              [f, k](int i) { flipClick(*f, k, i); });
+        f->on(flips[k] + QStringLiteral("_Click"),
+              [f, flips, k](int i) { flipClick(*f, flips, k, i); });
 }

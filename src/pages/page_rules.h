@@ -1,7 +1,10 @@
 #pragma once
-// The rules of the page handlers that need no window: which data type and channel each control
-// writes, which member of a control array writes, what an arrow pad sends, which input frame a
-// kind of input shows. The handler units apply them to the widgets.
+// The rules of the page handlers that need no window: what a slider does after its write, what an
+// arrow pad sends, which input frame a kind of input shows. The data type, channel, mirror step,
+// writing member and offset of each control are in the main window's catalogue of controls. The
+// handler units apply them to the widgets.
+
+#include "control_catalogue.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -11,58 +14,34 @@
 
 namespace pages {
 
-// The channel a control writes on.
-enum class Channel {
-    Zero,         // a global setting
-    CurrentInput, // a per-input setting: the current input's channel, read at each write
-};
-
-// Which member of a control array writes after the mirror step.
-enum class Writer {
-    Member0,     // only member 0 writes (through the event the mirror step raises in it)
-    EveryMember, // whichever member raised the event writes
-};
-
-// How far a list's mirror step reaches.
-enum class Reach {
-    EveryMember,
-    MembersWithEntries, // members whose list is empty are passed over
-};
+// Whether the handler raised by member `changedIndex` of the control writes.
+bool memberWrites(const ControlDef& control, int changedIndex);
 
 enum class SliderFollowUp { None, ButtonRefresh, PipUpdate };
 
+// What a slider's handler does besides writing its catalogue data type.
 struct SliderRule {
-    const char* name; // control array name
-    int dataType;
-    Channel channel;
+    const char* name;        // control array name
     SliderFollowUp followUp; // after the write of "Adjusted"
     bool mouseUp;            // has a "MouseUp" handler
 };
 // Every slider that writes a scaler setting.
 std::span<const SliderRule> sliderRules();
 
+// The error step of a list's handler.
 struct ListRule {
     const char* name;
-    int dataType;
-    Channel channel;
-    int offset; // added to the selection position to give the value written
-    Reach reach;
-    Writer writer;
     const char* module; // error step texts; module null: no error step of its own
     const char* procedure;
 };
 // The lists of the "Input" page and the SDI2 list of the "Lock" page.
 std::span<const ListRule> inputListRules();
-// Whether the handler raised by member `changedIndex` writes.
-bool listWrites(const ListRule& rule, int changedIndex);
 
+// Which axes of an arrow pad write, and whether it redraws the picture-in-picture preview.
 struct PadRule {
     const char* name;
-    int dataTypeX;
-    int dataTypeY;
     bool writesX;
     bool writesY;
-    Channel channel;
     bool pipUpdate; // redraws the picture-in-picture preview after every Change
 };
 std::span<const PadRule> padRules();
@@ -72,8 +51,8 @@ struct Write {
     int32_t value;
     bool operator==(const Write&) const = default;
 };
-// The writes of one Change of a pad: each axis the pad writes whose new value differs from the
-// stored one, X first.
+// The writes of one Change of a pad (its data types from the catalogue): each axis the pad writes
+// whose new value differs from the stored one, X first.
 std::vector<Write> padWrites(const PadRule& rule, int32_t storedX, int32_t storedY, int32_t newX,
                              int32_t newY);
 

@@ -15,11 +15,12 @@ using namespace pages;
 namespace {
 
 // The channel a slider writes on; none while the current input is unknown.
-std::optional<int> channelOf(PageFrame& f, Channel c, const QString& procedure) {
-    return c == Channel::CurrentInput ? f.currentInputChannel(procedure) : 0;
+std::optional<int> channelOf(PageFrame& f, ChannelRule c, const QString& procedure) {
+    return c == ChannelRule::CurrentInput ? f.currentInputChannel(procedure) : 0;
 }
 
 void adjusted(PageFrame& f, const SliderRule& rule, int index) {
+    const ControlDef& d = controlDef(rule.name);
     const QString procedure = QLatin1String(rule.name) + QStringLiteral("_Adjusted");
     StepRunner step(f.context().errors, PageModule::Code, procedure);
     zetSlider* self = nullptr;
@@ -28,15 +29,15 @@ void adjusted(PageFrame& f, const SliderRule& rule, int index) {
     // Mirror step: setting another member to a new value raises its own "Adjusted" at once, so
     // its write comes first.
     const int count = f.memberCount(rule.name);
-    if (count > 1) {
+    if (d.mirror == Mirror::EveryMember && count > 1) {
         for (int i = 0; i < count; ++i) {
             if (!step([&] { f.member<zetSlider>(rule.name, i)->setValue(self->Value()); }))
                 return;
         }
     }
-    if (!step([&] {
-            if (const std::optional<int> ch = channelOf(f, rule.channel, procedure))
-                f.write(rule.dataType, *ch, self->Value());
+    if (memberWrites(d, index) && !step([&] {
+            if (const std::optional<int> ch = channelOf(f, d.channel, procedure))
+                f.write(d.dataType, *ch, self->Value());
         }))
         return;
     switch (rule.followUp) {
@@ -52,13 +53,13 @@ void adjusted(PageFrame& f, const SliderRule& rule, int index) {
 }
 
 void mouseUp(PageFrame& f, const SliderRule& rule, int index) {
+    const ControlDef& d = controlDef(rule.name);
     const QString procedure = QLatin1String(rule.name) + QStringLiteral("_MouseUp");
     StepRunner step(f.context().errors, PageModule::Code, procedure);
     int32_t result = TXRX_DONE;
     if (!step([&] {
-            if (const std::optional<int> ch = channelOf(f, rule.channel, procedure))
-                result =
-                    f.write(rule.dataType, *ch, f.member<zetSlider>(rule.name, index)->Value());
+            if (const std::optional<int> ch = channelOf(f, d.channel, procedure))
+                result = f.write(d.dataType, *ch, f.member<zetSlider>(rule.name, index)->Value());
         }))
         return;
     if (result == TXRX_BUSY)

@@ -2,8 +2,8 @@
 
 #include "HiResPerc.h"
 #include "app_context.h"
-#include "bound_controls.h"
 #include "bulk_transfer.h"
+#include "control_catalogue.h"
 #include "frm_loadsaveoptions.h"
 #include "frm_main.h"
 #include "frm_progress.h"

@@ -1,4 +1,5 @@
-// The main window's pages: every bound control exists on its page with its kind and data type,
+// The main window's pages: every control of the window is in the catalogue and the catalogue in
+// the window, every bound control exists on its page with its kind and data type,
 // the page selector moves the page frames, the engineering access code adds the eighth tab, and a
 // picture of every page is written for a look.
 
@@ -20,11 +21,17 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
+#include <optional>
 
 class TestMainWindowPages : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void everyBoundControlOnItsPage();
+    void catalogueHoldsEveryControl();
+    void catalogueRules_data();
+    void catalogueRules();
+    void optionGroupsInValueOrder_data();
+    void optionGroupsInValueOrder();
     void tabClickPlacesPageFrame();
     void selectPageOutOfRangeShowsNothing();
     void accessCode_data();
@@ -106,49 +113,198 @@ int expectedPage(const char* name) {
 
 void TestMainWindowPages::everyBoundControlOnItsPage() {
     MainWinFixture f;
-    const auto table = boundControlTable();
-    QCOMPARE(table.size(), size_t(80));
+    const auto table = controlCatalogue();
+    int bound = 0;
     for (size_t row = 0; row < table.size(); ++row) {
-        const BoundControlDef& d = table[row];
+        const ControlDef& d = table[row];
+        if (!d.bound)
+            continue;
+        ++bound;
         const QString name = controlObjectName(d);
         QWidget* w = f.win->boundWidget(row);
         QVERIFY2(w, qPrintable(name));
         QCOMPARE(w->objectName(), name);
         QCOMPARE(pageOf(*f.win, w), expectedPage(qPrintable(name)));
         switch (d.kind) {
-        case BoundKind::Slider:
+        case ControlKind::Slider:
             QVERIFY2(qobject_cast<zetSlider*>(w), qPrintable(name));
             QCOMPARE(static_cast<zetSlider*>(w)->AdjustType(), d.dataType);
             break;
-        case BoundKind::ArrowPad:
+        case ControlKind::ArrowPad:
             QVERIFY2(qobject_cast<ArrowControl*>(w), qPrintable(name));
             QCOMPARE(w->property("Tag").toString(), QString::number(d.dataType));
             QCOMPARE(static_cast<ArrowControl*>(w)->TAG2(), QString::number(d.dataType2));
             break;
-        case BoundKind::List:
+        case ControlKind::List:
             QVERIFY2(qobject_cast<QComboBox*>(w), qPrintable(name));
             QCOMPARE(w->property("Tag").toString(), QString::number(d.dataType));
             break;
-        case BoundKind::CheckBox:
+        case ControlKind::CheckBox:
             QVERIFY2(qobject_cast<QCheckBox*>(w), qPrintable(name));
             break;
-        case BoundKind::OptionGroup:
+        case ControlKind::Option:
             QVERIFY2(qobject_cast<QRadioButton*>(w), qPrintable(name));
             break;
-        case BoundKind::FlipPicture:
+        case ControlKind::FlipPicture:
             QVERIFY2(qobject_cast<FlipPicture*>(w), qPrintable(name));
             break;
-        case BoundKind::StatusLabel:
+        case ControlKind::StatusLabel:
             QVERIFY2(qobject_cast<ctl_ActiveLabel*>(w), qPrintable(name));
             break;
-        case BoundKind::NoRule:
+        case ControlKind::Tagged:
             break;
         }
     }
+    QCOMPARE(bound, 80);
     // The unbound sliders carry no data type.
     for (const char* n : {"slide_oscadjust(0)", "slide_randompositiontime", "slide_macrospeed(0)"})
         QCOMPARE(f.c<zetSlider>(QString::fromLatin1(n))->AdjustType(), 0);
     QCOMPARE(pageOf(*f.win, f.c<zetSlider>(QStringLiteral("slide_oscadjust(0)"))), 7);
+}
+
+namespace {
+// The kind of a widget of the window, as the catalogue names it; nullopt for a widget that holds
+// no value.
+std::optional<ControlKind> kindOf(const QWidget* w) {
+    if (qobject_cast<const zetSlider*>(w))
+        return ControlKind::Slider;
+    if (qobject_cast<const ArrowControl*>(w))
+        return ControlKind::ArrowPad;
+    if (qobject_cast<const QComboBox*>(w))
+        return ControlKind::List;
+    if (qobject_cast<const QCheckBox*>(w))
+        return ControlKind::CheckBox;
+    if (qobject_cast<const QRadioButton*>(w))
+        return ControlKind::Option;
+    if (qobject_cast<const FlipPicture*>(w))
+        return ControlKind::FlipPicture;
+    if (qobject_cast<const ctl_ActiveLabel*>(w))
+        return ControlKind::StatusLabel;
+    if (w->property("Tag").isValid())
+        return ControlKind::Tagged;
+    return std::nullopt;
+}
+} // namespace
+
+void TestMainWindowPages::catalogueHoldsEveryControl() {
+    MainWinFixture f;
+    // Every control of the window that holds a value or carries a data type is in the catalogue,
+    // with its kind.
+    QStringList missing;
+    int controls = 0;
+    for (QWidget* w : f.win->findChildren<QWidget*>()) {
+        const std::optional<ControlKind> kind = kindOf(w);
+        if (!kind || w->objectName().isEmpty())
+            continue;
+        ++controls;
+        bool found = false;
+        for (const ControlDef& d : controlCatalogue())
+            found = found || (controlObjectName(d) == w->objectName() && d.kind == *kind);
+        if (!found)
+            missing << w->objectName();
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+    // And nothing in the catalogue is missing from the window; each row once.
+    QSet<QString> rows;
+    for (const ControlDef& d : controlCatalogue()) {
+        const QString name = controlObjectName(d);
+        QVERIFY2(!rows.contains(name), qPrintable(name));
+        rows.insert(name);
+        QWidget* w = f.win->control(name);
+        QVERIFY2(w, qPrintable(name));
+        QCOMPARE(kindOf(w), std::optional<ControlKind>(d.kind));
+    }
+    QCOMPARE(controls, int(rows.size()));
+    QCOMPARE(rows.size(), 111);
+}
+
+void TestMainWindowPages::catalogueRules_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("mirror");
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QList<int>>("range"); // set, initial, max, min
+    using C = ChannelRule;
+    using M = Mirror;
+    using W = Writer;
+    const int none = int(ValueRange::Set::None);
+    const int startUp = int(ValueRange::Set::StartUp);
+    const int design = int(ValueRange::Set::Design);
+    QTest::newRow("zoom on the Application page")
+        << "slide_zoom(1)" << 134 << int(C::Zero) << int(M::EveryMember) << int(W::EveryMember) << 0
+        << QList<int>{startUp, 100, 1000, 100};
+    QTest::newRow("per-input slider")
+        << "slide_audiovolume(0)" << 207 << int(C::CurrentInput) << int(M::EveryMember)
+        << int(W::EveryMember) << 0 << QList<int>{startUp, 0, 15, -16};
+    QTest::newRow("fader rate keeps its design range")
+        << "slide_FadeRate(0)" << 245 << int(C::Zero) << int(M::EveryMember) << int(W::EveryMember)
+        << 0 << QList<int>{design, 5, 50, 0};
+    QTest::newRow("oscillator: data type 152 without a tag")
+        << "slide_oscadjust(0)" << 152 << int(C::Zero) << int(M::None) << int(W::Member0) << 0
+        << QList<int>{startUp, 60, 63, 0};
+    QTest::newRow("one-based test card list")
+        << "cbo_logoselect(0)" << 220 << int(C::Zero) << int(M::MembersWithEntries)
+        << int(W::Member0) << 1 << QList<int>{none, 0, 0, 0};
+    QTest::newRow("SDI standard: every member writes")
+        << "cbo_control_SDIStandard(0)" << 240 << int(C::CurrentInput) << int(M::EveryMember)
+        << int(W::EveryMember) << 0 << QList<int>{none, 0, 0, 0};
+    QTest::newRow("button function on its button's channel")
+        << "cbo_buttonSetup(7)" << 170 << int(C::Member) << int(M::None) << int(W::EveryMember) << 0
+        << QList<int>{none, 0, 0, 0};
+    QTest::newRow("digitize lock source: every member writes")
+        << "chk_DIGIRGB(0)" << 247 << int(C::Zero) << int(M::EveryMember) << int(W::EveryMember)
+        << 0 << QList<int>{none, 0, 0, 0};
+    QTest::newRow("crop pad on the current input")
+        << "arr_br" << 222 << int(C::CurrentInput) << int(M::None) << int(W::EveryMember) << 0
+        << QList<int>{design, 0, 120, -120};
+    QTest::newRow("lock offset pad")
+        << "arr_pixel" << 157 << int(C::Zero) << int(M::None) << int(W::EveryMember) << 0
+        << QList<int>{design, 0, 2048, -2048};
+}
+
+void TestMainWindowPages::catalogueRules() {
+    QFETCH(QString, control);
+    QFETCH(int, dataType);
+    QFETCH(int, channel);
+    QFETCH(int, mirror);
+    QFETCH(int, writer);
+    QFETCH(int, offset);
+    QFETCH(QList<int>, range);
+    const ControlDef* d = nullptr;
+    for (const ControlDef& row : controlCatalogue())
+        if (controlObjectName(row) == control)
+            d = &row;
+    QVERIFY(d);
+    QCOMPARE(d->dataType, dataType);
+    QCOMPARE(int(d->channel), channel);
+    QCOMPARE(int(d->mirror), mirror);
+    QCOMPARE(int(d->writer), writer);
+    QCOMPARE(d->listOffset, offset);
+    QCOMPARE((QList<int>{int(d->range.set), d->range.initial, d->range.max, d->range.min}), range);
+}
+
+void TestMainWindowPages::optionGroupsInValueOrder_data() {
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QStringList>("members");
+    QTest::newRow("smoothing has no low setting")
+        << int(OptionGroup::Smoothing)
+        << QStringList{"opt_smoothoff(0)", "opt_smoothmed(0)", "opt_smoothhigh(0)",
+                       "opt_smoothAuto(0)"};
+    QTest::newRow("deglitch") << int(OptionGroup::Deglitch)
+                              << QStringList{"opt_deglitchoff(0)", "opt_deglitchon(0)"};
+    QTest::newRow("picture-in-picture size, one array")
+        << int(OptionGroup::PipSize)
+        << QStringList{"opt_pipsize(0)", "opt_pipsize(1)", "opt_pipsize(2)", "opt_pipsize(3)"};
+}
+
+void TestMainWindowPages::optionGroupsInValueOrder() {
+    QFETCH(int, group);
+    QFETCH(QStringList, members);
+    QCOMPARE(optionGroupMembers(OptionGroup(group)), members);
+    QCOMPARE(flipPictureNames(),
+             (QStringList{"pic_flipoff", "pic_fliph", "pic_flipv", "pic_fliphv"}));
 }
 
 void TestMainWindowPages::tabClickPlacesPageFrame() {
