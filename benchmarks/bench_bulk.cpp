@@ -210,7 +210,7 @@ void benchTcp(bench::AckForm form, int rounds, const bench::Sabotage& sabotage) 
 int main(int argc, char** argv) {
     const bench::Options opts(
         argc, argv, kUsage,
-        {{"rounds", "15"}, {"tcp-rounds", "45"}, {"acks", "full"}, {"drop-answer", ""}});
+        {{"rounds", "15"}, {"tcp-rounds", "45"}, {"acks", "both"}, {"drop-answer", ""}});
     const std::vector<bench::AckForm> forms = bench::ackForms(opts.text("acks"));
     const bench::Sabotage sabotage(opts.text("drop-answer"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))

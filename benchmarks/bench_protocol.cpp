@@ -150,7 +150,7 @@ void run(const Transport& tr, bench::AckForm form, const bench::Sabotage& sabota
 int main(int argc, char** argv) {
     const bench::Options opts(
         argc, argv, kUsage,
-        {{"tcp-blocks", "41"}, {"pty-blocks", "15"}, {"acks", "full"}, {"drop-answer", ""}});
+        {{"tcp-blocks", "41"}, {"pty-blocks", "15"}, {"acks", "both"}, {"drop-answer", ""}});
     const std::vector<bench::AckForm> forms = bench::ackForms(opts.text("acks"));
     const bench::Sabotage sabotage(opts.text("drop-answer"));
     QCoreApplication app(argc, argv);

@@ -230,11 +230,7 @@ inline std::vector<AckForm> ackForms(const QString& option) {
 }
 
 inline void setAckForm(SimThread& st, AckForm form) {
-    if (form == AckForm::Bare) {
-        std::fprintf(stderr, "this simulator cannot acknowledge with bare \"F4040\"\n");
-        std::exit(2);
-    }
-    (void)st;
+    st.run([&st, form] { st.sim->setBareAcks(form == AckForm::Bare); });
 }
 
 // A forced failure, to show that a failed round prints VOID: "--drop-answer panel" or

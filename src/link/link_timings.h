@@ -27,11 +27,6 @@ struct LinkTimings {
     int connectMs = 3000;
     // A parameter read's answer line or a write's acknowledgement.
     int answerMs = 100;
-    // The rest of a line whose start ended a wait: its carriage return is awaited while its bytes
-    // keep coming at least this often (at the least; a slow serial line allows a few of its byte
-    // times), and never longer than the cap in all.
-    int lineGapMinMs = 2;
-    int lineTailCapMs = 30;
     // The resolution table: the acknowledgement of its start frame and of each page written, the
     // count of resolutions, each page read.
     int resolutionStartMs = 1000;
@@ -51,11 +46,11 @@ struct LinkTimings {
     // The same timings with every deadline at least `ms`; the listens keep theirs.
     LinkTimings withDeadlinesAtLeast(int ms) const {
         LinkTimings t = *this;
-        for (int* deadline : {&t.connectMs, &t.answerMs, &t.lineGapMinMs, &t.lineTailCapMs,
-                              &t.resolutionStartMs, &t.resolutionPageAckMs, &t.resolutionCountMs,
-                              &t.resolutionPageReadMs, &t.testcardAckMs, &t.testcardBlockReadMs,
-                              &t.testcardCountMs, &t.firmware.queryMs, &t.firmware.resetAckMs,
-                              &t.firmware.startMs, &t.firmware.readyMs, &t.firmware.blockMs})
+        for (int* deadline : {&t.connectMs, &t.answerMs, &t.resolutionStartMs,
+                              &t.resolutionPageAckMs, &t.resolutionCountMs, &t.resolutionPageReadMs,
+                              &t.testcardAckMs, &t.testcardBlockReadMs, &t.testcardCountMs,
+                              &t.firmware.queryMs, &t.firmware.resetAckMs, &t.firmware.startMs,
+                              &t.firmware.readyMs, &t.firmware.blockMs})
             if (*deadline < ms)
                 *deadline = ms;
         return t;

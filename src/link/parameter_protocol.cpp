@@ -160,14 +160,16 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
     if (st.DemoMode)
         return TXRX_FAILED;
 
-    static const QByteArray kLineEnd = QByteArrayLiteral("\r");
     static const QByteArray kAcknowledged = QByteArrayLiteral("F4040");
+    static const QByteArray kRefused = QByteArrayLiteral("F0000");
     // The frame as hex text, as the error reports show it.
     const auto hexText = [&bytes] { return QString::fromLatin1(ScalerLink::TextToHex(bytes)); };
     int32_t result = TXRX_FAILED;
     if (cmd == CMD_READ) {
-        // 8.
-        if (ctx.link.SendAndWaitFor(bytes, kLineEnd, reply, ctx.link.timings().answerMs, false)) {
+        // 8. The answer is a line that echoes the command, channel and data type ("F" and the
+        // frame's next six characters) or is a refusal; a line before it is dropped.
+        if (ctx.link.SendAndWaitForAnswer(bytes, {bytes.left(7), kRefused}, true, reply,
+                                          ctx.link.timings().answerMs)) {
             result = TXRX_DONE;
         } else if (!quiet) {
             ctx.errors.Adderror(kModule,
@@ -176,14 +178,14 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
                                 Err::ReadNotAnswered, true);
         }
     } else {
-        // 9. Read-only data types are kept in the table only.
+        // 9. Read-only data types are kept in the table only. A write is settled as soon as
+        // "F4040" begins a line: the rest of the acknowledgement, if the scaler sends one, is
+        // dropped with the stale input of the next exchange.
         if (st.dt(dataType).ReadOnly != 0) {
             result = TXRX_DONE;
-        } else if (ctx.link.SendAndWaitFor(bytes, kAcknowledged, reply, ctx.link.timings().answerMs,
-                                           false)) {
+        } else if (ctx.link.SendAndWaitForAnswer(bytes, {kAcknowledged}, false, reply,
+                                                 ctx.link.timings().answerMs)) {
             result = TXRX_DONE;
-            // The acknowledgement is a whole line: its rest must not settle the next command.
-            ctx.link.finishLine();
         } else if (!quiet) {
             ctx.errors.Adderror(kModule,
                                 kProcedure + QStringLiteral("Failed to write : ") +

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,9 +19,13 @@ namespace {
 // The most read from a socket in one go: a flooding peer must leave room for the other events
 // (the deadline among them).
 constexpr qsizetype kReadChunkLimit = 64 * 1024;
-// The rest of a line is awaited while its bytes keep coming at least this many byte times apart
-// (and the timings' least gap).
-constexpr int kLineGapBytes = 4;
+// A write's acknowledgement: a scaler may send these five characters alone, with no line end, or
+// begin a whole answer line with them.
+constexpr char kAcknowledgement[] = "F4040";
+// A parameter answer line is 16 characters, its carriage return among them, so what follows
+// "F4040" on a whole acknowledgement line is at most 11.
+constexpr qsizetype kAnswerLine = 16;
+constexpr qsizetype kAckRest = kAnswerLine - 5;
 
 // IPv4 in dotted decimal (each part 0..255, leading zeros read as decimal, as the link settings
 // store it: "192.168.001.001"), or an IPv6 literal. Names and short or octal forms are refused.
@@ -125,7 +130,6 @@ struct ScalerLink::Impl {
     int parameter = 0;
     bool lost = false;  // the link closed under the program (until opened or closed again)
     bool ended = false; // closed for good: nothing is opened or sent any more
-    int baud = 0;       // of the serial line; 0 on TCP
 
     QIODevice* dev = nullptr; // a QSerialPort or a QTcpSocket, owned by the link
     QTcpSocket* tcp = nullptr;
@@ -133,8 +137,11 @@ struct ScalerLink::Impl {
     QByteArray in;                           // received and not yet handed to a caller
     qsizetype keep = ScalerLink::InputLimit; // the most of `in` kept during the current wait
     qsizetype scanned = 0; // how much of `in` the current end-text search has looked at
-    bool lineOpen = false; // the rest of a line is still coming (finishLine)
-    QDeadlineTimer lineDeadline;
+    // Where `in` begins: at the start of a line; where the rest of a line may follow (after an
+    // answer settled by its "F4040", which a scaler may or may not follow with the rest of the
+    // line); or inside a line (stale bytes dropped before it ended in the middle of one).
+    enum class Begins { Line, MaybeRest, InsideLine };
+    Begins begins = Begins::Line;
 
     // The wait in progress: its loop ends when `done` holds or the link is lost. `looping` is
     // false during the wait's first pass, which ends by itself once its events are handled.
@@ -185,8 +192,78 @@ struct ScalerLink::Impl {
         if (in.size() <= keep)
             return;
         const qsizetype drop = in.size() - keep;
-        in.remove(0, drop);
+        dropStale(drop);
         scanned = qMax<qsizetype>(0, scanned - drop);
+    }
+
+    // Drops the first `n` bytes of the input unused, noting where what follows them begins.
+    void dropStale(qsizetype n) {
+        if (n <= 0)
+            return;
+        const QByteArrayView dropped(in.constData(), n);
+        begins = dropped.endsWith('\r')               ? Begins::Line
+                 : dropped.endsWith(kAcknowledgement) ? Begins::MaybeRest
+                                                      : Begins::InsideLine;
+        in.remove(0, n);
+    }
+
+    // Hands the first `n` bytes of the input to a caller as its answer; what follows an answer
+    // begins anew, or, after an answer that is the head of a line, may be the rest of its line.
+    QByteArray take(qsizetype n, Begins next = Begins::Line) {
+        QByteArray answer = in.left(n);
+        in.remove(0, answer.size());
+        begins = next;
+        return answer;
+    }
+
+    // Everything received, for the reply of a wait that failed.
+    QByteArray takeAll() {
+        QByteArray all = in;
+        dropStale(in.size());
+        return all;
+    }
+
+    // Whether the input holds the answer a parameter frame waits for (see SendAndWaitForAnswer):
+    // `size` is then its length from the start of the input. Lines before it are dropped on the
+    // way and kept in `passed` (its newest InputLimit bytes) for the reply of a failed wait.
+    bool findAnswer(const QList<QByteArray>& heads, bool wholeLine, qsizetype& size,
+                    QByteArray& passed) {
+        for (;;) {
+            const qsizetype cr = in.indexOf('\r');
+            if (wholeLine) {
+                if (cr < 0)
+                    return false;
+                const QByteArrayView line(in.constData(), cr + 1);
+                // The rest of an acknowledgement line is never taken for a line of its own.
+                const bool atStart = begins == Begins::Line ||
+                                     (begins == Begins::MaybeRest && line.size() > kAckRest);
+                const QByteArrayView last =
+                    line.size() >= kAnswerLine ? line.sliced(line.size() - kAnswerLine) : line;
+                for (const QByteArray& head : heads)
+                    if ((atStart && line.startsWith(head)) ||
+                        (line.size() >= kAnswerLine && last.startsWith(head))) {
+                        size = line.size();
+                        return true;
+                    }
+            } else if (begins != Begins::InsideLine) {
+                bool coming = false;
+                for (const QByteArray& head : heads) {
+                    if (in.startsWith(head)) {
+                        size = head.size();
+                        return true;
+                    }
+                    coming = coming || QByteArrayView(head).startsWith(in);
+                }
+                if (coming)
+                    return false;
+            }
+            if (cr < 0)
+                return false;
+            passed.append(in.constData(), cr + 1);
+            if (passed.size() > ScalerLink::InputLimit)
+                passed.remove(0, passed.size() - ScalerLink::InputLimit);
+            dropStale(cr + 1);
+        }
     }
 
     // Where `end` starts in the input, or -1; each call searches only what came since the last.
@@ -195,14 +272,6 @@ struct ScalerLink::Impl {
         const qsizetype at = in.indexOf(end, from);
         scanned = at >= 0 ? at : in.size();
         return at;
-    }
-
-    // How long a line may pause between two of its bytes.
-    int lineGapMs() const {
-        if (baud <= 0)
-            return timings.lineGapMinMs;
-        const int ms = int((qint64(kLineGapBytes) * 10 * 1000 + baud - 1) / baud);
-        return qMax(timings.lineGapMinMs, ms);
     }
 
     // Runs a local event loop until `cond` holds, the link is lost or `ms` have passed. The
@@ -317,8 +386,7 @@ bool ScalerLink::OpenLink(int channel) {
     CloseLink();
     d->error.clear();
     d->in.clear();
-    d->lineOpen = false;
-    d->baud = 0;
+    d->begins = Impl::Begins::Line;
     if (d->ended) {
         d->error = QStringLiteral("The program is ending: the link stays closed");
         return false;
@@ -411,7 +479,6 @@ bool ScalerLink::OpenLink(int channel) {
         }
         d->serial = port;
         d->dev = port;
-        d->baud = params->baud;
         // A device that goes away (unplugged, or the far end of a terminal closed) shows as a
         // resource error or as a read that finds the line hung up; the port would report the
         // latter again and again.
@@ -485,7 +552,7 @@ void ScalerLink::CloseLink() {
 }
 
 void ScalerLink::dropDevice() {
-    d->lineOpen = false;
+    d->begins = Impl::Begins::Line;
     if (!d->dev)
         return;
     QIODevice* dev = d->dev;
@@ -510,12 +577,17 @@ bool ScalerLink::IsOpen() const {
 
 void ScalerLink::FlushInput() {
     if (d->serial && d->serial->isOpen()) {
-        d->serial->clear(QSerialPort::Input);
-        d->readAvailable();
+        // What the device holds is read rather than thrown away unseen: whether it ended a line
+        // tells where the next answer may begin.
+        int pending = 0;
+        if (::ioctl(int(d->serial->handle()), FIONREAD, &pending) == 0 && pending > 0)
+            d->serial->waitForReadyRead(0); // read by the handler of readyRead
+        if (d->serial)
+            d->in += d->readAvailable();
     } else if (d->tcp && d->tcp->state() == QAbstractSocket::ConnectedState) {
-        d->readAvailable();
+        d->in += d->readAvailable();
     }
-    d->in.clear();
+    d->dropStale(d->in.size());
 }
 
 // Puts `text` on the line (as bytes, or as the bytes its hex pairs spell). Input that arrived
@@ -530,7 +602,6 @@ bool ScalerLink::sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut
         markLost(QStringLiteral("The link to the scaler is no longer open"));
         return false;
     }
-    awaitLineEnd();
     FlushInput();
     qsizetype direct = 0;
     if (d->serial && d->serial->bytesToWrite() == 0) {
@@ -564,8 +635,7 @@ bool ScalerLink::SendAndReadCount(const QByteArray& text, QByteArray& reply, int
     d->bound();
     const bool ok = d->waitUntil([this, want] { return d->in.size() >= want; }, ms, IsOpen());
     d->keep = InputLimit;
-    reply = d->in.left(want);
-    d->in.remove(0, reply.size());
+    reply = ok ? d->take(want) : d->takeAll();
     return ok;
 }
 
@@ -585,8 +655,7 @@ bool ScalerLink::SendAndWaitFor(const QByteArray& text, const QByteArray& endTex
     if (endText.isEmpty()) {
         // Collect whatever comes for the whole time-out.
         d->waitUntil([] { return false; }, ms, IsOpen());
-        reply = d->in;
-        d->in.clear();
+        reply = d->take(d->in.size());
         return true;
     }
     d->scanned = 0;
@@ -597,13 +666,31 @@ bool ScalerLink::SendAndWaitFor(const QByteArray& text, const QByteArray& endTex
             return at >= 0;
         },
         ms, IsOpen());
+    reply = ok ? d->take(at + endText.size()) : d->takeAll();
+    return ok;
+}
+
+bool ScalerLink::SendAndWaitForAnswer(const QByteArray& text, const QList<QByteArray>& heads,
+                                      bool wholeLine, QByteArray& reply, int ms) {
+    QByteArray bytes;
+    reply.clear();
+    if (!sendBytes(text, false, bytes))
+        return false;
+    if (!bytes.isEmpty())
+        Q_EMIT sent(bytes);
+    qsizetype size = 0;
+    QByteArray passed;
+    const bool ok =
+        d->waitUntil([this, &heads, wholeLine, &size,
+                      &passed] { return d->findAnswer(heads, wholeLine, size, passed); },
+                     ms, IsOpen());
     if (ok) {
-        const qsizetype end = at + endText.size();
-        reply = d->in.left(end);
-        d->in.remove(0, end);
+        reply = d->take(size, wholeLine ? Impl::Begins::Line : Impl::Begins::MaybeRest);
     } else {
-        reply = d->in;
-        d->in.clear();
+        // Everything that came, as an answer that was not recognised shows it.
+        reply = passed + d->takeAll();
+        if (reply.size() > InputLimit)
+            reply.remove(0, reply.size() - InputLimit);
     }
     return ok;
 }
@@ -618,11 +705,10 @@ bool ScalerLink::SendAndReadFrame(const QByteArray& text, QByteArray& reply, int
     auto complete = [this]() -> qsizetype {
         const qsizetype start = d->in.indexOf('S');
         if (start < 0) {
-            d->in.clear();
+            d->dropStale(d->in.size());
             return 0;
         }
-        if (start > 0)
-            d->in.remove(0, start);
+        d->dropStale(start);
         if (d->in.size() < 2)
             return 0;
         const qsizetype total = qsizetype(quint8(d->in.at(1))) + 2;
@@ -630,9 +716,7 @@ bool ScalerLink::SendAndReadFrame(const QByteArray& text, QByteArray& reply, int
     };
     if (!d->waitUntil([&complete] { return complete() > 0; }, ms, IsOpen()))
         return false;
-    const qsizetype n = complete();
-    reply = d->in.left(n);
-    d->in.remove(0, n);
+    reply = d->take(complete());
     return true;
 }
 
@@ -640,25 +724,6 @@ void ScalerLink::SendText(const QByteArray& text, bool hex) {
     QByteArray bytes;
     if (sendBytes(text, hex, bytes) && !bytes.isEmpty())
         Q_EMIT sent(bytes);
-}
-
-void ScalerLink::finishLine() {
-    d->lineOpen = !d->in.contains('\r');
-    d->lineDeadline = QDeadlineTimer(d->timings.lineTailCapMs, Qt::PreciseTimer);
-}
-
-void ScalerLink::awaitLineEnd() {
-    if (!d->lineOpen)
-        return;
-    d->lineOpen = false;
-    const int gap = d->lineGapMs();
-    qsizetype seen = -1;
-    while (!d->in.contains('\r') && d->in.size() != seen && !d->lineDeadline.hasExpired()) {
-        seen = d->in.size();
-        const int left = int(qMin<qint64>(gap, d->lineDeadline.remainingTime()));
-        d->waitUntil([this, seen] { return d->in.contains('\r') || d->in.size() != seen; }, left,
-                     IsOpen());
-    }
 }
 
 void ScalerLink::SetLinkParameter(int value) {

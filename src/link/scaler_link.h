@@ -19,6 +19,7 @@
 #include "records.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -83,12 +84,20 @@ public:
     // reply = one complete answering block frame ('S', count, count bytes), once its count is
     // satisfied; bytes before the 'S' are skipped. False and an empty reply when none came in time.
     bool SendAndReadFrame(const QByteArray& text, QByteArray& reply, int ms, bool hex);
+    // Sends `text` (bytes as they are) and waits for its own answer, a line that begins with one
+    // of `heads`; lines before it (the rest of an earlier answer, a late one) are dropped unused.
+    // A line begins after a carriage return, or where the input begins unless the stale input
+    // dropped before the send ended inside a line. Without `wholeLine` the answer is settled by
+    // a head that begins a line, and reply = the head: a scaler may send no more, and whatever
+    // else of the line comes is dropped with the next exchange's stale input. Until then, where
+    // the next input begins may be the rest of that line. With `wholeLine` the answer is the
+    // line up to and including its carriage return (reply); a line that may be the rest of an
+    // earlier one (11 characters or fewer) is not taken, and a line of 16 characters or more
+    // whose last 16 begin with a head is taken whatever comes before them on it. On a time-out,
+    // reply = everything received (its newest InputLimit bytes), the lines passed over among it.
+    bool SendAndWaitForAnswer(const QByteArray& text, const QList<QByteArray>& heads,
+                              bool wholeLine, QByteArray& reply, int ms);
     void SendText(const QByteArray& text, bool hex);
-    // The peer may still be sending the rest of the line whose start a wait ended on: before the
-    // next send the link waits for its carriage return while bytes keep arriving (a few byte
-    // times of the line apart) and drops it with the other stale input, so the tail can never
-    // settle the next command. A line that has ended (or never goes on) costs no wait.
-    void finishLine();
     // Kept for the callers that set it (1 while the version is asked, 5 afterwards); the
     // transports here have nothing to tune with it.
     void SetLinkParameter(int value);
@@ -140,7 +149,6 @@ Q_SIGNALS:
 
 private:
     bool sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut);
-    void awaitLineEnd();
     void markLost(const QString& reason);
     void dropDevice();
 

@@ -12,10 +12,13 @@
 enum class Transport { Tcp, Pty };
 
 struct SimLink {
+    // The simulator outlives the link: a pseudo-terminal goes away only after the link has let go
+    // of it (and of its serial port lock), so that its number is never handed to another program
+    // while the lock is still there.
+    q5sim::ScalerSim sim;
     ScriptedPrompter prompter;
     RecordingTerminator terminator;
     AppContext ctx{prompter, terminator};
-    q5sim::ScalerSim sim;
     QList<QByteArray> wire; // every byte string the link put on the line
 
     // The exchanges get deadlines no busy machine misses; a test of a time-out sets its own.

@@ -89,30 +89,48 @@ void TestLinkReliability::floodingPeer() {
     QVERIFY(line.contains(" bytes) : 4638303030383830380D Error:9007"));
 }
 
-// A scaler whose acknowledgement is exactly "F4040", with no line end: writes follow one another
-// at the speed of the line, not held up waiting for a carriage return that never comes.
+// A scaler whose acknowledgement is exactly "F4040", with no line end: each write is settled by
+// it, the reads between them get their own answers, and a bare acknowledgement that comes too
+// late to settle its write is dropped without costing the next write its own.
 void TestLinkReliability::bareAcknowledgement() {
     QFETCH(Transport, transport);
     SimLink f;
-    f.sim.setHandler('F', [](const QByteArray& in) {
-        const qsizetype cr = in.indexOf('\r');
-        return cr < 0 ? q5sim::ScalerSim::Handled{}
-                      : q5sim::ScalerSim::Handled{cr + 1, QByteArray("F4040")};
-    });
-    // The line's end is awaited at most a minute after each write: writes held up by it would
-    // take 20 minutes.
-    f.ctx.link.timings().lineGapMinMs = 2;
-    f.ctx.link.timings().lineTailCapMs = 60000;
+    f.sim.setBareAcks(true);
+    f.sim.setBaud(transport == Transport::Pty ? 57600 : 0);
+    f.sim.setValue(196, 0, 0x11);
     QVERIFY(f.open(transport));
+    QByteArray arrived;
+    QObject::connect(&f.ctx.link, &ScalerLink::received,
+                     [&arrived](const QByteArray& b) { arrived += b; });
     QByteArray reply;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < 20; ++i)
-        QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, i, 134, reply, false), TXRX_DONE);
-    const qint64 took = clock.elapsed();
-    QCOMPARE(f.sim.commands().size(), 20);
-    QCOMPARE(f.sim.commands().at(19), QByteArray("F00008600001399\r"));
-    QVERIFY2(took < 60000, qPrintable(QString::number(took)));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 0, 134, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 1, 134, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 196, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F8000C400001155\r"));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 2, 134, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
+
+    // The next acknowledgement does not come in time; it arrives while nothing waits.
+    f.sim.setFault(q5sim::Fault::Silent, 1);
+    f.ctx.link.timings().answerMs = 100;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 3, 134, reply, true), TXRX_FAILED);
+    f.ctx.link.timings() = LinkTimings::patient();
+    f.sim.sendUnsolicited("F4040");
+    QTRY_VERIFY_WITH_TIMEOUT(arrived.endsWith("\rF4040F4040"), 20000);
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 19, 134, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 196, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F8000C400001155\r"));
+
+    QCOMPARE(f.sim.commands(),
+             (QList<QByteArray>{"F00008600000086\r", "F00008600000187\r", "F8000C444\r",
+                                "F00008600000288\r", "F00008600000389\r", "F00008600001399\r",
+                                "F8000C444\r"}));
+    QCOMPARE(arrived, QByteArray("F4040F4040F8000C400001155\rF4040F4040F4040F8000C400001155\r"));
+    QCOMPARE(f.sim.value(134, 0), 19);
+    QVERIFY(f.prompter.asked().empty());
 }
 
 // The fifth report of one error ends the program: nothing more goes on the wire, whatever the

@@ -25,7 +25,7 @@ private Q_SLOTS:
     void silentScaler_data();
     void silentScaler();
     void lateAnswerNeverSettlesTheNextCommand();
-    void ackTailNeverSettlesTheNextRead();
+    void ackTailNeverSettlesTheNextCommand();
     void damagedAnswersRejected_data();
     void damagedAnswersRejected();
     void refusedAtEntry_data();
@@ -284,20 +284,72 @@ void TestParameterProtocol::lateAnswerNeverSettlesTheNextCommand() {
     QVERIFY(User_CheckChecksum(reply));
 }
 
-// On a serial line the acknowledgement's rest is still arriving when "F4040" has been seen.
-void TestParameterProtocol::ackTailNeverSettlesTheNextRead() {
+// A scaler that sends the rest of its acknowledgement line after a pause, over a real serial
+// line: each write is settled by its "F4040" before the rest comes, and the rest, arriving
+// during the next exchange ahead of that exchange's answer, never settles it. The rests are
+// chosen to look like answers: "F4040" inside a line, and a read's own echo at a line's start.
+void TestParameterProtocol::ackTailNeverSettlesTheNextCommand() {
     SimLink f;
     f.sim.setBaud(57600);
+    f.sim.setLateAckTails(1);
     QVERIFY(f.open(Transport::Pty));
     f.sim.setValue(196, 0, 0x11);
+    QList<QByteArray> events; // "> " what was sent, "< " what arrived, in order
+    QObject::connect(&f.ctx.link, &ScalerLink::sent,
+                     [&events](const QByteArray& b) { events.append("> " + b); });
+    QObject::connect(&f.ctx.link, &ScalerLink::received,
+                     [&events](const QByteArray& b) { events.append("< " + b); });
+
     QByteArray reply;
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 0x123, 134, reply, false), TXRX_DONE);
-        QCOMPARE(reply, QByteArray("F4040"));
-        QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 196, reply, false), TXRX_DONE);
-        QCOMPARE(reply, QByteArray("F8000C4000011") + "55\r");
-    }
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 0xF40401, 134, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 196, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F8000C4000011") + "55\r");
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 0x000C41, 248, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 196, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F8000C4000011") + "55\r");
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 7, 134, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 8, 134, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
     QVERIFY(f.prompter.asked().empty());
+    QCOMPARE(f.sim.commands(),
+             (QList<QByteArray>{"F000086F404017F\r", "F8000C444\r", "F0000F8000C4145\r",
+                                "F8000C444\r", "F0000860000078D\r", "F0000860000088E\r"}));
+    QCOMPARE(f.sim.value(134, 0), 8);
+    QCOMPARE(f.sim.value(248, 0), 0xC41);
+
+    QByteArray arrived;
+    for (const QByteArray& e : events)
+        if (e.startsWith("< "))
+            arrived += e.mid(2);
+    QCOMPARE(arrived, QByteArray("F4040"
+                                 "86F40401FF\r"
+                                 "F8000C400001155\r"
+                                 "F4040"
+                                 "F8000C41C5\r"
+                                 "F8000C400001155\r"
+                                 "F4040"
+                                 "860000070D\r"
+                                 "F4040")); // the last rest waits for a next command
+    // The rest of each acknowledgement began to arrive only after the command that followed it
+    // had gone out (the second, fourth and sixth command): no write waited for it.
+    const QList<QPair<qsizetype, int>> rests{{5, 2}, {37, 4}, {69, 6}}; // where, sends before
+    for (const auto& [restAt, sendsBefore] : rests) {
+        qsizetype received = 0;
+        int sends = 0;
+        for (const QByteArray& e : events) {
+            if (!e.startsWith("< ")) {
+                ++sends;
+                continue;
+            }
+            received += e.size() - 2;
+            if (received > restAt)
+                break;
+        }
+        QVERIFY2(sends >= sendsBefore, qPrintable(QString::number(restAt)));
+    }
 }
 
 void TestParameterProtocol::damagedAnswersRejected_data() {

@@ -4,6 +4,8 @@
 #include "sim_link_fixture.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void staleInputIsDroppedBeforeASend();
     void lostPeerEndsTheWait_data();
     void lostPeerEndsTheWait();
+    void terminalWithALeftoverLockIsNotHandedOut();
 };
 
 void TestScalerLink::hexConversions() {
@@ -255,6 +258,27 @@ void TestScalerLink::lostPeerEndsTheWait() {
     // Nothing is sent on a lost link, and a new opening is possible.
     QVERIFY(!f.ctx.link.SendAndWaitFor("46", "\r", reply, 50, true));
     QCOMPARE(f.wire.size(), 1);
+}
+
+// A serial port closes its device first and removes its lock file after: in between, the
+// terminal's number is free and the lock is still there. The simulator never hands out such a
+// terminal, which a link would refuse to open ("Permission denied").
+void TestScalerLink::terminalWithALeftoverLockIsNotHandedOut() {
+    if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QSKIP("serial port locks are not kept in /var/lock here");
+    QString used;
+    {
+        q5sim::ScalerSim before;
+        QVERIFY(before.openPty());
+        used = before.ptyPath();
+    }
+    QVERIFY(used.startsWith(QStringLiteral("/dev/")));
+    QLockFile leftover(QStringLiteral("/var/lock/LCK..") +
+                       used.mid(5).replace(QLatin1Char('/'), QLatin1Char('_')));
+    QVERIFY(leftover.tryLock(0));
+    SimLink f;
+    QVERIFY2(f.open(Transport::Pty), qPrintable(f.ctx.link.lastError()));
+    QVERIFY(f.sim.ptyPath() != used);
 }
 
 QTEST_GUILESS_MAIN(TestScalerLink)

@@ -10,6 +10,8 @@ class TestScalerSimProgram : public QObject {
 private Q_SLOTS:
     void servesTheLinkWithItsOptions_data();
     void servesTheLinkWithItsOptions();
+    void acknowledgementForms_data();
+    void acknowledgementForms();
     void refusesBadOptions_data();
     void refusesBadOptions();
 
@@ -61,12 +63,78 @@ void TestScalerSimProgram::servesTheLinkWithItsOptions() {
     QVERIFY(sim.waitForFinished(30000));
 }
 
+// The acknowledgement a write gets: the whole line, the bare "F4040", or the whole line with its
+// rest sent late (after the next command has come in).
+void TestScalerSimProgram::acknowledgementForms_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("arrived");
+    QTest::addColumn<bool>("restLate");
+    QTest::newRow("whole line") << QStringList{}
+                                << QByteArray("F4040860000070D\r"
+                                              "F8000C400000145\r")
+                                << false;
+    QTest::newRow("bare") << QStringList{"--bare-acks"}
+                          << QByteArray("F4040"
+                                        "F8000C400000145\r")
+                          << false;
+    QTest::newRow("rest late") << QStringList{"--late-ack-tails", "1"}
+                               << QByteArray("F4040"
+                                             "860000070D\r"
+                                             "F8000C400000145\r")
+                               << true;
+}
+
+void TestScalerSimProgram::acknowledgementForms() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, arrived);
+    QFETCH(bool, restLate);
+    QProcess sim;
+    sim.start(program(), QStringList{"--tcp", "0"} + options);
+    QVERIFY2(sim.waitForStarted(30000), qPrintable(sim.errorString()));
+    QVERIFY(sim.waitForReadyRead(30000));
+    const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
+    QCOMPARE(words.value(0), QByteArray("TCP"));
+
+    SimLink f;
+    LinkSettings& l = f.ctx.state.CurrentLink;
+    l.CommsType = 0;
+    l.CommsEthAddress = QStringLiteral("127.0.0.1");
+    l.CommsEthPort = QString::fromLatin1(words.value(2));
+    QVERIFY2(f.ctx.link.OpenLink(0), qPrintable(f.ctx.link.lastError()));
+    f.ctx.state.ScalerOnline = true;
+    QByteArray got;
+    int sendsBeforeRest = -1; // sends made when the byte after "F4040" arrived
+    QObject::connect(&f.ctx.link, &ScalerLink::received,
+                     [&got, &sendsBeforeRest, &f](const QByteArray& b) {
+                         if (got.size() <= 5 && got.size() + b.size() > 5)
+                             sendsBeforeRest = int(f.wire.size());
+                         got += b;
+                     });
+    QByteArray reply;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 7, 134, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 196, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F8000C400000145\r"));
+    QCOMPARE(got, arrived);
+    if (restLate)
+        QCOMPARE(sendsBeforeRest, 2);
+    QVERIFY(f.prompter.asked().empty());
+
+    f.ctx.link.CloseLink();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(30000));
+}
+
 void TestScalerSimProgram::refusesBadOptions_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("any address") << QStringList{"--tcp", "0", "--host", "0.0.0.0"};
     QTest::newRow("no transport") << QStringList{"--baud", "9600"};
     QTest::newRow("two transports") << QStringList{"--tcp", "0", "--pty"};
     QTest::newRow("unknown fault") << QStringList{"--tcp", "0", "--fault", "melt"};
+    QTest::newRow("no pause for late ack rests")
+        << QStringList{"--tcp", "0", "--late-ack-tails", "0"};
+    QTest::newRow("late rests of bare acks")
+        << QStringList{"--tcp", "0", "--bare-acks", "--late-ack-tails", "5"};
 }
 
 void TestScalerSimProgram::refusesBadOptions() {

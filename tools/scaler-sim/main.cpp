@@ -37,6 +37,14 @@ int main(int argc, char** argv) {
         QStringLiteral("Misbehave: silent, late:MS, corrupt, junk or drop; append @N to affect "
                        "only the next N answers."),
         QStringLiteral("fault"));
+    const QCommandLineOption bareAcks(
+        QStringLiteral("bare-acks"),
+        QStringLiteral("Acknowledge a write with the five characters \"F4040\" only."));
+    const QCommandLineOption lateAckTails(
+        QStringLiteral("late-ack-tails"),
+        QStringLiteral("Send the rest of a write's acknowledgement line late: this many "
+                       "milliseconds after its \"F4040\", and once the next command has come."),
+        QStringLiteral("ms"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Print every command received."));
     const QCommandLineOption imageLength(
@@ -44,7 +52,8 @@ int main(int argc, char** argv) {
         QStringLiteral("Length in bytes of the firmware image the boot loader expects (its last "
                        "block is answered \"E\")."),
         QStringLiteral("bytes"));
-    cli.addOptions({tcp, host, pty, baud, version, type, fault, verbose, imageLength});
+    cli.addOptions(
+        {tcp, host, pty, baud, version, type, fault, bareAcks, lateAckTails, verbose, imageLength});
     cli.process(app);
 
     QTextStream out(stdout);
@@ -58,7 +67,23 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    int tailPauseMs = 0;
+    if (cli.isSet(lateAckTails)) {
+        bool ok = false;
+        tailPauseMs = cli.value(lateAckTails).toInt(&ok);
+        if (!ok || tailPauseMs < 1 || tailPauseMs > 60000) {
+            err << "scaler-sim: --late-ack-tails takes 1 to 60000 milliseconds\n";
+            return 2;
+        }
+        if (cli.isSet(bareAcks)) {
+            err << "scaler-sim: a bare acknowledgement has no rest to send late\n";
+            return 2;
+        }
+    }
+
     q5sim::ScalerSim sim;
+    sim.setBareAcks(cli.isSet(bareAcks));
+    sim.setLateAckTails(tailPauseMs);
     q5sim::BlockFrames blocks(sim);       // resolution table and test cards
     q5sim::BootLoader boot(sim, &blocks); // firmware name, version and the boot loader
     if (cli.isSet(imageLength))

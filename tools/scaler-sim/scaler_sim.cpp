@@ -1,5 +1,7 @@
 #include "scaler_sim.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QTcpServer>
@@ -11,6 +13,7 @@
 #include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace q5sim {
 
@@ -43,6 +46,23 @@ QByteArray hex6(int v) {
 }
 
 constexpr qsizetype kMaxParameterFrame = 64; // longer without a CR is junk
+constexpr int kPtyAttempts = 16;
+
+// Whether a serial port lock file ("LCK.." and the device's name under /dev, '/' as '_') exists
+// for the terminal `path` in one of the places serial port locks are kept.
+bool serialLockExists(const QString& path) {
+    QString name = path;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name.remove(0, 5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString file = QStringLiteral("/LCK..") + name;
+    for (const QString& dir : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"),
+                               QStringLiteral("/tmp"), QDir::tempPath()})
+        if (QFileInfo::exists(dir + file))
+            return true;
+    return false;
+}
+const QByteArray kAck = QByteArrayLiteral("F4040");
 
 } // namespace
 
@@ -119,18 +139,33 @@ quint16 ScalerSim::tcpPort() const {
 
 bool ScalerSim::openPty() {
     closePty();
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
-        m_error = QString::fromLocal8Bit(strerror(errno));
-        closePty();
-        return false;
+    // A terminal whose number still has a serial port lock is not handed out: the program that
+    // used the number before may not have removed its lock yet (a serial port closes the device
+    // first and removes the lock after), and a link opening it would be refused. Such terminals
+    // are held until a free one is found, so the same number does not come back at once.
+    std::vector<int> held;
+    const char* name = nullptr;
+    m_error = QStringLiteral("every terminal tried still has a serial port lock");
+    for (int attempt = 0; attempt < kPtyAttempts && !name; ++attempt) {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 ||
+            !(name = ::ptsname(m_master))) {
+            m_error = QString::fromLocal8Bit(strerror(errno));
+            break;
+        }
+        if (serialLockExists(QString::fromLocal8Bit(name))) {
+            held.push_back(m_master);
+            m_master = -1;
+            name = nullptr;
+        }
     }
-    const char* name = ::ptsname(m_master);
+    for (int fd : held)
+        ::close(fd);
     if (!name) {
-        m_error = QStringLiteral("no terminal name");
         closePty();
         return false;
     }
+    m_error.clear();
     m_ptyPath = QString::fromLocal8Bit(name);
     termios tio{};
     if (::tcgetattr(m_master, &tio) == 0) {
@@ -289,6 +324,7 @@ void ScalerSim::onInput(const QByteArray& chunk) {
     while (!m_input.isEmpty()) {
         const char lead = m_input.at(0);
         Handled h;
+        bool acknowledgement = false;
         auto it = m_handlers.find(lead);
         if (m_override) {
             const InputHandler handler = m_override; // it may replace itself
@@ -304,6 +340,9 @@ void ScalerSim::onInput(const QByteArray& chunk) {
             }
             h.consumed = cr + 1;
             h.answer = parameterAnswer(m_input.left(cr + 1));
+            acknowledgement = h.answer.startsWith(kAck);
+            if (acknowledgement && m_bareAcks)
+                h.answer.truncate(kAck.size());
         } else if (lead == 'S') {
             if (m_input.size() < 2 || m_input.size() < quint8(m_input.at(1)) + 2)
                 break;
@@ -319,13 +358,14 @@ void ScalerSim::onInput(const QByteArray& chunk) {
         const QByteArray command = m_input.left(h.consumed);
         m_input.remove(0, h.consumed);
         m_commands.append(command);
+        releaseHeld(received);
         Q_EMIT commandReceived(command);
         if (!h.answer.isEmpty())
-            respond(h.answer, received);
+            respond(h.answer, received, acknowledgement);
     }
 }
 
-void ScalerSim::respond(QByteArray answer, qint64 readyAt) {
+void ScalerSim::respond(QByteArray answer, qint64 readyAt, bool acknowledgement) {
     Fault f = Fault::None;
     if (m_fault != Fault::None && m_faultCount != 0) {
         f = m_fault;
@@ -355,6 +395,15 @@ void ScalerSim::respond(QByteArray answer, qint64 readyAt) {
         dropLink();
         return;
     }
+    if (acknowledgement && m_ackTailPauseMs > 0) {
+        const qsizetype at = answer.indexOf(kAck);
+        const qsizetype split = at + kAck.size();
+        if (at >= 0 && split < answer.size()) {
+            enqueue(answer.left(split), readyAt, true);
+            enqueue(answer.mid(split), Held, true, readyAt + qint64(m_ackTailPauseMs) * 1'000'000);
+            return;
+        }
+    }
     enqueue(std::move(answer), readyAt);
 }
 
@@ -363,13 +412,25 @@ void ScalerSim::sendUnsolicited(const QByteArray& bytes, int delayMs) {
         enqueue(bytes, m_clock.nsecsElapsed() + qint64(qMax(0, delayMs)) * 1'000'000);
 }
 
-void ScalerSim::enqueue(QByteArray answer, qint64 readyAt) {
-    // Answers leave in the order they become ready.
+void ScalerSim::releaseHeld(qint64 now) {
+    bool released = false;
+    for (Pending& p : m_queue)
+        if (p.readyAt == Held) {
+            p.readyAt = qMax(p.releaseAt, now);
+            released = true;
+        }
+    if (released)
+        pump();
+}
+
+void ScalerSim::enqueue(QByteArray answer, qint64 readyAt, bool holdsLine, qint64 releaseAt) {
+    // Answers leave in the order they become ready, but never before a part of a line that is
+    // still to go.
     auto pos = m_queue.end();
     while (pos != m_queue.begin() && std::prev(pos)->readyAt > readyAt &&
-           !(m_sending && std::prev(pos) == m_queue.begin()))
+           !std::prev(pos)->holdsLine && !(m_sending && std::prev(pos) == m_queue.begin()))
         --pos;
-    m_queue.insert(pos, Pending{readyAt, std::move(answer)});
+    m_queue.insert(pos, Pending{readyAt, std::move(answer), holdsLine, releaseAt});
     pump();
 }
 
@@ -380,7 +441,8 @@ void ScalerSim::pump() {
         Pending& p = m_queue.front();
         if (!m_sending) {
             if (p.readyAt > now) {
-                arm(p.readyAt);
+                if (p.readyAt != Held)
+                    arm(p.readyAt);
                 return;
             }
             m_sending = true;

@@ -19,6 +19,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -89,6 +90,17 @@ public:
     void setLateMs(int ms) { m_lateMs = ms; }
     void setJunk(const QByteArray& junk) { m_junk = junk; }
     Fault fault() const { return m_fault; }
+    // How a write is acknowledged: with the whole 16-character line ("F4040", data type, value,
+    // checksum, carriage return; the default) or with the bare five characters "F4040", all that a
+    // scaler promises.
+    void setBareAcks(bool bare) { m_bareAcks = bare; }
+    bool bareAcks() const { return m_bareAcks; }
+    // The rest of a whole-line acknowledgement goes late (0: at once): once `pauseMs` have passed
+    // after its "F4040" and the next command has come in, so that it always arrives during the
+    // next exchange. The line stays taken meanwhile, as a serial line is: the answer to that
+    // command follows the rest of the acknowledgement.
+    void setLateAckTails(int pauseMs) { m_ackTailPauseMs = qMax(0, pauseMs); }
+    int lateAckTails() const { return m_ackTailPauseMs; }
     // Drops the current TCP client, or closes the pseudo-terminal.
     void dropLink();
     // Floods the link: `chunk` goes out again and again, as fast as the transport takes it, until
@@ -129,11 +141,15 @@ private:
     struct Pending {
         qint64 readyAt; // ns on m_clock
         QByteArray bytes;
+        bool holdsLine = false; // nothing queued later goes before it
+        qint64 releaseAt = 0;   // held (readyAt at its largest) until the next command, not before
     };
+    static constexpr qint64 Held = std::numeric_limits<qint64>::max();
 
     void onInput(const QByteArray& chunk);
-    void respond(QByteArray answer, qint64 readyAt);
-    void enqueue(QByteArray bytes, qint64 readyAt);
+    void respond(QByteArray answer, qint64 readyAt, bool acknowledgement = false);
+    void enqueue(QByteArray bytes, qint64 readyAt, bool holdsLine = false, qint64 releaseAt = 0);
+    void releaseHeld(qint64 now);
     void pump();
     void arm(qint64 atNs);
     void writeOut(const QByteArray& bytes);
@@ -151,6 +167,8 @@ private:
     int m_faultCount = -1;
     int m_lateMs = 150;
     QByteArray m_junk = QByteArrayLiteral("~#?!%");
+    bool m_bareAcks = false;
+    int m_ackTailPauseMs = 0;
 
     QList<QByteArray> m_commands;
     QByteArray m_input;
