@@ -173,7 +173,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Layout (frm_main_layout.cpp)
+    // Layout (frm_main_layout.cpp; the pages in frm_main_layout_signal_pages.cpp and
+    // frm_main_layout_unit_pages.cpp)
     void buildWindow();
     void buildMenus();
     void buildTopBar(QWidget* client);
