@@ -66,19 +66,13 @@ public:
     explicit LinkOpening(AppState& s) : m_state(s), m_was(s.LongOperation) {
         m_state.LongOperation = true;
     }
-    ~LinkOpening() { end(); }
-    void end() {
-        if (m_active)
-            m_state.LongOperation = m_was;
-        m_active = false;
-    }
+    ~LinkOpening() { m_state.LongOperation = m_was; }
     LinkOpening(const LinkOpening&) = delete;
     LinkOpening& operator=(const LinkOpening&) = delete;
 
 private:
     AppState& m_state;
     const bool m_was;
-    bool m_active = true;
 };
 
 const QString kProgramTitle = QStringLiteral("Q5 Control Panel");
@@ -346,19 +340,20 @@ void Startup::main_init() {
     // the operator looking at the panel, not at nothing. Until the link is open the start-up
     // owns it: a poll tick that comes meanwhile (a slow machine, a scaler slow to accept the
     // connection) finds a long operation, reads nothing and keeps its one-second start.
-    LinkOpening opening(s);
-    if (!run([&] {
-            // Centred on the screen.
-            if (const QScreen* screen = QGuiApplication::primaryScreen())
-                m_main->move(screen->availableGeometry().center() - m_main->rect().center());
-            FirstPaint paint(*m_main);
-            m_main->show();
-            paint.wait();
-        }))
-        return;
-    if (!run([&] { m_main->Main_OpenComms(); }))
-        return;
-    opening.end();
+    {
+        const LinkOpening opening(s);
+        if (!run([&] {
+                // Centred on the screen.
+                if (const QScreen* screen = QGuiApplication::primaryScreen())
+                    m_main->move(screen->availableGeometry().center() - m_main->rect().center());
+                FirstPaint paint(*m_main);
+                m_main->show();
+                paint.wait();
+            }))
+            return;
+        if (!run([&] { m_main->Main_OpenComms(); }))
+            return;
+    }
     // 24, 25.
     if (!run([&] { wait.Restore(); }))
         return;
