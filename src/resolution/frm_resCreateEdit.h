@@ -105,6 +105,9 @@ private:
     void Form_Load();
     void selectRow(int entry);
     bool ask(const QString& text);
+    // The quick tab's height for its width at aspect `aspect` (1: 4:3, 2: 16:9, 3: the two typed
+    // parts; 0: none), written to txtv; failures are reported under `procedure`.
+    void fillHeight(int aspect, const QString& procedure);
     // Writes entry `e` from the editor's records; a value that does not fit is reported under
     // `procedure` and leaves the field as it was.
     bool writeEntry(ResolutionRecord& e, const QString& procedure);
