@@ -1,0 +1,100 @@
+#pragma once
+// What the tests of the dialogs around the main window share: the settings file in a temporary
+// folder for each test function, services that record what a dialog asks of the main window, and
+// a bare program context.
+
+#include "mainwin_fixture.h"
+
+#include "config_store.h"
+#include "frm_commsettings.h"
+#include "frm_multiunit_switch.h"
+#include "frm_preferences.h"
+#include "info_windows.h"
+#include "parameter_protocol.h"
+#include "zetSlider.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTest>
+#include <QToolButton>
+
+inline const QString kProgram = QStringLiteral("SCALERControl");
+
+// Services that record what the dialogs ask of the main window.
+struct ServiceLog {
+    int openComms = 0;
+    int setControls = 0;
+    int initMain = 0;
+    int closeDb = 0;
+    QList<std::pair<int, int>> states;
+    MainWindowServices services() {
+        MainWindowServices s;
+        s.openComms = [this] {
+            ++openComms;
+            return false;
+        };
+        s.setControls = [this] { ++setControls; };
+        s.scalerState = [this](int m, int k) { states.append({m, k}); };
+        s.initMainWindow = [this] { ++initMain; };
+        s.closeDatabase = [this] { ++closeDb; };
+        return s;
+    }
+};
+
+struct Ctx {
+    ScriptedPrompter prompter;
+    RecordingTerminator terminator;
+    AppContext ctx{prompter, terminator};
+    Ctx() { ctx.link.timings() = LinkTimings::patient(); }
+};
+
+inline void saveShot(QWidget* w, const QString& name) {
+    const QString out = qEnvironmentVariable("Q5_TEST_OUTPUT");
+    if (!out.isEmpty() && QDir().mkpath(out))
+        w->grab().save(QDir(out).filePath(name + QStringLiteral(".png")));
+}
+
+// The option buttons checked in a dialog, by name.
+inline QStringList checkedNames(const QWidget* dialog) {
+    QStringList names;
+    for (const QRadioButton* r : dialog->findChildren<QRadioButton*>())
+        if (r->isChecked())
+            names << r->objectName();
+    names.sort();
+    return names;
+}
+
+// A test class whose test functions each start with an empty settings file of their own.
+class DialogTest : public QObject {
+protected:
+    void useFreshSettings() {
+        m_config = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_config->isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config->path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config->path());
+    }
+    void dropSettings() { m_config.reset(); }
+    // A value of the settings file, as another program would read it; empty when absent.
+    QString stored(const QString& section, const QString& key) const {
+        QSettings s(m_config->filePath(QStringLiteral("OMBRA2/OMBRA2.conf")), QSettings::IniFormat);
+        return s.value(section + QLatin1Char('/') + key).toString();
+    }
+    bool storeWritten() const {
+        return QFile::exists(m_config->filePath(QStringLiteral("OMBRA2/OMBRA2.conf")));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_config;
+};
