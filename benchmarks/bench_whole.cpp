@@ -7,7 +7,7 @@
 // failed is void (see bench_support.h). Benchmarks are not tests: it exits 0.
 #include "bench_support.h"
 
-#include "../tests/mainwindow/mainwin_fixture.h"
+#include "../tests/support/main_window_rig.h"
 #include "../tests/support/test_records.h"
 #include "frm_loadsaveoptions.h"
 #include "install_setups.h"
@@ -31,7 +31,7 @@ QByteArray card(int blocks, char fill) {
     return c + QByteArray(32, '\0');
 }
 
-struct Panel : MainWinFixture {
+struct Panel : MainWindowRig {
     // The operator's OK in the item dialog as soon as it shows; the watch ends there (a timer
     // polling for the dialog would wake the panel's thread all through the transfer).
     struct DialogAnswerer : QObject {

@@ -3,7 +3,7 @@
 // folder for each test function, services that record what a dialog asks of the main window, and
 // a bare program context.
 
-#include "mainwin_fixture.h"
+#include "main_window_rig.h"
 
 #include "config_store.h"
 #include "frm_commsettings.h"

@@ -2,7 +2,7 @@
 // writes raise the controls' events, which send nothing while ScalerOnline is False. Also the
 // writes of the controls' events through the page handlers, on the right channel.
 
-#include "mainwin_fixture.h"
+#include "main_window_rig.h"
 #include "parameter_protocol.h"
 
 #include "ButtonStrip.h"
@@ -49,7 +49,7 @@ private Q_SLOTS:
 namespace {
 constexpr int Kept = -1000; // a control that must keep what it showed
 
-void fillChannels(MainWinFixture& f, int dataType, int base) {
+void fillChannels(MainWindowRig& f, int dataType, int base) {
     for (int ch = 0; ch < ChannelCount; ++ch)
         f.setValue(dataType, ch, base + ch);
 }
@@ -76,7 +76,7 @@ void TestControlBinding::sliders() {
     QFETCH(QString, slider);
     QFETCH(int, dataType);
     QFETCH(int, shownChannel);
-    MainWinFixture f;
+    MainWindowRig f;
     auto* s = f.c<zetSlider>(slider);
     s->setValue(77);
     fillChannels(f, dataType, 120);
@@ -106,7 +106,7 @@ void TestControlBinding::lists() {
     QFETCH(int, dataType);
     QFETCH(int, value);
     QFETCH(int, index);
-    MainWinFixture f;
+    MainWindowRig f;
     auto* cbo = f.c<QComboBox>(list);
     QVERIFY(cbo->count() > 3);
     f.setInput(4);
@@ -146,7 +146,7 @@ void TestControlBinding::checkBoxes_data() {
 void TestControlBinding::checkBoxes() {
     QFETCH(int, value);
     QFETCH(int, state);
-    MainWinFixture f;
+    MainWindowRig f;
     auto* freeze0 = f.c<QCheckBox>(QStringLiteral("chk_freeze(0)"));
     auto* freeze1 = f.c<QCheckBox>(QStringLiteral("chk_freeze(1)"));
     auto* buzzer = f.c<QCheckBox>(QStringLiteral("chk_buzzerenable(0)"));
@@ -166,7 +166,7 @@ void TestControlBinding::checkBoxes() {
 }
 
 void TestControlBinding::flipPictures() {
-    MainWinFixture f;
+    MainWindowRig f;
     static const char* const kNames[] = {"pic_flipoff", "pic_fliph", "pic_flipv", "pic_fliphv"};
     auto borders = [&] {
         QList<int> out;
@@ -203,7 +203,7 @@ void TestControlBinding::optionGroups() {
     QFETCH(int, dataType);
     QFETCH(int, value);
     QFETCH(QString, selected);
-    MainWinFixture f;
+    MainWindowRig f;
     const QHash<int, QString> first = {{161, "opt_smoothoff(0)"},
                                        {154, "opt_ccroff(0)"},
                                        {146, "opt_froff(0)"},
@@ -229,7 +229,7 @@ void TestControlBinding::statusLabel() {
     QFETCH(int, value);
     QFETCH(bool, before);
     QFETCH(bool, after);
-    MainWinFixture f;
+    MainWindowRig f;
     auto* film = f.c<ctl_ActiveLabel>(QStringLiteral("actl_filemode"));
     film->setValue(before);
     f.setValue(227, 0, value);
@@ -247,7 +247,7 @@ void TestControlBinding::genlockRule_data() {
 void TestControlBinding::genlockRule() {
     QFETCH(int, method);
     QFETCH(bool, enabled);
-    MainWinFixture f;
+    MainWindowRig f;
     f.c<QComboBox>(QStringLiteral("cbo_set_opimage(0)"))->setEnabled(!enabled);
     f.c<QComboBox>(QStringLiteral("cbo_set_optype(0)"))->setEnabled(!enabled);
     f.setValue(DT_GENLOCK, 0, method);
@@ -280,7 +280,7 @@ void TestControlBinding::sourceLookup() {
     QFETCH(int, dataType);
     QFETCH(int, channel);
     QFETCH(QString, shown);
-    MainWinFixture f(showSDI);
+    MainWindowRig f({showSDI});
     auto* cbo = f.c<QComboBox>(list);
     // The list shows RGB2 (channel 1) from the table.
     f.setValue(dataType, 0, 1);
@@ -293,7 +293,7 @@ void TestControlBinding::sourceLookup() {
 }
 
 void TestControlBinding::buttonFunctionsKeepStoredAliases() {
-    MainWinFixture f;
+    MainWindowRig f;
     // The function list's own event (the Buttons page handler) proposes the function's name.
     auto* list5 = f.c<QComboBox>(QStringLiteral("cbo_buttonSetup(5)"));
     list5->setCurrentIndex(4);
@@ -315,7 +315,7 @@ void TestControlBinding::buttonFunctionsKeepStoredAliases() {
 }
 
 void TestControlBinding::stripFollowsModes() {
-    MainWinFixture f;
+    MainWindowRig f;
     ButtonStrip* strip = f.win->buttonStrip();
     for (auto [preview, instant] : {std::pair{1, 0}, std::pair{0, 1}}) {
         f.setValue(DT_PREVIEW_LOCK, 0, preview);
@@ -327,7 +327,7 @@ void TestControlBinding::stripFollowsModes() {
 }
 
 void TestControlBinding::reentryReturnsAtOnce() {
-    MainWinFixture f;
+    MainWindowRig f;
     auto* zoom = f.c<zetSlider>(QStringLiteral("slide_zoom(0)"));
     f.setValue(134, 0, 200);
     f.bindQuietly();
@@ -350,7 +350,7 @@ void TestControlBinding::reentryReturnsAtOnce() {
 // A main input that names no input comes from outside (the scaler, a setup file): every run
 // shows the rest, no box is shown, and the log has one line for it until the input changes.
 void TestControlBinding::inputWithoutChannelIsLoggedOnce() {
-    MainWinFixture f;
+    MainWindowRig f;
     auto logged = [&f] {
         QFile log(f.dir.filePath(QStringLiteral("error.log")));
         return log.open(QIODevice::ReadOnly)
@@ -378,7 +378,7 @@ void TestControlBinding::inputWithoutChannelIsLoggedOnce() {
 }
 
 void TestControlBinding::offlineRunSendsNothing() {
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     // New values for every kind of control.
     for (int dt = DT_FIRST; dt <= DT_LAST; ++dt)
@@ -427,7 +427,7 @@ void TestControlBinding::controlEventsWrite() {
     QFETCH(int, input);
     QFETCH(int, newValue);
     QFETCH(QList<QByteArray>, frames);
-    MainWinFixture f;
+    MainWindowRig f;
     f.setInput(input);
     f.setValue(134, 0, 100);
     f.bindQuietly();
@@ -458,7 +458,7 @@ void TestControlBinding::resyncNeverSendsUnreadValues() {
     QFETCH(bool, unread);
     QFETCH(int, brightness);
     QFETCH(int, deinterlace);
-    MainWinFixture f;
+    MainWindowRig f;
     f.setInput(3);
     f.setValue(187, 3, 10);
     f.setValue(184, 3, 1);

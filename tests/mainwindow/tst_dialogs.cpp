@@ -205,7 +205,7 @@ void TestDialogs::linkSettingsReopensOnSimulator_data() {
 
 void TestDialogs::linkSettingsReopensOnSimulator() {
     QFETCH(bool, serial);
-    MainWinFixture f;
+    MainWindowRig f;
     f.sim.setFirmwareVersion(170);
     QString port;
     if (serial) {
@@ -246,7 +246,7 @@ void TestDialogs::linkSettingsReopensOnSimulator() {
 }
 
 void TestDialogs::linkSettingsCancelThenMenuStoresActiveUnit() {
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     f.ctx.state.CurrentLink.CommsName = QStringLiteral("ignored by the store");
     const LinkSettings before = f.ctx.state.CurrentLink;
@@ -402,7 +402,7 @@ void TestDialogs::preferencesLeaveTheScalerAlone_data() {
 
 void TestDialogs::preferencesLeaveTheScalerAlone() {
     QFETCH(bool, audioBefore);
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     f.ctx.state.Settings.ShowAudio = audioBefore;
     f.win->Main_InitFrm_main();
@@ -440,7 +440,7 @@ void TestDialogs::preferencesLeaveTheScalerAlone() {
 // --- Help and Tools menus ------------------------------------------------------------------------
 
 void TestDialogs::preferencesMenuStopsThePoll() {
-    MainWinFixture f;
+    MainWindowRig f;
     f.win->tmr_readvariablesettings()->start();
     // The poll stops while the window is open and starts again when it closes.
     bool checked = false;
@@ -470,7 +470,7 @@ void TestDialogs::webPage_data() {
 void TestDialogs::webPage() {
     QFETCH(QString, address);
     QFETCH(bool, opened);
-    MainWinFixture f;
+    MainWindowRig f;
     f.ctx.state.Settings.WebAddress = address;
     if (opened)
         f.prompter.answerOpenUrl(true);
@@ -544,7 +544,7 @@ void TestDialogs::tipStoresAtOnce() {
 }
 
 void TestDialogs::aboutBox() {
-    MainWinFixture f;
+    MainWindowRig f;
     QString title, version;
     QTimer::singleShot(0, f.win.get(), [&] {
         auto* a = qobject_cast<frm_About*>(QApplication::activeModalWidget());
@@ -562,7 +562,7 @@ void TestDialogs::aboutBox() {
 void TestDialogs::screenshots() {
     if (qEnvironmentVariableIsEmpty("Q5_TEST_OUTPUT"))
         QSKIP("set Q5_TEST_OUTPUT to a folder to keep pictures of the dialogs");
-    MainWinFixture f;
+    MainWindowRig f;
     f.ctx.state.CurrentLink.CommsSerPort = QStringLiteral("COM3:");
     {
         frm_Commsettings d(f.ctx, {});

@@ -2,7 +2,7 @@
 // drawing and the menus it switches, demo mode, and the two status timers against the simulator.
 
 #include "long_operation_guard.h"
-#include "mainwin_fixture.h"
+#include "main_window_rig.h"
 
 #include "parameter_protocol.h"
 
@@ -51,10 +51,10 @@ private:
 };
 
 namespace {
-QString lbl(MainWinFixture& f, const char* name) {
+QString lbl(MainWindowRig& f, const char* name) {
     return f.c<QLabel>(QString::fromLatin1(name))->text();
 }
-QAction* menu(MainWinFixture& f, const char* name) {
+QAction* menu(MainWindowRig& f, const char* name) {
     return f.win->menuItem(QString::fromLatin1(name));
 }
 } // namespace
@@ -78,7 +78,7 @@ void TestLinkState::openComms() {
     QFETCH(int, fault);
     QFETCH(int, version);
     QFETCH(bool, online);
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     f.sim.setFirmwareVersion(version);
     if (fault == 1) {
@@ -135,7 +135,7 @@ void TestLinkState::openCommsWithoutScaler() {
     QFETCH(QString, address);
     QFETCH(QString, port);
     QFETCH(QString, reason);
-    MainWinFixture f;
+    MainWindowRig f;
     if (port == QLatin1String("closed")) {
         const quint16 closed = q5sim::ScalerSim::closedTcpPort();
         QVERIFY(closed != 0);
@@ -188,7 +188,7 @@ void TestLinkState::droppedLinkGoesOffline_data() {
 
 void TestLinkState::droppedLinkGoesOffline() {
     QFETCH(bool, serial);
-    MainWinFixture f;
+    MainWindowRig f;
     LinkSettings& l = f.ctx.state.CurrentLink;
     if (serial) {
         QVERIFY(f.sim.openPty());
@@ -248,7 +248,7 @@ void TestLinkState::versionAnswer_data() {
 void TestLinkState::versionAnswer() {
     QFETCH(QByteArray, answer);
     QFETCH(QString, version);
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     f.sim.setHandler('F', [answer](const QByteArray& in) {
         const qsizetype cr = in.indexOf('\r');
@@ -266,7 +266,7 @@ void TestLinkState::versionAnswer() {
 // While the off-line box of a failed opening waits for the operator, no status read goes out and
 // none is reported: the poll has stopped, and the type check reads nothing.
 void TestLinkState::noStatusReadsBehindTheOfflineBox() {
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     f.win->Main_scaler_State(-1, 3);
     QVERIFY(f.win->tmr_readvariablesettings()->isActive());
@@ -291,7 +291,7 @@ void TestLinkState::noStatusReadsBehindTheOfflineBox() {
 void TestLinkState::stoppedOpenReportsFailure() {
     // The configuration cannot be saved (its folder is taken by a file): the operator stops
     // the opening, which then counts as a failure, so the menu item says so.
-    MainWinFixture f;
+    MainWindowRig f;
     const QString folder = m_config.filePath(QStringLiteral("OMBRA2"));
     QDir(folder).removeRecursively();
     QFile blocker(folder);
@@ -324,7 +324,7 @@ void TestLinkState::macroDisplays() {
     QFETCH(int, kind);
     QFETCH(QString, caption);
     QFETCH(QColor, colour);
-    MainWinFixture f;
+    MainWindowRig f;
     f.ctx.state.ScalerOnline = false;
     f.win->Main_scaler_State(mode, kind);
     QCOMPARE(f.win->stateCaption()->text(), caption);
@@ -336,7 +336,7 @@ void TestLinkState::macroDisplays() {
 }
 
 void TestLinkState::unitNameInCaption() {
-    MainWinFixture f;
+    MainWindowRig f;
     f.ctx.state.MultiUnitArray.resize(2);
     f.ctx.state.MultiUnitArray[1].Enabled = VB_TRUE;
     f.ctx.state.MultiUnitArray[1].Link.CommsName = QStringLiteral("Rack A");
@@ -351,7 +351,7 @@ void TestLinkState::unitNameInCaption() {
 }
 
 void TestLinkState::disableMenuWhileOffline() {
-    MainWinFixture f;
+    MainWindowRig f;
     f.prompter.answer(PromptAnswer::Ok);
     f.win->Main_scaler_State(0, 3);
     QVERIFY(!f.ctx.state.MenusEnabled);
@@ -366,7 +366,7 @@ void TestLinkState::disableMenuWhileOffline() {
              QColor(128, 128, 128));
 
     // Without the panel: menus and top options only.
-    MainWinFixture g;
+    MainWindowRig g;
     double l = 0, t = 3;
     g.win->Main_SelectPage(l, t);
     g.win->Main_DisableMenu(false, false);
@@ -386,7 +386,7 @@ void TestLinkState::longOperationEndsOnEveryWayOut_data() {
 
 void TestLinkState::longOperationEndsOnEveryWayOut() {
     QFETCH(bool, goesOffline);
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     f.win->Main_scaler_State(-1, 3);
     QVERIFY(f.win->tmr_readvariablesettings()->isActive());
@@ -420,7 +420,7 @@ void TestLinkState::longOperationEndsOnEveryWayOut() {
 }
 
 void TestLinkState::demoMode() {
-    MainWinFixture f;
+    MainWindowRig f;
     f.prompter.answer(PromptAnswer::Yes);
     f.win->mnu_help_demo_Click();
     QVERIFY(f.ctx.state.DemoMode);
@@ -451,7 +451,7 @@ void TestLinkState::demoMode() {
 }
 
 void TestLinkState::statusPollShowsValues() {
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     f.sim.setValue(136, 0, 469);
     f.sim.setValue(137, 0, 525);
@@ -482,7 +482,7 @@ void TestLinkState::statusPollShowsValues() {
 }
 
 void TestLinkState::statusPollGoesOffline() {
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     f.win->Main_scaler_State(-1, 3);
     f.sim.setFault(q5sim::Fault::Silent);
@@ -503,7 +503,7 @@ void TestLinkState::statusPollGoesOffline() {
 void TestLinkState::statusPollRefreshesControlsOnlyOnChange() {
     // Of the polled values only the film mode is shown through the table: the controls are
     // brought in line with the table when it changed, and left alone otherwise.
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     f.sim.setValue(227, 0, 0);
     auto* freeze = f.c<QCheckBox>(QStringLiteral("chk_freeze(1)"));
@@ -540,7 +540,7 @@ void TestLinkState::versionCheck() {
     QFETCH(int, version);
     QFETCH(QStringList, boxes);
     QFETCH(bool, wrongVersion);
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     f.win->Main_scaler_State(-1, 3);
     f.sim.setScalerType(type);
@@ -591,7 +591,7 @@ void TestLinkState::silentBeforeTheTypeCheck() {
     QFETCH(bool, allSilent);
     QFETCH(QList<QByteArray>, wire);
     QFETCH(QStringList, boxes);
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     QVERIFY(f.win->Main_OpenComms());
     f.win->Tmr_checksdi()->start();

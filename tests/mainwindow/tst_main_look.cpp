@@ -2,7 +2,7 @@
 // design, the page selector lets the window show around its tabs and fits every caption into its
 // tab, and the access box hides its see-through colour completely.
 
-#include "mainwin_fixture.h"
+#include "main_window_rig.h"
 
 #include "Larktab.h"
 #include "cTransPictureBox.h"
@@ -28,7 +28,7 @@ bool dark(QRgb c) {
 } // namespace
 
 void TestMainLook::slidersCarryTheirDesign() {
-    MainWinFixture f;
+    MainWindowRig f;
     const QList<zetSlider*> sliders = f.win->findChildren<zetSlider*>();
     QCOMPARE(sliders.size(), 29);
     for (zetSlider* s : sliders) {
@@ -62,7 +62,7 @@ void TestMainLook::sliderDrawsRailAndThumb() {
     QFETCH(int, value);
     QFETCH(int, thumbX);
     QFETCH(double, position);
-    MainWinFixture f;
+    MainWindowRig f;
     f.win->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.win.get()));
     auto* s = f.c<zetSlider>(QStringLiteral("slide_FadeRate(0)"));
@@ -87,7 +87,7 @@ void TestMainLook::sliderDrawsRailAndThumb() {
 }
 
 void TestMainLook::tabCaptionsFitTheirTabs() {
-    MainWinFixture f;
+    MainWindowRig f;
     f.ctx.state.EngineeringMode = true;
     double left = 0, top = 0;
     f.win->Main_SelectPage(left, top);
@@ -110,7 +110,7 @@ void TestMainLook::tabCaptionsFitTheirTabs() {
 }
 
 void TestMainLook::pageSelectorAndAccessBox() {
-    MainWinFixture f;
+    MainWindowRig f;
     auto* tabs = f.c<Larktab>(QStringLiteral("Larktab1"));
     QCOMPARE(tabs->BackStyle(), 0);
     auto* box = f.c<cTransPictureBox>(QStringLiteral("cTransPictureBox1"));

@@ -3,7 +3,7 @@
 // the page selector moves the page frames, the engineering access code adds the eighth tab, and a
 // picture of every page is written for a look.
 
-#include "mainwin_fixture.h"
+#include "main_window_rig.h"
 
 #include "ArrowControl.h"
 #include "Larktab.h"
@@ -112,7 +112,7 @@ int expectedPage(const char* name) {
 } // namespace
 
 void TestMainWindowPages::everyBoundControlOnItsPage() {
-    MainWinFixture f;
+    MainWindowRig f;
     const auto table = controlCatalogue();
     int bound = 0;
     for (size_t row = 0; row < table.size(); ++row) {
@@ -308,7 +308,7 @@ void TestMainWindowPages::optionGroupsInValueOrder() {
 }
 
 void TestMainWindowPages::tabClickPlacesPageFrame() {
-    MainWinFixture f;
+    MainWindowRig f;
     f.win->show();
     Larktab* tabs = f.win->pageSelector();
     QCOMPARE(tabs->NumTopTabs(), 7);
@@ -327,7 +327,7 @@ void TestMainWindowPages::tabClickPlacesPageFrame() {
 }
 
 void TestMainWindowPages::selectPageOutOfRangeShowsNothing() {
-    MainWinFixture f;
+    MainWindowRig f;
     double left = 0, top = 3;
     f.win->Main_SelectPage(left, top);
     for (double bad : {8.0, 2.5}) {
@@ -356,7 +356,7 @@ void TestMainWindowPages::accessCode() {
     QFETCH(QString, typed);
     QFETCH(bool, shift);
     QFETCH(bool, engineering);
-    MainWinFixture f;
+    MainWindowRig f;
     f.win->show();
     QVERIFY(QTest::qWaitForWindowActive(f.win.get()));
     f.ctx.state.EngineeringMode = !engineering; // the code decides either way
@@ -383,7 +383,7 @@ void TestMainWindowPages::accessCode() {
 }
 
 void TestMainWindowPages::accessCodeIsASetting() {
-    MainWinFixture f;
+    MainWindowRig f;
     f.win->show();
     f.ctx.state.Settings.EngineeringCode = QStringLiteral("AB7");
     cTransPictureBox* box = f.win->accessBox();
@@ -397,7 +397,7 @@ void TestMainWindowPages::accessCodeIsASetting() {
 }
 
 void TestMainWindowPages::keysElsewhereAreNotCollected() {
-    MainWinFixture f;
+    MainWindowRig f;
     f.win->show();
     QComboBox* other = f.c<QComboBox>(QStringLiteral("cbo_set_preview(0)"));
     other->setFocus();
@@ -406,7 +406,7 @@ void TestMainWindowPages::keysElsewhereAreNotCollected() {
 }
 
 void TestMainWindowPages::digitKeysPressFrontPanelButtons() {
-    MainWinFixture f;
+    MainWindowRig f;
     f.win->show();
     QVERIFY(QTest::qWaitForWindowActive(f.win.get()));
     QList<int> pressed;
@@ -437,7 +437,7 @@ void TestMainWindowPages::preferencesShapeThePages_data() {
 void TestMainWindowPages::preferencesShapeThePages() {
     QFETCH(bool, showSDI);
     QFETCH(bool, showAudio);
-    MainWinFixture f(showSDI);
+    MainWindowRig f({showSDI});
     f.ctx.state.Settings.ShowAudio = showAudio;
     f.win->Main_InitFrm_main(); // a second run refills, it does not add
     QWidget* page = f.win->pageFrame(3);
@@ -457,7 +457,7 @@ void TestMainWindowPages::preferencesShapeThePages() {
 void TestMainWindowPages::reinitialisingWhileOnlineSendsNothing() {
     // A changed preference refills the window while the scaler may be on-line: the sliders
     // moving to their new minimum send nothing, and the flag comes back afterwards.
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     f.c<zetSlider>(QStringLiteral("slide_zoom(0)"))->setValue(500);
     f.sim.clearCommands();
@@ -469,7 +469,7 @@ void TestMainWindowPages::reinitialisingWhileOnlineSendsNothing() {
 }
 
 void TestMainWindowPages::screenshots() {
-    MainWinFixture f;
+    MainWindowRig f;
     f.ctx.state.EngineeringMode = true;
     f.win->show();
     const QString out = qEnvironmentVariable("Q5_TEST_OUTPUT");

@@ -93,7 +93,7 @@ void TestMultiUnit::addingAndRemovingUnits() {
 }
 
 void TestMultiUnit::unitsKeepTheirOwnScaler() {
-    MainWinFixture f;
+    MainWindowRig f;
     q5sim::ScalerSim simB;
     QVERIFY(f.connectSim());
     QVERIFY(simB.listenTcp(0));
@@ -174,7 +174,7 @@ QStringList boxTexts(const ScriptedPrompter& p, size_t from = 0) {
 // scaler not counted as on-line, and nothing the operator changes passes for sent. The unit with
 // a scaler comes back on-line.
 void TestMultiUnit::unitWithoutScalerEndsOffline() {
-    MainWinFixture f;
+    MainWindowRig f;
     QVERIFY(f.connectSim());
     AppState& s = f.ctx.state;
     QVERIFY(f.win->Main_OpenComms());
@@ -241,7 +241,7 @@ void TestMultiUnit::unitWithoutScalerEndsOffline() {
 
 // Adding or removing a unit while the scaler is off-line draws nothing on-line.
 void TestMultiUnit::unitsAddedOrRemovedOffline() {
-    MainWinFixture f;
+    MainWindowRig f;
     AppState& s = f.ctx.state;
     LinkSettings& l = s.CurrentLink;
     l.CommsType = 0;
@@ -361,7 +361,7 @@ void TestMultiUnit::readdingUnitKeepsTheOthers() {
 // The window opens over the main window, shows a name of 24 characters whole, and the rows
 // beyond the configured units have their labels disabled.
 void TestMultiUnit::unitWindowLook() {
-    MainWinFixture f;
+    MainWindowRig f;
     LinkSettings& l = f.ctx.state.CurrentLink;
     l.CommsType = 0;
     l.CommsEthAddress = QStringLiteral("127.0.0.1");

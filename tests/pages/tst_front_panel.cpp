@@ -3,7 +3,7 @@
 // the scaler received, what the strip and the boxes show, and the window's state around the read
 // that follows a preset recall.
 
-#include "pages_rig.h"
+#include "main_window_rig.h"
 
 #include "parameter_protocol.h"
 

@@ -2,7 +2,7 @@
 // pictures, and the picture-in-picture editor and preview on the shown window against the
 // simulator. Pictures of the "Output" page and of the editor mid-drag go to the test-output folder.
 
-#include "pages_rig.h"
+#include "main_window_rig.h"
 
 #include "main_widgets.h"
 

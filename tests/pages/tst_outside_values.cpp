@@ -3,7 +3,7 @@
 // show, one line goes to "error.log", no box is shown however often the status poll refreshes,
 // nothing is written back, and the program goes on until the operator chooses an input.
 
-#include "pages_rig.h"
+#include "main_window_rig.h"
 
 #include "bulk_transfer.h"
 

@@ -2,7 +2,7 @@
 // by code, an offline, busy, silent or refusing scaler, the error step, the program source's input
 // frames, Autoset's advice, the one-based lists on a resync, and the arrow pads' guard.
 
-#include "pages_rig.h"
+#include "main_window_rig.h"
 
 #include "page_frame.h"
 #include "parameter_protocol.h"

@@ -3,7 +3,7 @@
 // 9006 box closed with OK or with the close box) and while it is offline: what went on the line,
 // what the table keeps, which box the operator saw.
 
-#include "pages_rig.h"
+#include "main_window_rig.h"
 
 #include "main_widgets.h"
 

@@ -3,7 +3,7 @@
 // simulator: the frames it received and the value it now holds. A row's stored values of 147 (lock
 // method) and 226 (output type) open the frames whose controls depend on them.
 
-#include "pages_rig.h"
+#include "main_window_rig.h"
 
 #include "ArrowControl.h"
 #include "zetSlider.h"
@@ -41,7 +41,7 @@ class TestPagesOperated : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        rig = std::make_unique<PagesRig>(PagesRig::Options{true, true});
+        rig = std::make_unique<PagesRig>(MainWindowOptions{true, true});
         // The output resolutions 1..10 of the database, none of them with the "C" flag.
         rig->ctx.state.ResolutionArray.resize(11);
         for (int i = 1; i <= 10; ++i)

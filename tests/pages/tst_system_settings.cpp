@@ -1,11 +1,10 @@
 // The "System" and "Settings" page commands against the simulator: Store's frame, Reset through
 // the boot loader, the settings listing for a known table, Refresh and the report options under
 // the hourglass, and printing the report into a PDF file read back with pdftotext.
-#include "../mainwindow/mainwin_fixture.h"
 #include "frm_programme.h"
-#include "install_pages.h"
 #include "install_setups.h"
 #include "install_transfers.h"
+#include "main_window_rig.h"
 #include "settings_view.h"
 #include "sim_block_frames.h"
 #include "sim_bootloader.h"
@@ -28,13 +27,12 @@ namespace {
 const QString kAllHeading =
     QStringLiteral("These are the setting last read from the scaler using the load command\r\n");
 
-struct Rig : MainWinFixture {
+struct Rig : MainWindowRig {
     q5sim::BlockFrames blocks{sim};
     q5sim::BootLoader boot{sim, &blocks};
     QList<QByteArray> wire;
 
     Rig() {
-        installPages(*win, ctx);
         win->show();
         QObject::connect(&ctx.link, &ScalerLink::sent,
                          [this](const QByteArray& b) { wire.append(b); });

@@ -3,9 +3,9 @@
 // over loopback TCP: its boxes, buttons, table and menus reached by their names, and the tables a
 // test starts it with.
 
-#include "../mainwindow/mainwin_fixture.h"
 #include "../transfers/helper_sim_rig.h"
 #include "frm_resCreateEdit.h"
+#include "main_window_rig.h"
 #include "timing_text.h"
 
 #include <QAbstractButton>

@@ -373,7 +373,7 @@ void TestResolutionTable::mainWindowCommitsAndReconnects_data() {
 // not come back is drawn off-line, not passed for on-line.
 void TestResolutionTable::mainWindowCommitsAndReconnects() {
     QFETCH(bool, scalerThere);
-    MainWinFixture f;
+    MainWindowRig f;
     installResolution(*f.win, f.ctx);
     QVERIFY(f.connectSim());
     f.ctx.state.ResolutionArray = fiveEntries();

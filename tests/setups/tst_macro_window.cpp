@@ -1,8 +1,8 @@
 // The macro transport on the main window against the simulator: the four buttons driven with the
 // mouse, a recording made with the page controls played back frame for frame, and the pauses of
 // playback measured on the clock.
-#include "../mainwindow/mainwin_fixture.h"
 #include "install_setups.h"
+#include "main_window_rig.h"
 #include "zetSlider.h"
 
 #include <QAbstractButton>
@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Rig : MainWinFixture {
+struct Rig : MainWindowRig {
     QElapsedTimer clock;
     QList<std::pair<qint64, QByteArray>> received;
 

@@ -3,7 +3,6 @@
 // loaded and programmed back, after which it holds what it started with; Abort pressed in the
 // middle of each step leaves the window usable; and the status tick stays off the link while a
 // long operation or an exchange runs.
-#include "../mainwindow/mainwin_fixture.h"
 #include "config_store.h"
 #include "frm_imageinfo.h"
 #include "frm_loadsaveoptions.h"
@@ -11,6 +10,7 @@
 #include "install_setups.h"
 #include "install_transfers.h"
 #include "main_widgets.h"
+#include "main_window_rig.h"
 #include "resolution_transfer.h"
 #include "setup_file.h"
 #include "setup_files.h"
@@ -50,7 +50,7 @@ struct Held {
     bool operator==(const Held&) const = default;
 };
 
-struct Rig : MainWinFixture {
+struct Rig : MainWindowRig {
     QTemporaryDir config;
     q5sim::BlockFrames blocks{sim};
     QTimer dialogs; // answers the item dialog with OK once it is up
@@ -225,7 +225,7 @@ struct BoxOperator {
     }
 };
 
-struct RigWithOperatorBoxes : MainWinFixtureWith<QtPrompter> {
+struct RigWithOperatorBoxes : MainWindowRigWith<QtPrompter> {
     QTemporaryDir config;
     QTimer dialogs; // answers the item dialog with OK once it is up
 

@@ -1,10 +1,10 @@
 // The update check against a local TLS server on 127.0.0.1 (certificate and signing key made at
 // test time with the openssl command), the scaler simulator answering the firmware queries.
-#include "../mainwindow/mainwin_fixture.h"
 #include "app_context.h"
 #include "firmware_module.h"
 #include "frm_programme.h"
 #include "install_transfers.h"
+#include "main_window_rig.h"
 #include "scaler_sim.h"
 #include "sim_block_frames.h"
 #include "sim_bootloader.h"
@@ -626,7 +626,7 @@ private Q_SLOTS:
             QSettings st(QStringLiteral("OMBRA2"), QStringLiteral("OMBRA2"));
             st.setValue(QStringLiteral("SCALERControl/UpdateServer"), QString());
         }
-        MainWinFixture f;
+        MainWindowRig f;
         QVERIFY(f.connectSim());
         q5sim::BlockFrames frames(f.sim);
         q5sim::BootLoader boot(f.sim, &frames);
