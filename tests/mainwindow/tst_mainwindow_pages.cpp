@@ -187,7 +187,7 @@ std::optional<ControlKind> kindOf(const QWidget* w) {
 } // namespace
 
 void TestMainWindowPages::catalogueHoldsEveryControl() {
-    MainWinFixture f;
+    MainWindowRig f;
     // Every control of the window that holds a value or carries a data type is in the catalogue,
     // with its kind.
     QStringList missing;
