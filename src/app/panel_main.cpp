@@ -8,6 +8,7 @@
 #include "install_setups.h"
 #include "install_transfers.h"
 #include "prompter.h"
+#include "qt_prompter.h"
 #include "startup.h"
 #include "terminator.h"
 

@@ -1,11 +1,10 @@
 #pragma once
 // Every dialog that waits for the operator goes through a Prompter: message boxes, input boxes,
-// file and folder choosers, and handing a document or address to the desktop. The program installs
-// QtPrompter; tests install ScriptedPrompter, which answers from a queue and records every prompt.
+// file and folder choosers, printing, and handing a document or address to the desktop. The
+// program installs the window-system prompter (QtPrompter, a room above the link); tests install
+// ScriptedPrompter, which answers from a queue and records every prompt.
 
-#include <QMessageBox>
 #include <QPoint>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -13,8 +12,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-class QWidget;
 
 enum class PromptIcon { None, Information, Warning, Critical, Question };
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
@@ -58,32 +55,6 @@ public:
     PromptAnswer message(const QString& title, const QString& text,
                          PromptIcon icon = PromptIcon::None,
                          PromptButtons buttons = PromptButtons::Ok);
-};
-
-// The operator's boxes. Only one message box is up at a time: one asked for while another is up
-// (by a timer or a link event that runs while the operator reads the first) appears once the
-// first has been answered.
-class QtPrompter : public Prompter {
-public:
-    explicit QtPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
-    void setParent(QWidget* parent) { m_parent = parent; }
-    using Prompter::message;
-    PromptAnswer message(const PromptRequest& request) override;
-    std::optional<QString> input(const QString& title, const QString& label,
-                                 const QString& defaultText) override;
-    QString openFile(const QString& title, const QString& folder, const QString& filter) override;
-    QString saveFile(const QString& title, const QString& folder, const QString& filter) override;
-    QString chooseFolder(const QString& title, const QString& folder) override;
-    bool openUrl(const QUrl& url) override;
-    bool printLines(const QStringList& lines, QString& problem) override;
-
-private:
-    // Returns once no box of this prompter is up.
-    void waitForOpenBox();
-
-    QWidget* m_parent;
-    // The box up now (a box asked for meanwhile waits until it has been answered).
-    QPointer<QMessageBox> m_openBox;
 };
 
 // Answers prompts from a queue, in order, and records every prompt it was shown. A prompt with
@@ -134,10 +105,12 @@ public:
     QString saveFile(const QString& title, const QString& folder, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
     bool openUrl(const QUrl& url) override;
-    // Prints into the PDF file set by setPrinter(); without one there is no usable printer.
+    // Prints through the printer set by setPrinter(); without one there is no usable printer.
     bool printLines(const QStringList& lines, QString& problem) override;
-    // The "default printer": a PDF file; an empty path = no printer.
-    void setPrinter(const QString& pdfPath) { m_pdf = pdfPath; }
+    // The "default printer" (say, one that writes a PDF file: pdfPrinter() of the window-system
+    // prompter); an empty one = no printer. It returns false with `problem` set when it fails.
+    using Printer = std::function<bool(const QStringList& lines, QString& problem)>;
+    void setPrinter(Printer printer) { m_printer = std::move(printer); }
     // Every document printed, as its lines.
     const std::vector<QStringList>& printed() const { return m_printed; }
 
@@ -157,11 +130,6 @@ private:
     QStringList m_unexpected;
     std::optional<PromptAnswer> m_default;
     std::function<void(const PromptRequest&)> m_whileShown;
-    QString m_pdf;
+    Printer m_printer;
     std::vector<QStringList> m_printed;
 };
-
-class QPrinter;
-// Paints `lines` on `printer` as one document. False (with `problem` set) when painting could
-// not start.
-bool printLinesOn(QPrinter& printer, const QStringList& lines, QString& problem);

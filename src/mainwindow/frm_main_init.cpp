@@ -6,9 +6,9 @@
 #include "app_context.h"
 #include "list_loader.h"
 #include "main_widgets.h"
-#include "small_services.h"
 
 #include "Larktab.h"
+#include "window_services.h"
 #include "zetSlider.h"
 
 #include <QComboBox>

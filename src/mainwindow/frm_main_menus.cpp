@@ -10,6 +10,7 @@
 #include "frm_multiunit_switch.h"
 #include "frm_preferences.h"
 #include "info_windows.h"
+#include "window_services.h"
 
 #include <QDialog>
 #include <QEventLoop>

@@ -8,10 +8,10 @@
 #include "main_widgets.h"
 #include "parameter_protocol.h"
 #include "settings_view.h"
-#include "small_services.h"
 
 #include "ButtonStrip.h"
 #include "Larktab.h"
+#include "window_services.h"
 
 #include <QAbstractButton>
 #include <QAction>

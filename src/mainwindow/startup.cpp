@@ -7,7 +7,7 @@
 #include "parameter_db.h"
 #include "resolution_store.h"
 #include "scaler_read.h"
-#include "small_services.h"
+#include "window_services.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "install_pages.h"
 #include "page_frame.h"
 #include "page_rules.h"
-#include "small_services.h"
 
 #include "controls_common.h"
+#include "window_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>

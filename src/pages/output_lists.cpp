@@ -8,8 +8,8 @@
 #include "page_frame.h"
 #include "page_rules.h"
 #include "parameter_protocol.h"
-#include "small_services.h"
 
+#include "window_services.h"
 #include "zetSlider.h"
 
 #include <QComboBox>

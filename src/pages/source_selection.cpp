@@ -8,7 +8,7 @@
 #include "list_loader.h"
 #include "page_frame.h"
 #include "page_rules.h"
-#include "small_services.h"
+#include "window_services.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -6,7 +6,7 @@
 #include "install_transfers.h"
 #include "page_frame.h"
 #include "parameter_protocol.h"
-#include "small_services.h"
+#include "window_services.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>

@@ -8,6 +8,7 @@
 #include "long_operation_guard.h"
 #include "resolution_store.h"
 #include "small_services.h"
+#include "window_services.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -14,10 +14,10 @@
 #include "resolution_store.h"
 #include "resolution_transfer.h"
 #include "setup_files.h"
-#include "small_services.h"
 #include "startup.h"
 #include "testcard_module.h"
 #include "whole_transfers.h"
+#include "window_services.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "block_frames.h"
+#include "window_services.h"
 
 #include <QCoreApplication>
 #include <QDir>

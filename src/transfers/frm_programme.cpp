@@ -3,6 +3,7 @@
 #include "HiResPerc.h"
 #include "app_context.h"
 #include "config_store.h"
+#include "window_services.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -7,6 +7,7 @@
 #include "frm_progress.h"
 #include "small_services.h"
 #include "update_check.h"
+#include "window_services.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -4,6 +4,7 @@
 #include "config_store.h"
 #include "firmware_module.h"
 #include "update_client.h"
+#include "window_services.h"
 
 #include <QDir>
 #include <QFile>

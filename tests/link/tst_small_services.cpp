@@ -1,6 +1,8 @@
 #include "ArrowControl.h"
 #include "prompter.h"
+#include "qt_prompter.h"
 #include "small_services.h"
+#include "window_services.h"
 #include "zetSlider.h"
 
 #include <QApplication>

@@ -11,6 +11,7 @@
 #include "frm_preferences.h"
 #include "info_windows.h"
 #include "parameter_protocol.h"
+#include "window_services.h"
 #include "zetSlider.h"
 
 #include <QAction>

@@ -5,10 +5,11 @@
 #include "install_setups.h"
 #include "install_transfers.h"
 #include "main_window_rig.h"
+#include "qt_prompter.h"
 #include "settings_view.h"
 #include "sim_block_frames.h"
 #include "sim_bootloader.h"
-#include "small_services.h"
+#include "window_services.h"
 #include "test_records.h"
 
 #include <QAbstractButton>
@@ -418,7 +419,7 @@ void TestSystemSettings::print() {
         QFAIL("pdftotext (poppler-utils) is missing: run scripts/deps.sh");
     Rig r;
     const QString pdf = r.dir.filePath(QStringLiteral("report.pdf"));
-    r.prompter.setPrinter(pdf);
+    r.prompter.setPrinter(pdfPrinter(pdf));
     QPlainTextEdit* box = r.box();
     if (boxChars > 0) {
         const int letters =

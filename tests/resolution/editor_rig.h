@@ -7,6 +7,7 @@
 #include "frm_resCreateEdit.h"
 #include "main_window_rig.h"
 #include "timing_text.h"
+#include "window_services.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

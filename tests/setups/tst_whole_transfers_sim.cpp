@@ -11,6 +11,7 @@
 #include "install_transfers.h"
 #include "main_widgets.h"
 #include "main_window_rig.h"
+#include "qt_prompter.h"
 #include "resolution_transfer.h"
 #include "setup_file.h"
 #include "setup_files.h"

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "config_store.h"
+#include "window_services.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 // What the link, multi-unit and preferences dialogs need from the main window. The dialogs live
-// with the link and may not know the window, so the window hands them these calls when it opens
-// them; a test hands its own. An empty call does nothing (and an empty openComms reports failure).
+// below the window and may not know it, so the window hands them these calls when it opens them;
+// a test hands its own. An empty call does nothing (and an empty openComms reports failure).
 
 #include <functional>
 

@@ -1,0 +1,203 @@
+#include "qt_prompter.h"
+
+#include "window_services.h"
+
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+QMessageBox::StandardButtons toQt(PromptButtons b) {
+    switch (b) {
+    case PromptButtons::Ok:
+        return QMessageBox::Ok;
+    case PromptButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case PromptButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case PromptButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    case PromptButtons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon toQt(PromptIcon i) {
+    switch (i) {
+    case PromptIcon::None:
+        return QMessageBox::NoIcon;
+    case PromptIcon::Information:
+        return QMessageBox::Information;
+    case PromptIcon::Warning:
+        return QMessageBox::Warning;
+    case PromptIcon::Critical:
+        return QMessageBox::Critical;
+    case PromptIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+PromptAnswer fromQt(int b, PromptButtons buttons) {
+    switch (b) {
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    case QMessageBox::Retry:
+        return PromptAnswer::Retry;
+    case QMessageBox::Abort:
+        return PromptAnswer::Abort;
+    case QMessageBox::Ignore:
+        return PromptAnswer::Ignore;
+    default:
+        break;
+    }
+    if (buttons == PromptButtons::Ok)
+        return PromptAnswer::Ok;
+    if (buttons == PromptButtons::YesNo)
+        return PromptAnswer::No;
+    return PromptAnswer::Cancel;
+}
+
+} // namespace
+
+void QtPrompter::waitForOpenBox() {
+    while (m_openBox && m_openBox->isVisible()) {
+        QEventLoop loop;
+        QObject::connect(m_openBox, &QDialog::finished, &loop, &QEventLoop::quit);
+        QObject::connect(m_openBox, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+PromptAnswer QtPrompter::message(const PromptRequest& r) {
+    waitForOpenBox();
+    QMessageBox box(toQt(r.icon), r.title, r.text, toQt(r.buttons), m_parent);
+    const QPointer<QMessageBox> outer = m_openBox;
+    m_openBox = &box;
+    struct Restore {
+        QPointer<QMessageBox>& open;
+        QPointer<QMessageBox> outer;
+        ~Restore() { open = outer; }
+    } restore{m_openBox, outer};
+    if (r.topmost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (r.position) {
+        // Placed once the box is up and has its final size, kept inside the screen.
+        const QPoint wanted = *r.position;
+        QTimer::singleShot(0, &box, [&box, wanted] {
+            const QScreen* screen = box.screen();
+            if (screen)
+                box.move(
+                    msgBoxPlacement(wanted, box.frameGeometry().size(), screen->geometry().size()));
+        });
+    }
+    box.raise();
+    box.activateWindow();
+    return fromQt(box.exec(), r.buttons);
+}
+
+std::optional<QString> QtPrompter::input(const QString& title, const QString& label,
+                                         const QString& defaultText) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(m_parent, title, label, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtPrompter::openFile(const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(m_parent, title, folder, filter);
+}
+
+QString QtPrompter::saveFile(const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getSaveFileName(m_parent, title, folder, filter);
+}
+
+QString QtPrompter::chooseFolder(const QString& title, const QString& folder) {
+    return QFileDialog::getExistingDirectory(m_parent, title, folder);
+}
+
+bool QtPrompter::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+bool printLinesOn(QPrinter& printer, const QStringList& lines, QString& problem) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        problem = QStringLiteral("The printer could not start the document");
+        return false;
+    }
+    // The printer's own font and margins. A tab goes to the next stop of eight average
+    // characters, as in the text box.
+    const QFontMetricsF fm(painter.font(), painter.device());
+    const qreal tabStop = 8.0 * fm.averageCharWidth();
+    const qreal pageHeight = painter.device()->height();
+    qreal top = 0;
+    for (const QString& line : lines) {
+        if (top > 0 && top + fm.height() > pageHeight) {
+            if (!printer.newPage()) {
+                painter.end();
+                problem = QStringLiteral("The printer could not start a new page");
+                return false;
+            }
+            top = 0;
+        }
+        qreal x = 0;
+        const QStringList pieces = line.split(QLatin1Char('\t'));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                x = (std::floor(x / tabStop) + 1) * tabStop;
+            if (!pieces[i].isEmpty()) {
+                painter.drawText(QPointF(x, top + fm.ascent()), pieces[i]);
+                x += fm.horizontalAdvance(pieces[i]);
+            }
+        }
+        top += fm.lineSpacing();
+    }
+    if (!painter.end()) {
+        problem = QStringLiteral("The printer could not finish the document");
+        return false;
+    }
+    return true;
+}
+
+bool QtPrompter::printLines(const QStringList& lines, QString& problem) {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        problem = QStringLiteral("No default printer is set up");
+        return false;
+    }
+    QPrinter printer(info);
+    if (!printer.isValid()) {
+        problem = QStringLiteral("The default printer ") + info.printerName() +
+                  QStringLiteral(" cannot be used");
+        return false;
+    }
+    return printLinesOn(printer, lines, problem);
+}
+
+ScriptedPrompter::Printer pdfPrinter(const QString& path) {
+    return [path](const QStringList& lines, QString& problem) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return printLinesOn(printer, lines, problem);
+    };
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The window-system side of the prompt seam: the operator's real message boxes, input boxes, file
+// and folder choosers, the desktop's opener and the default printer.
+
+#include "prompter.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+class QPrinter;
+class QWidget;
+
+// The operator's boxes. Only one message box is up at a time: one asked for while another is up
+// (by a timer or a link event that runs while the operator reads the first) appears once the
+// first has been answered.
+class QtPrompter : public Prompter {
+public:
+    explicit QtPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget* parent) { m_parent = parent; }
+    using Prompter::message;
+    PromptAnswer message(const PromptRequest& request) override;
+    std::optional<QString> input(const QString& title, const QString& label,
+                                 const QString& defaultText) override;
+    QString openFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString chooseFolder(const QString& title, const QString& folder) override;
+    bool openUrl(const QUrl& url) override;
+    bool printLines(const QStringList& lines, QString& problem) override;
+
+private:
+    // Returns once no box of this prompter is up.
+    void waitForOpenBox();
+
+    QWidget* m_parent;
+    // The box up now (a box asked for meanwhile waits until it has been answered).
+    QPointer<QMessageBox> m_openBox;
+};
+
+// Paints `lines` on `printer` as one document. False (with `problem` set) when painting could
+// not start.
+bool printLinesOn(QPrinter& printer, const QStringList& lines, QString& problem);
+
+// A printer for ScriptedPrompter::setPrinter that writes each document into the PDF file at
+// `path` (the last document printed replaces the one before).
+ScriptedPrompter::Printer pdfPrinter(const QString& path);
