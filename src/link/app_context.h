@@ -1,10 +1,12 @@
 #pragma once
 // Everything a part of the program needs from the application: the shared state, the prompt seam,
-// the error reporter, the link, the terminator and the registry of open windows. The application
+// the error reporter, the link, the terminator, the registry of open windows and the services the
+// installed rooms offer each other. The application
 // builds one; a test builds its own with a ScriptedPrompter and a RecordingTerminator.
 
 #include "app_state.h"
 #include "error_control.h"
+#include "installed_services.h"
 #include "prompter.h"
 #include "scaler_link.h"
 #include "small_services.h"
@@ -35,4 +37,5 @@ struct AppContext {
     ScalerLink link;
     // The windows currently loaded (IsFormLoaded); every window registers itself here.
     FormRegistry forms;
+    InstalledServices services;
 };

@@ -2,8 +2,6 @@
 
 #include "app_context.h"
 #include "firmware_module.h"
-#include "frm_programme.h"
-#include "install_transfers.h"
 #include "page_frame.h"
 #include "parameter_protocol.h"
 #include "window_services.h"
@@ -53,13 +51,12 @@ void installSystemAndSettingsHandlers(PageFrame& f) {
     // Reset: the scaler restarts; the handler returns once the unit's identification has been
     // listened for. Progress and outcome go to the firmware window (loaded hidden when it is not
     // open), which shows them when next opened; a failed reset is not reported here.
-    f.on(QStringLiteral("cmd_scaler_reset_Click"), [&w, &ctx](int) {
+    f.on(QStringLiteral("cmd_scaler_reset_Click"), [&ctx](int) {
         StepRunner step(ctx.errors, PageModule::Main, QStringLiteral("cmd_scaler_reset_Click"));
         step([&] {
             QString ident;
-            auto* transfers = w.findChild<TransfersInstall*>(QStringLiteral("TransfersInstall"));
-            if (transfers)
-                transfers->programmeWindow()->firmware().Firmware_GetIdent(ident);
+            if (ctx.services.firmwareIdent)
+                ctx.services.firmwareIdent(ident);
             else
                 Firmware_GetIdent(ctx, ident);
         });

@@ -7,7 +7,6 @@
 #include "frm_loadsaveoptions.h"
 #include "frm_main.h"
 #include "frm_progress.h"
-#include "install_transfers.h"
 #include "list_loader.h"
 #include "macro_window.h"
 #include "presets.h"
@@ -29,17 +28,19 @@
 
 namespace {
 
-// What the commands share for the program's run: the setup files, the test-card module (the
-// transfers' own when they are installed) and the command's wait cursor.
+// What the commands share for the program's run: the setup files, a test-card module of their own
+// for a run without the transfers (when they are installed, cards go through theirs) and the
+// command's wait cursor.
 struct Shared {
-    Shared(AppContext& ctx, TestcardModule* installed) : files(ctx) {
-        if (!installed)
-            ownTestcards = std::make_unique<TestcardModule>(ctx);
-        testcards = installed ? installed : ownTestcards.get();
+    explicit Shared(AppContext& c) : ctx(c), files(c) {}
+    TestcardModule& ownTestcards() {
+        if (!testcards)
+            testcards = std::make_unique<TestcardModule>(ctx);
+        return *testcards;
     }
+    AppContext& ctx;
     SetupFiles files;
-    std::unique_ptr<TestcardModule> ownTestcards;
-    TestcardModule* testcards = nullptr;
+    std::unique_ptr<TestcardModule> testcards;
     std::optional<cls_WaitCursor> cursor;
 };
 
@@ -132,11 +133,16 @@ TransferServices servicesFor(frm_Main& w, AppContext& ctx, const std::shared_ptr
         return ctx.link.SendAndReadCount(QByteArrayLiteral("463830303044393F3F0D"), reply, 16,
                                          ctx.link.timings().testcardCountMs, true);
     };
-    s.readTestcard = [shared, progress](TestcardSegments& card, int cardNo) {
-        return shared->testcards->Image_ReadTestcard(card, cardNo, cardNo, &progress());
+    s.readTestcard = [shared, &ctx, progress](TestcardSegments& card, int cardNo) {
+        if (ctx.services.readTestcard)
+            return ctx.services.readTestcard(card, cardNo, &progress());
+        return shared->ownTestcards().Image_ReadTestcard(card, cardNo, cardNo, &progress());
     };
-    s.resendTestcard = [shared, progress](const TestcardSegments& card, int number) {
-        shared->testcards->Image_ResendTestcard(card, number, &progress());
+    s.resendTestcard = [shared, &ctx, progress](const TestcardSegments& card, int number) {
+        if (ctx.services.resendTestcard)
+            ctx.services.resendTestcard(card, number, &progress());
+        else
+            shared->ownTestcards().Image_ResendTestcard(card, number, &progress());
     };
     return s;
 }
@@ -156,8 +162,7 @@ void installSetups(frm_Main& window, AppContext& ctx) {
 
     // Whole transfers read and resend test cards through the transfers' module when the
     // transfers are installed (their Tools > Testcards commands stay theirs).
-    auto* transfers = window.findChild<TransfersInstall*>(QStringLiteral("TransfersInstall"));
-    auto shared = std::make_shared<Shared>(ctx, transfers ? &transfers->testcards() : nullptr);
+    auto shared = std::make_shared<Shared>(ctx);
     shared->files.setItemChooser([&window, &ctx](int offered, const QString& note, int& chosen) {
         chooseTransferItems(ctx.state, &window, offered, note, chosen);
     });

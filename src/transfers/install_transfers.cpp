@@ -17,6 +17,23 @@ TransfersInstall::TransfersInstall(frm_Main& main, AppContext& ctx)
     setObjectName(QStringLiteral("TransfersInstall"));
     m_starter = &UpdateCheck::startDetached;
     main.installEventFilter(this);
+    InstalledServices& s = ctx.services;
+    s.firmwareIdent = [this](QString& ident) {
+        programmeWindow()->firmware().Firmware_GetIdent(ident);
+    };
+    s.readTestcard = [this](TestcardSegments& card, int cardNo, QWidget* progressForm) {
+        return m_testcards->Image_ReadTestcard(card, cardNo, cardNo, progressForm);
+    };
+    s.resendTestcard = [this](const TestcardSegments& card, int cardNumber, QWidget* progressForm) {
+        m_testcards->Image_ResendTestcard(card, cardNumber, progressForm);
+    };
+}
+
+TransfersInstall::~TransfersInstall() {
+    InstalledServices& s = m_ctx.services;
+    s.firmwareIdent = nullptr;
+    s.readTestcard = nullptr;
+    s.resendTestcard = nullptr;
 }
 
 bool TransfersInstall::eventFilter(QObject* watched, QEvent* event) {

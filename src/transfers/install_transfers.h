@@ -1,8 +1,8 @@
 #pragma once
 // Plugs the transfers into the main window: Tools > "&Firmware Update" opens the firmware
 // programming window, Help > "Check for &updates" runs the update check, Tools > Testcards
-// programs and reads test cards, and the firmware and test-card procedures are reachable for the
-// other parts of the program through the installed instance.
+// programs and reads test cards, and the firmware and test-card procedures are offered to the
+// other parts of the program as installed services (AppContext::services).
 
 #include "firmware_module.h"
 #include "frm_programme.h"
@@ -21,7 +21,10 @@ class frm_Main;
 class TransfersInstall : public QObject {
     Q_OBJECT
 public:
+    // Offers the firmware window and the test-card module to the other rooms (ctx.services)
+    // until it goes.
     TransfersInstall(frm_Main& main, AppContext& ctx);
+    ~TransfersInstall() override;
 
     // The firmware programming window, created hidden (and loaded) on first use.
     frm_programme* programmeWindow();
@@ -32,8 +35,6 @@ public:
     // With `programme` the upload starts at once (the update check's way in).
     void showProgrammeWindow(bool programme = false);
 
-    // The test-card module of the run (whole transfers read and resend cards through it).
-    TestcardModule& testcards() { return *m_testcards; }
     // Tools > Testcards > "&Program Testcard" and "&Read Testcard", with the menus and the status
     // poll off while they run and the progress window unloaded at the end.
     void mnu_tools_logoupload_Click();
