@@ -2,9 +2,9 @@
 
 #include "app_context.h"
 #include "frm_main.h"
-#include "frm_resCreateEdit.h"
 #include "info_windows.h"
 #include "install_pages.h"
+#include "install_resolution.h"
 #include "install_setups.h"
 #include "install_transfers.h"
 #include "prompter.h"

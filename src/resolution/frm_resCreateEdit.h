@@ -29,7 +29,6 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
-class frm_Main;
 
 // The window's Quick Guide ("Help > User Guide").
 class frm_resCreateEdit_Tip : public QDialog {
@@ -155,9 +154,3 @@ private:
     int m_enteredRow = -1;
     bool m_transferRunning = false;
 };
-
-// The main window's Tools item "Resolution Create and Edit" and what it does when the editor
-// closes: the edited table goes into the parameter database, the output-resolution lists are
-// refilled and the link to the scaler is opened again.
-void installResolution(frm_Main& main, AppContext& ctx);
-void mnu_tools_resolution_Click(frm_Main& main, AppContext& ctx);

@@ -1,9 +1,8 @@
-// The main window's way into the resolution editor.
-
-#include "frm_resCreateEdit.h"
+#include "install_resolution.h"
 
 #include "app_context.h"
 #include "frm_main.h"
+#include "frm_resCreateEdit.h"
 #include "list_loader.h"
 #include "long_operation_guard.h"
 #include "resolution_store.h"

@@ -1,7 +1,9 @@
 #pragma once
 // The test-card module: reading a picture's size, converting it into test-card pairs, writing the
-// card's stream, copying it into a ".tc" file, and programming it into the scaler block by block.
-// One instance holds the module's state for the whole run.
+// card's stream, copying it into a ".tc" file, and programming it into the scaler block by block
+// (testcard_module.cpp); reading cards back, ".tc" files, resending, and the "Program Testcard"
+// command with its image information dialog (testcard_module_cards.cpp). One instance holds the
+// module's state for the whole run.
 
 #include "progress_setters.h"
 #include "records.h"

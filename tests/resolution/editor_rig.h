@@ -5,6 +5,7 @@
 
 #include "../transfers/helper_sim_rig.h"
 #include "frm_resCreateEdit.h"
+#include "install_resolution.h"
 #include "main_window_rig.h"
 #include "timing_text.h"
 #include "window_services.h"
