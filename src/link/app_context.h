@@ -7,6 +7,7 @@
 #include "app_state.h"
 #include "error_control.h"
 #include "installed_services.h"
+#include "long_operation.h"
 #include "prompter.h"
 #include "scaler_link.h"
 #include "small_services.h"
@@ -38,4 +39,7 @@ struct AppContext {
     // The windows currently loaded (IsFormLoaded); every window registers itself here.
     FormRegistry forms;
     InstalledServices services;
+    // What a long operation switches off and back on (LongOperationGuard); the main window
+    // registers its menus, status poll and progress window here while it exists.
+    LongOperationServices longOperation;
 };

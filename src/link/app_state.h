@@ -38,7 +38,8 @@ struct AppState {
     // while the controls are brought in line with the table (ControlsResyncing) never sends such
     // a value; a read, a load or the operator's own write makes it known.
     std::array<std::bitset<ChannelCount>, DataTypeCount> ValueUnread{};
-    // Set while Main_SetControls puts the table into the controls.
+    // Set while Main_SetControls puts the table into the controls; only a ResyncScope
+    // (resync_scope.h) sets and clears it.
     bool ControlsResyncing = false;
     // Front-panel buttons 0..9 (10 unused).
     ButtonDefsArray ButtonDefs{};

@@ -1,6 +1,7 @@
 #include "parameter_protocol.h"
 
 #include "app_context.h"
+#include "resync_scope.h"
 
 namespace {
 
@@ -86,8 +87,7 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
 
     // A write raised while the controls are brought in line with the table sends a value only
     // when the panel knows it: a value never read or loaded would overwrite the scaler's own.
-    if (cmd == CMD_WRITE && channel != 255 && st.ControlsResyncing &&
-        st.valueUnread(dataType, channel))
+    if (cmd == CMD_WRITE && channel != 255 && ResyncScope::withholds(st, dataType, channel))
         return TXRX_DONE;
 
     // 2. A recording macro keeps every write, also one refused as busy below. The count is a

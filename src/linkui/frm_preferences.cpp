@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "config_store.h"
 #include "window_services.h"
+#include "resync_scope.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -84,13 +85,7 @@ void frm_preferences::cmd_ok_Click() {
         // Rebuilding the lists and showing the table again only redraw the window: with the
         // scaler held off-line meanwhile, the changes they raise send nothing, so the panel's
         // copies never overwrite what the scaler holds now.
-        const bool online = m_ctx.state.ScalerOnline;
-        m_ctx.state.ScalerOnline = false;
-        struct Restore {
-            bool& flag;
-            bool value;
-            ~Restore() { flag = value; }
-        } restore{m_ctx.state.ScalerOnline, online};
+        ResyncScope silent(m_ctx.state, ResyncScope::Silent);
         if (m_services.initMainWindow)
             m_services.initMainWindow();
         if (m_services.setControls)

@@ -9,6 +9,7 @@
 #include "list_loader.h"
 #include "main_widgets.h"
 #include "programmable_buttons.h"
+#include "resync_scope.h"
 
 #include "ArrowControl.h"
 #include "ButtonStrip.h"
@@ -65,12 +66,7 @@ void frm_Main::Main_SetControls() {
     m_setControlsRunning = true;
     // Writes raised from here on bring the scaler in line with the table: the link sends only
     // values the panel has read or loaded.
-    struct ResyncMark {
-        bool& flag;
-        bool was;
-        ~ResyncMark() { flag = was; }
-    } resync{m_ctx.state.ControlsResyncing, m_ctx.state.ControlsResyncing};
-    m_ctx.state.ControlsResyncing = true;
+    ResyncScope resync(m_ctx.state);
 
     // A failing step clears the flag before it is reported (a timer that fires during the report
     // runs a complete binding of its own); on "stop" the run ends at once.

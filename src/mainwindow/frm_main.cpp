@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTimer>
@@ -78,11 +79,27 @@ frm_Main::frm_Main(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     connect(
         &m_ctx.link, &ScalerLink::linkLost, this, [this] { linkLost(); }, Qt::QueuedConnection);
 
+    // Every long operation switches these off and back on through its guard.
+    m_ctx.longOperation.menus = [this](bool enabled) { Main_DisableMenu(enabled, true); };
+    m_ctx.longOperation.statusTimer = [this](bool on) {
+        if (on)
+            enableTimer(m_tmrRead);
+        else
+            m_tmrRead->stop();
+    };
+    m_ctx.longOperation.closeProgress = [this] {
+        if (m_progress && m_progress->exists() && (*m_progress)->isLoaded()) {
+            (*m_progress)->lbl_imgstate()->setText(QString());
+            (*m_progress)->Unload();
+        }
+    };
+
     m_tmrRead->start();
     m_tmrCheckSdi->start();
 }
 
 frm_Main::~frm_Main() {
+    m_ctx.longOperation = {};
     qApp->removeEventFilter(this);
     // The multi-unit window has no owner: it goes with the main window.
     delete m_multiunit.data();

@@ -47,6 +47,7 @@ class ProgressWindow;
 class zetSlider;
 
 class frm_multiunit_switch;
+struct ScalerStatus;
 
 class frm_Main : public QMainWindow {
     Q_OBJECT
@@ -212,6 +213,8 @@ private:
     void raise(const QString& eventName, int index);
 
     void drawState(const QColor& colour, const QString& caption);
+    // Shows what a status poll has decoded so far (the film mode goes into the table).
+    void showStatus(const ScalerStatus& status);
     // Runs the event loop until `window` is closed or destroyed; false when the program is ending.
     bool waitForWindow(QWidget* window);
     void runMenuItem(const QString& name);

@@ -8,6 +8,7 @@
 #include "main_widgets.h"
 #include "parameter_protocol.h"
 #include "settings_view.h"
+#include "status_poll.h"
 
 #include "ButtonStrip.h"
 #include "Larktab.h"
@@ -327,102 +328,60 @@ void frm_Main::tmr_readvariablesettings_Timer() {
     if (s.LongOperation || s.ProtocolBusy)
         return;
     StepRunner step(m_ctx.errors, kFrmMainCode, QStringLiteral("tmr_readvariablesettings_Timer"));
-    auto label = [this](const char* name, int index) {
-        return ctl<QLabel>(controlObjectName(name, index));
-    };
-    // One read: false when it failed; `value` set when the answer is usable.
-    QByteArray reply;
-    struct Answer {
-        bool usable = false;
-        int32_t value = 0;
-    };
-    auto read = [&](int dataType, Answer& a) {
-        a = Answer{};
-        reply.clear();
-        const int32_t rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, dataType, reply, false);
-        if (rc == TXRX_FAILED)
-            return false;
-        if (User_CheckChecksum(reply)) {
-            reply = reply.left(16);
-            if (const std::optional<int32_t> v = answerValue(reply)) {
-                a.usable = true;
-                a.value = *v;
-            }
-        }
-        return true;
-    };
-    auto hexField = [&](int from, int count) {
-        bool ok = false;
-        const int v = reply.mid(from - 1, count).toInt(&ok, 16);
-        return ok ? v : 0;
+    const StatusPoll::Read read = [this](int dataType) -> std::optional<QByteArray> {
+        QByteArray reply;
+        if (User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, dataType, reply, false) == TXRX_FAILED)
+            return std::nullopt;
+        return reply;
     };
 
-    int failures = 0;
+    StatusPoll poll;
     bool go = true;
     if (s.ScalerOnline) {
         // Of the values read, only the film mode is shown through the table: the controls are
         // brought in line with it when it changed, and left alone otherwise.
-        const int32_t filmMode = s.dt(227).Value[0];
-        Answer v;
-        // Group 1: frequency, lines, film mode.
-        go = step([&] {
-            if (!read(136, v)) {
-                ++failures;
-                return;
-            }
-            if (v.usable) {
-                const QString f = QString::number(v.value).left(6);
-                label("lbl_num_freq", 0)->setText(f + QStringLiteral(" Hz"));
-                label("lbl_num_freq", 1)->setText(f);
-            }
-            if (read(137, v) && v.usable) {
-                label("lbl_num_lines", 0)
-                    ->setText(QString::number(v.value) + QStringLiteral(" Lines"));
-                label("lbl_num_lines", 1)->setText(QString::number(v.value));
-            }
-            if (read(227, v) && v.usable)
-                s.dt(227).Value[0] = v.value;
-        });
-        // Group 2: hours, temperature, fan.
+        const int32_t filmMode = s.dt(DT_FILM_MODE).Value[0];
+        for (int group = 0; group < StatusPoll::GroupCount && go; ++group)
+            go = step([&] {
+                poll.readGroup(group, read);
+                showStatus(poll.status());
+            });
         go = go && step([&] {
-                 if (!read(215, v)) {
-                     ++failures;
-                     return;
-                 }
-                 if (v.usable)
-                     label("lbl_num_hours", 0)->setText(QString::number(v.value));
-                 if (read(205, v) && v.usable)
-                     label("lbl_temprature", 0)->setText(QString::number(hexField(12, 2)));
-                 if (read(206, v) && v.usable)
-                     label("lbl_fan", 0)->setText(QString::number(hexField(10, 4)));
-             });
-        // Group 3: firmware date.
-        go = go && step([&] {
-                 if (!read(213, v)) {
-                     ++failures;
-                     return;
-                 }
-                 QString date;
-                 if (v.usable)
-                     date = QString::number(v.value);
-                 if (read(212, v) && v.usable)
-                     date += QLatin1Char('-') + QString::number(v.value);
-                 if (read(211, v) && v.usable) {
-                     date += QLatin1Char('-') + QString::number(v.value);
-                     ctl<QLabel>(QStringLiteral("lbl_swdate"))->setText(date);
-                 }
-             });
-        go = go && step([&] {
-                 if (s.dt(227).Value[0] != filmMode)
+                 if (s.dt(DT_FILM_MODE).Value[0] != filmMode)
                      Main_SetControls();
              });
     }
     go = go && step([&] {
-             if (failures > 2 && s.ScalerOnline)
+             if (poll.status().scalerGone() && s.ScalerOnline)
                  Main_scaler_State(0, 3);
          });
     if (go)
         step([&] { m_tmrRead->setInterval(10000); });
+}
+
+void frm_Main::showStatus(const ScalerStatus& status) {
+    auto label = [this](const char* name, int index) {
+        return ctl<QLabel>(controlObjectName(name, index));
+    };
+    if (status.frequency) {
+        label("lbl_num_freq", 0)->setText(*status.frequency + QStringLiteral(" Hz"));
+        label("lbl_num_freq", 1)->setText(*status.frequency);
+    }
+    if (status.lines) {
+        label("lbl_num_lines", 0)
+            ->setText(QString::number(*status.lines) + QStringLiteral(" Lines"));
+        label("lbl_num_lines", 1)->setText(QString::number(*status.lines));
+    }
+    if (status.filmMode)
+        m_ctx.state.dt(DT_FILM_MODE).Value[0] = *status.filmMode;
+    if (status.hours)
+        label("lbl_num_hours", 0)->setText(QString::number(*status.hours));
+    if (status.temperature)
+        label("lbl_temprature", 0)->setText(QString::number(*status.temperature));
+    if (status.fanSpeed)
+        label("lbl_fan", 0)->setText(QString::number(*status.fanSpeed));
+    if (status.firmwareDate)
+        ctl<QLabel>(QStringLiteral("lbl_swdate"))->setText(*status.firmwareDate);
 }
 
 void frm_Main::Tmr_checksdi_Timer() {

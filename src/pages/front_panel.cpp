@@ -9,7 +9,9 @@
 #include "app_context.h"
 #include "bulk_transfer.h"
 #include "install_pages.h"
+#include "long_operation.h"
 #include "page_frame.h"
+#include "resync_scope.h"
 
 #include "controls_common.h"
 
@@ -31,49 +33,6 @@
 
 namespace {
 
-// The read of every setting after a preset recall: menus, panel and status poll off and the
-// progress window up meanwhile, with the long-operation flag set so that neither a key nor a tick
-// starts anything of its own. Everything is back on every way out, also when the read is cut
-// short or a reported error ends the handler.
-class PresetReadBracket {
-public:
-    explicit PresetReadBracket(frm_Main& w)
-        : m_w(w), m_state(w.context().state), m_wasLong(m_state.LongOperation) {
-        m_state.LongOperation = true;
-        m_w.Main_DisableMenu(false, true);
-        m_w.tmr_readvariablesettings()->stop();
-    }
-    ~PresetReadBracket() {
-        if (m_w.progressWindow().exists() && m_w.progressWindow()->isLoaded()) {
-            m_w.progressWindow()->lbl_imgstate()->setText(QString());
-            m_w.progressWindow()->Unload();
-        }
-        m_w.Main_DisableMenu(true, true);
-        frm_Main::enableTimer(m_w.tmr_readvariablesettings());
-        m_state.LongOperation = m_wasLong;
-    }
-    PresetReadBracket(const PresetReadBracket&) = delete;
-    PresetReadBracket& operator=(const PresetReadBracket&) = delete;
-
-private:
-    frm_Main& m_w;
-    AppState& m_state;
-    bool m_wasLong;
-};
-
-// ScalerOnline as it was, on every way out.
-class OnlineRestore {
-public:
-    explicit OnlineRestore(bool& flag) : m_flag(flag), m_was(flag) {}
-    ~OnlineRestore() { m_flag = m_was; }
-    OnlineRestore(const OnlineRestore&) = delete;
-    OnlineRestore& operator=(const OnlineRestore&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_was;
-};
-
 void actionButton(PageFrame& f, int value, int dataType, int channel) {
     AppContext& ctx = f.context();
     StepRunner step(ctx.errors, PageModule::Main, QStringLiteral("buttonstrip_actionButton"));
@@ -83,8 +42,11 @@ void actionButton(PageFrame& f, int value, int dataType, int channel) {
     if (setting && !step([&] { f.write(dataType, channel, value); }))
         return;
     if (dataType == DT_PRESET && ctx.state.Settings.AutoSyncPS) {
+        // Every setting is read back as a long operation; neither a key nor a tick starts
+        // anything of its own meanwhile, and everything is back on every way out.
         frm_Main& w = f.window();
-        PresetReadBracket bracket(w);
+        LongOperationGuard guard(ctx);
+        guard.progressOpen();
         if (!step([&] {
                 frm_progress& progress = w.progressWindow().window();
                 progress.Show(nullptr);
@@ -98,8 +60,7 @@ void actionButton(PageFrame& f, int value, int dataType, int channel) {
         return;
     // Every control shows its stored value; the writes this raises send nothing.
     step([&] {
-        OnlineRestore restore(ctx.state.ScalerOnline);
-        ctx.state.ScalerOnline = false;
+        ResyncScope silent(ctx.state, ResyncScope::Silent);
         f.resync();
     });
 }

@@ -4,7 +4,7 @@
 #include "frm_main.h"
 #include "frm_resCreateEdit.h"
 #include "list_loader.h"
-#include "long_operation_guard.h"
+#include "long_operation.h"
 #include "resolution_store.h"
 #include "small_services.h"
 #include "window_services.h"
@@ -26,7 +26,7 @@ void mnu_tools_resolution_Click(frm_Main& main, AppContext& ctx) {
     // The hourglass (set once the editor has closed) goes back last; menus and the status poll
     // are off until the handler ends, whichever way it ends.
     cls_WaitCursor wait;
-    LongOperationGuard guard(main);
+    LongOperationGuard guard(ctx);
     if (!step([&] {
             auto* editor = new frm_resCreateEdit(ctx, &main);
             editor->setAboutHandler([&main](QWidget*) { main.mnu_about_Click(); });

@@ -1,6 +1,7 @@
 #include "whole_transfers.h"
 
 #include "app_context.h"
+#include "long_operation.h"
 #include "small_services.h"
 
 namespace {
@@ -60,65 +61,49 @@ int testcardCountOf(const QByteArray& reply) {
     return high < 0 || low < 0 ? 0 : high * 16 + low;
 }
 
-// The long-operation bracket. Opening it closes the menus and marks the long operation; the
-// command then switches the timer, the progress window and the menus through it, so that leaving
-// the scope, whichever way, undoes what is still open.
+namespace {
+// The whole transfers' services that a long operation switches.
+LongOperationServices longOperationServices(const TransferServices& s) {
+    return LongOperationServices{s.disableMenu, s.statusTimer, s.closeProgress};
+}
+} // namespace
+
+// A whole transfer's long operation. Opening it closes the menus; the command then switches the
+// timer, the progress window and the menus through it, so that leaving the scope, whichever way,
+// undoes what is still open.
 class WholeTransfers::Bracket {
 public:
     // onlineAtEnd: the command leaves the scaler drawn on-line whatever happened.
-    Bracket(WholeTransfers& t, bool onlineAtEnd) : m_t(t), m_onlineAtEnd(onlineAtEnd) {
-        m_t.m_ctx.state.LongOperation = true;
-        call(m_t.m_s.disableMenu, false);
-    }
+    Bracket(WholeTransfers& t, bool onlineAtEnd)
+        : m_t(t), m_onlineAtEnd(onlineAtEnd), m_guard(t.m_ctx.state, longOperationServices(t.m_s),
+                                                      LongOperationGuard::Poll::OperationStops) {}
     ~Bracket() {
-        AppState& s = m_t.m_ctx.state;
-        if (m_progressLoaded)
-            closeProgress();
         if (m_onlineAtEnd)
-            s.ScalerOnline = true;
-        if (m_timerOff)
-            timerOn();
-        if (!m_menusOpen)
-            openMenus();
+            m_t.m_ctx.state.ScalerOnline = true;
         call(m_t.m_s.restoreCursor);
-        s.LongOperation = false;
     }
     Bracket(const Bracket&) = delete;
     Bracket& operator=(const Bracket&) = delete;
 
-    void timerOff() {
-        call(m_t.m_s.statusTimer, false);
-        m_timerOff = true;
-    }
-    void timerOn() {
-        call(m_t.m_s.statusTimer, true);
-        m_timerOff = false;
-    }
-    void openMenus() {
-        call(m_t.m_s.disableMenu, true);
-        m_menusOpen = true;
-    }
+    void timerOff() { m_guard.stopPoll(); }
+    void timerOn() { m_guard.startPoll(); }
+    void openMenus() { m_guard.openMenus(); }
     void showProgress(bool withOwner) {
-        m_progressLoaded = true;
+        m_guard.progressOpen();
         call(m_t.m_s.showProgress, withOwner);
     }
     void hideProgress() { call(m_t.m_s.hideProgress); }
     // Touching the step text loads the window (hidden) when it was closed.
     void stepText(const QString& text) {
-        m_progressLoaded = true;
+        m_guard.progressOpen();
         call(m_t.m_s.stepText, text);
     }
-    void closeProgress() {
-        m_progressLoaded = false;
-        call(m_t.m_s.closeProgress);
-    }
+    void closeProgress() { m_guard.closeProgress(); }
 
 private:
     WholeTransfers& m_t;
     bool m_onlineAtEnd;
-    bool m_timerOff = false;
-    bool m_menusOpen = false;
-    bool m_progressLoaded = false;
+    LongOperationGuard m_guard;
 };
 
 WholeTransfers::WholeTransfers(AppContext& ctx, TransferServices services)
@@ -325,7 +310,7 @@ void WholeTransfers::program() {
         return;
     if (mask == 0)
         return;
-    if (!programSequence(step, mask))
+    if (!programSequence(step, b, mask))
         return;
     step([&] {
         b.openMenus();
@@ -334,22 +319,12 @@ void WholeTransfers::program() {
 }
 
 // False when an error ended the command.
-bool WholeTransfers::programSequence(StepRunner& step, int mask) {
+bool WholeTransfers::programSequence(StepRunner& step, Bracket& b, int mask) {
     AppState& s = m_ctx.state;
-    // Its own bracket only for the progress window: the caller's holds the menus and the timer.
-    struct Progress {
-        WholeTransfers& t;
-        bool loaded = false;
-        ~Progress() {
-            if (loaded)
-                call(t.m_s.closeProgress);
-        }
-    } progress{*this};
     auto phase = [&](const char* text) {
         return step([&] {
-            progress.loaded = true;
-            call(m_s.showProgress, false);
-            call(m_s.stepText, QString::fromLatin1(text));
+            b.showProgress(false);
+            b.stepText(QString::fromLatin1(text));
             call(m_s.hourglass);
         });
     };
@@ -374,10 +349,7 @@ bool WholeTransfers::programSequence(StepRunner& step, int mask) {
                 return false;
         }
     }
-    return step([&] {
-        progress.loaded = false;
-        call(m_s.closeProgress);
-    });
+    return step([&] { b.closeProgress(); });
 }
 
 void WholeTransfers::save() {
@@ -436,46 +408,30 @@ void WholeTransfers::load() {
         step([&] { b.timerOn(); });
         return;
     }
-    programSequence(step, mask);
+    programSequence(step, b, mask);
 }
 
 // --- Tools > Presets ---------------------------------------------------------------------------
 
 namespace {
 
-// The Tools commands' bracket: menus closed and the status timer off for the command's time; the
-// progress window, once shown, is unloaded however the command ends.
+// The Tools commands' long operation: menus closed and the status timer off for the command's
+// time; the progress window, once shown, is unloaded however the command ends.
 class ToolsBracket {
 public:
-    ToolsBracket(AppState& s, const TransferServices& sv) : m_s(s), m_sv(sv) {
-        m_s.LongOperation = true;
-        call(m_sv.disableMenu, false);
-        call(m_sv.statusTimer, false);
-    }
-    ~ToolsBracket() {
-        if (m_progressLoaded)
-            closeProgress();
-        call(m_sv.statusTimer, true);
-        call(m_sv.disableMenu, true);
-        m_s.LongOperation = false;
-    }
-    ToolsBracket(const ToolsBracket&) = delete;
-    ToolsBracket& operator=(const ToolsBracket&) = delete;
+    ToolsBracket(AppState& s, const TransferServices& sv)
+        : m_sv(sv), m_guard(s, longOperationServices(sv)) {}
 
     void showProgress(const QString& text) {
-        m_progressLoaded = true;
+        m_guard.progressOpen();
         call(m_sv.showProgress, true);
         call(m_sv.stepText, text);
     }
-    void closeProgress() {
-        m_progressLoaded = false;
-        call(m_sv.closeProgress);
-    }
+    void closeProgress() { m_guard.closeProgress(); }
 
 private:
-    AppState& m_s;
     const TransferServices& m_sv;
-    bool m_progressLoaded = false;
+    LongOperationGuard m_guard;
 };
 
 } // namespace

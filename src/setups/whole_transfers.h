@@ -93,7 +93,7 @@ private:
     void program();
     void save();
     void load();
-    bool programSequence(StepRunner& step, int mask);
+    bool programSequence(StepRunner& step, Bracket& b, int mask);
     void emptyTestcards();
     void savePresetsOrSayNone();
 

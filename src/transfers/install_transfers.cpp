@@ -5,6 +5,7 @@
 #include "frm_main.h"
 #include "frm_programme.h"
 #include "frm_progress.h"
+#include "long_operation.h"
 #include "small_services.h"
 #include "update_check.h"
 #include "window_services.h"
@@ -56,34 +57,12 @@ bool TransfersInstall::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-namespace {
-// Menus and the status poll off for a test-card command, which counts as a long operation; the
-// progress window is unloaded and both are back on every way out.
-class TestcardBracket {
-public:
-    explicit TestcardBracket(frm_Main& main) : m_main(main) {
-        m_main.context().state.LongOperation = true;
-        m_main.Main_DisableMenu(false, true);
-        m_main.tmr_readvariablesettings()->stop();
-    }
-    ~TestcardBracket() {
-        m_main.progressWindow()->Unload();
-        frm_Main::enableTimer(m_main.tmr_readvariablesettings());
-        m_main.Main_DisableMenu(true, true);
-        m_main.context().state.LongOperation = false;
-    }
-    TestcardBracket(const TestcardBracket&) = delete;
-    TestcardBracket& operator=(const TestcardBracket&) = delete;
-
-private:
-    frm_Main& m_main;
-};
-} // namespace
-
 void TransfersInstall::mnu_tools_logoupload_Click() {
     StepRunner step(m_ctx.errors, QStringLiteral("frm_main"),
                     QStringLiteral("mnu_tools_logoupload_Click"));
-    TestcardBracket bracket(m_main);
+    // A long operation; the conversion shows the progress window, which is unloaded at the end.
+    LongOperationGuard guard(m_ctx);
+    guard.progressOpen();
     frm_progress& progress = m_main.progressWindow().window();
     step([&] { m_testcards->Image_LoadFilename(&progress, &m_main); });
 }
@@ -91,7 +70,9 @@ void TransfersInstall::mnu_tools_logoupload_Click() {
 void TransfersInstall::mnu_tools_readtestcard_Click() {
     StepRunner step(m_ctx.errors, QStringLiteral("frm_main"),
                     QStringLiteral("mnu_tools_readtestcard_Click"));
-    TestcardBracket bracket(m_main);
+    // A long operation; the read shows the progress window, which is unloaded at the end.
+    LongOperationGuard guard(m_ctx);
+    guard.progressOpen();
     frm_progress& progress = m_main.progressWindow().window();
     int card = 0;
     bool chosen = false;
@@ -122,18 +103,10 @@ frm_programme* TransfersInstall::programmeWindow() {
 }
 
 void TransfersInstall::showProgrammeWindow(bool programme) {
-    // Menus and the status poll stay off while the window is open, whatever way it ends.
-    struct Restore {
-        frm_Main& main;
-        ~Restore() {
-            frm_Main::enableTimer(main.tmr_readvariablesettings());
-            main.Main_DisableMenu(true, true);
-        }
-    };
-    m_main.Main_DisableMenu(false, true);
+    // A long operation while the window is open, whatever way it ends.
+    LongOperationGuard guard(m_ctx, LongOperationGuard::Poll::OperationStops);
     m_ctx.state.ScalerOnline = true;
-    m_main.tmr_readvariablesettings()->stop();
-    Restore restore{m_main};
+    guard.stopPoll();
     frm_programme* w = programmeWindow();
     w->show();
     if (programme)

@@ -1,14 +1,16 @@
 // The link state on the main window: opening the link and judging the version answer, the state
 // drawing and the menus it switches, demo mode, and the two status timers against the simulator.
 
-#include "long_operation_guard.h"
+#include "long_operation.h"
 #include "main_window_rig.h"
 
 #include "parameter_protocol.h"
+#include "scaler_read.h"
 
 #include "ButtonStrip.h"
 #include "Larktab.h"
 #include "ctl_ActiveLabel.h"
+#include "frm_progress.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void disableMenuWhileOffline();
     void longOperationEndsOnEveryWayOut_data();
     void longOperationEndsOnEveryWayOut();
+    void readOfEverySettingIsALongOperation_data();
+    void readOfEverySettingIsALongOperation();
     void demoMode();
     void statusPollShowsValues();
     void statusPollGoesOffline();
@@ -397,7 +401,7 @@ void TestLinkState::longOperationEndsOnEveryWayOut() {
     bool longDuring = false;
     [&] {
         StepRunner step(f.ctx.errors, QStringLiteral("frm_main"), QStringLiteral("operation"));
-        LongOperationGuard guard(*f.win);
+        LongOperationGuard guard(f.ctx);
         during = menu(f, "mnu_tools")->isEnabled() || f.win->tmr_readvariablesettings()->isActive();
         longDuring = f.ctx.state.LongOperation;
         if (goesOffline)
@@ -416,6 +420,51 @@ void TestLinkState::longOperationEndsOnEveryWayOut() {
     QCOMPARE(f.win->buttonStrip()->isEnabled(), !goesOffline);
     QCOMPARE(f.ctx.state.MenusEnabled, !goesOffline);
     QVERIFY(f.prompter.allAnswered());
+    QVERIFY(f.prompter.unexpected().isEmpty());
+}
+
+// The read of every setting (run when the link first comes on-line) is a long operation: menus,
+// panel and status poll off while it reads. Its end brings back what it found; inside another
+// long operation that is the outer one's to do.
+void TestLinkState::readOfEverySettingIsALongOperation_data() {
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("on its own") << false;
+    QTest::newRow("inside another long operation") << true;
+}
+
+void TestLinkState::readOfEverySettingIsALongOperation() {
+    QFETCH(bool, inside);
+    MainWindowRig f;
+    QVERIFY(f.connectSim());
+    f.win->Main_scaler_State(-1, 3);
+    QVERIFY(f.win->tmr_readvariablesettings()->isActive());
+    std::optional<LongOperationGuard> outer;
+    if (inside)
+        outer.emplace(f.ctx);
+    struct During {
+        bool seen = false, longOperation = false, menus = true, poll = true;
+    } during;
+    connect(&f.sim, &q5sim::ScalerSim::commandReceived, this, [&](const QByteArray& c) {
+        if (during.seen || !c.startsWith("F80"))
+            return;
+        during.seen = true;
+        during.longOperation = f.ctx.state.LongOperation;
+        during.menus = menu(f, "mnu_tools")->isEnabled();
+        during.poll = f.win->tmr_readvariablesettings()->isActive();
+    });
+    QVERIFY(Main_ReadScalerSettings(*f.win));
+    QVERIFY(during.seen);
+    QVERIFY(during.longOperation);
+    QVERIFY(!during.menus);
+    QVERIFY(!during.poll);
+    QCOMPARE(f.ctx.state.LongOperation, inside);
+    QCOMPARE(menu(f, "mnu_tools")->isEnabled(), !inside);
+    QCOMPARE(f.win->tmr_readvariablesettings()->isActive(), !inside);
+    QVERIFY(!f.win->progressWindow()->isLoaded());
+    outer.reset();
+    QVERIFY(!f.ctx.state.LongOperation);
+    QVERIFY(menu(f, "mnu_tools")->isEnabled());
+    QVERIFY(f.win->tmr_readvariablesettings()->isActive());
     QVERIFY(f.prompter.unexpected().isEmpty());
 }
 

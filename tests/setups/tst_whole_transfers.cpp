@@ -169,6 +169,7 @@ private Q_SLOTS:
     void errorAnsweredYesGoesOn();
     void presetCommands_data();
     void presetCommands();
+    void presetCommandInsideAnotherLongOperation();
 };
 
 void TestWholeTransfers::contentMaskOfTables() {
@@ -626,6 +627,18 @@ void TestWholeTransfers::presetCommands() {
         QVERIFY(rig.prompter.asked().empty());
     }
     rig.checkClosed(false);
+}
+
+// A Tools command run while another long operation holds the window leaves the menus, the timer
+// and the flag to that one.
+void TestWholeTransfers::presetCommandInsideAnotherLongOperation() {
+    Rig rig;
+    rig.ctx.state.LongOperation = true;
+    rig.ctx.state.PresetArray[3].Count = 4;
+    rig.t.mnu_tools_programpresets_Click();
+    QCOMPARE(rig.log, L({"menus off", "timer off", "progress", "text(Programming Presets )",
+                         "programPresets", "close progress"}));
+    QVERIFY(rig.ctx.state.LongOperation);
 }
 
 QTEST_GUILESS_MAIN(TestWholeTransfers)

@@ -1,0 +1,57 @@
+#pragma once
+// The one bracket around a long operation: a whole transfer, a Tools command, a test-card command,
+// the read of every setting, a tool window awaited until it closes. While the guard lives the
+// menus, the top options and the panel are off, the status poll is stopped and the long-operation
+// flag is set, so that neither a menu, a digit key nor a poll tick starts anything of its own.
+// Whichever way the operation ends (an error the operator stopped at, an early return), the end
+// closes the progress window the operation left open, starts the poll again where the state drawn
+// runs it (on-line or demo mode: an operation that drew the scaler off-line leaves it stopped),
+// brings the menus back as that state allows and puts the flag back to its former value. A guard
+// opened inside another long operation leaves the menus and the poll to the outer one.
+//
+//   LongOperationGuard guard(ctx);
+//   step([&] { ... });   // may leave early: the guard still ends the bracket
+//
+// The window registers the services (AppContext::longOperation); a command that runs without the
+// window hands in its own.
+
+#include <functional>
+
+struct AppContext;
+struct AppState;
+
+struct LongOperationServices {
+    std::function<void(bool enabled)> menus;  // Main_DisableMenu(enabled, True)
+    std::function<void(bool on)> statusTimer; // tmr_readvariablesettings
+    std::function<void()> closeProgress;      // unloads frm_progress when it is loaded
+};
+
+class LongOperationGuard {
+public:
+    // Whether opening the bracket stops the status poll, or the operation stops it itself
+    // (stopPoll) at the step its sequence says.
+    enum class Poll { StopNow, OperationStops };
+
+    explicit LongOperationGuard(AppContext& ctx, Poll poll = Poll::StopNow);
+    LongOperationGuard(AppState& state, LongOperationServices services, Poll poll = Poll::StopNow);
+    ~LongOperationGuard();
+    LongOperationGuard(const LongOperationGuard&) = delete;
+    LongOperationGuard& operator=(const LongOperationGuard&) = delete;
+
+    // The operation's own steps that switch part of the bracket before its end; the end then
+    // undoes only what is still switched.
+    void stopPoll();  // poll off now; on again at the end
+    void startPoll(); // poll on now, whatever the state drawn
+    void openMenus(); // menus on now
+    // The progress window is (or may be, when the work shows it) open: the end closes it.
+    void progressOpen() { m_progressOpen = true; }
+    void closeProgress();
+
+private:
+    AppState& m_state;
+    LongOperationServices m_services;
+    bool m_wasLong;
+    bool m_pollStopped = false;
+    bool m_menusClosed = false;
+    bool m_progressOpen = false;
+};

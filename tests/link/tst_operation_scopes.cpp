@@ -1,0 +1,203 @@
+// The two scopes every long operation and every widget refresh run in. The long-operation guard
+// over services that record their calls: what it switches off, what its end switches back on
+// (whichever way the operation ends), and the flag put back as it was. The resync scope against
+// the simulator: which writes a refresh lets through, and nested scopes putting back what they
+// found.
+#include "long_operation.h"
+#include "parameter_protocol.h"
+#include "resync_scope.h"
+#include "sim_link_fixture.h"
+
+#include <QTest>
+#include <list>
+
+namespace {
+
+struct GuardRig {
+    AppState state;
+    QStringList log;
+
+    LongOperationServices services() {
+        LongOperationServices s;
+        s.menus = [this](bool on) { log << (on ? "menus on" : "menus off"); };
+        s.statusTimer = [this](bool on) { log << (on ? "timer on" : "timer off"); };
+        s.closeProgress = [this] { log << "close progress"; };
+        return s;
+    }
+};
+
+} // namespace
+
+class TestOperationScopes : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void guardEndsOnEveryWayOut_data();
+    void guardEndsOnEveryWayOut();
+    void guardOverTheRegisteredServices();
+    void writesDuringARefresh_data();
+    void writesDuringARefresh();
+    void nestedResyncScopesPutBackWhatTheyFound();
+};
+
+// `work` is what the operation does inside the guard, in order: a switch of the guard
+// ("stopPoll", "startPoll", "openMenus", "progressOpen", "closeProgress"), a change of the state
+// drawn ("offline", "demo"), or "throw" (an error the operator stopped at leaves the operation).
+void TestOperationScopes::guardEndsOnEveryWayOut_data() {
+    QTest::addColumn<bool>("inside");         // another long operation runs already
+    QTest::addColumn<bool>("operationStops"); // the operation stops the poll itself
+    QTest::addColumn<QStringList>("work");
+    QTest::addColumn<QStringList>("expected");
+    using L = QStringList;
+    QTest::newRow("runs to its end")
+        << false << false << L{} << L{"menus off", "timer off", "timer on", "menus on"};
+    QTest::newRow("left by an error")
+        << false << false << L{"throw"} << L{"menus off", "timer off", "timer on", "menus on"};
+    QTest::newRow("progress window left open by an error")
+        << false << false << L{"progressOpen", "throw"}
+        << L{"menus off", "timer off", "close progress", "timer on", "menus on"};
+    QTest::newRow("progress window closed by the operation")
+        << false << false << L{"progressOpen", "closeProgress"}
+        << L{"menus off", "timer off", "close progress", "timer on", "menus on"};
+    QTest::newRow("scaler drawn off-line meanwhile")
+        << false << false << L{"offline"} << L{"menus off", "timer off", "menus on"};
+    QTest::newRow("off-line in demo mode") << false << false << L{"offline", "demo"}
+                                           << L{"menus off", "timer off", "timer on", "menus on"};
+    QTest::newRow("menus and poll back by the operation")
+        << false << false << L{"openMenus", "startPoll"}
+        << L{"menus off", "timer off", "menus on", "timer on"};
+    QTest::newRow("poll never stopped") << false << true << L{} << L{"menus off", "menus on"};
+    QTest::newRow("poll stopped by the operation, then an error")
+        << false << true << L{"stopPoll", "throw"}
+        << L{"menus off", "timer off", "timer on", "menus on"};
+    QTest::newRow("inside another long operation")
+        << true << false << L{"progressOpen"} << L{"menus off", "timer off", "close progress"};
+    QTest::newRow("inside another, left by an error")
+        << true << false << L{"throw"} << L{"menus off", "timer off"};
+}
+
+void TestOperationScopes::guardEndsOnEveryWayOut() {
+    QFETCH(bool, inside);
+    QFETCH(bool, operationStops);
+    QFETCH(QStringList, work);
+    QFETCH(QStringList, expected);
+    GuardRig rig;
+    rig.state.LongOperation = inside;
+    bool during = false;
+    try {
+        LongOperationGuard guard(rig.state, rig.services(),
+                                 operationStops ? LongOperationGuard::Poll::OperationStops
+                                                : LongOperationGuard::Poll::StopNow);
+        during = rig.state.LongOperation;
+        for (const QString& w : work) {
+            if (w == "stopPoll")
+                guard.stopPoll();
+            else if (w == "startPoll")
+                guard.startPoll();
+            else if (w == "openMenus")
+                guard.openMenus();
+            else if (w == "progressOpen")
+                guard.progressOpen();
+            else if (w == "closeProgress")
+                guard.closeProgress();
+            else if (w == "offline")
+                rig.state.ScalerDisabled = 1;
+            else if (w == "demo")
+                rig.state.DemoMode = true;
+            else if (w == "throw")
+                throw ScalerError(Err::InvalidCall, QStringLiteral("stopped"));
+        }
+    } catch (const ScalerError&) {
+    }
+    QVERIFY(during);
+    QCOMPARE(rig.log, expected);
+    QCOMPARE(rig.state.LongOperation, inside);
+}
+
+// The window registers its services in the context; a guard opened on the context uses them, and
+// one opened after the window has gone switches nothing.
+void TestOperationScopes::guardOverTheRegisteredServices() {
+    ScriptedPrompter prompter;
+    RecordingTerminator terminator;
+    AppContext ctx(prompter, terminator);
+    GuardRig rig;
+    ctx.longOperation = rig.services();
+    { LongOperationGuard guard(ctx); }
+    QCOMPARE(rig.log, (QStringList{"menus off", "timer off", "timer on", "menus on"}));
+    QVERIFY(!ctx.state.LongOperation);
+
+    ctx.longOperation = {};
+    {
+        LongOperationGuard guard(ctx);
+        QVERIFY(ctx.state.LongOperation);
+    }
+    QVERIFY(!ctx.state.LongOperation);
+}
+
+// One write of brightness (134) on channel 2 inside the scopes named, outermost first.
+void TestOperationScopes::writesDuringARefresh_data() {
+    QTest::addColumn<QStringList>("scopes");
+    QTest::addColumn<bool>("unread"); // the panel never read or loaded the value
+    QTest::addColumn<bool>("sent");
+    using L = QStringList;
+    QTest::newRow("no refresh, unread value") << L{} << true << true;
+    QTest::newRow("refresh, known value") << L{"known"} << false << true;
+    QTest::newRow("refresh, unread value") << L{"known"} << true << false;
+    QTest::newRow("silent refresh, known value") << L{"silent"} << false << false;
+    QTest::newRow("refresh inside a silent one") << L{"silent", "known"} << false << false;
+    QTest::newRow("silent inside a refresh") << L{"known", "silent"} << false << false;
+}
+
+void TestOperationScopes::writesDuringARefresh() {
+    QFETCH(QStringList, scopes);
+    QFETCH(bool, unread);
+    QFETCH(bool, sent);
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    if (unread)
+        f.ctx.state.markAllValuesUnread();
+    {
+        std::list<ResyncScope> open;
+        for (const QString& s : scopes)
+            open.emplace_back(f.ctx.state,
+                              s == "silent" ? ResyncScope::Silent : ResyncScope::KnownValues);
+        QByteArray reply;
+        QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 2, 9, 134, reply, false), TXRX_DONE);
+    }
+    QCOMPARE(f.wire.isEmpty(), !sent);
+    QCOMPARE(f.sim.value(134, 2), sent ? 9 : 0);
+    QVERIFY(!f.ctx.state.ControlsResyncing);
+    QVERIFY(f.ctx.state.ScalerOnline);
+    QVERIFY(f.prompter.asked().empty());
+}
+
+void TestOperationScopes::nestedResyncScopesPutBackWhatTheyFound() {
+    AppState s;
+    s.ScalerOnline = true;
+    {
+        ResyncScope refresh(s);
+        try {
+            ResyncScope silent(s, ResyncScope::Silent);
+            QVERIFY(s.ControlsResyncing);
+            QVERIFY(!s.ScalerOnline);
+            throw ScalerError(Err::InvalidCall, QStringLiteral("stopped"));
+        } catch (const ScalerError&) {
+        }
+        QVERIFY(s.ControlsResyncing);
+        QVERIFY(s.ScalerOnline);
+        { ResyncScope again(s); }
+        QVERIFY(s.ControlsResyncing);
+    }
+    QVERIFY(!s.ControlsResyncing);
+
+    s.ScalerOnline = false; // a silent scope over an off-line scaler leaves it off-line
+    {
+        ResyncScope silent(s, ResyncScope::Silent);
+        { ResyncScope refresh(s); }
+        QVERIFY(!s.ScalerOnline);
+        QVERIFY(!s.ControlsResyncing);
+    }
+    QVERIFY(!s.ScalerOnline);
+}
+
+QTEST_MAIN(TestOperationScopes)
+#include "tst_operation_scopes.moc"
