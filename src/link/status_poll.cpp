@@ -22,6 +22,24 @@ int hexField(const QByteArray& answer, int from, int count) {
 
 } // namespace
 
+ScalerKind scalerKind(int32_t typeCode) {
+    switch (typeCode) {
+    case 2:
+    case 5:
+    case 7:
+    case 14:
+        return ScalerKind::Sdi;
+    case 1:
+    case 3:
+    case 6:
+    case 9:
+    case 13:
+        return ScalerKind::WithoutSdi;
+    default:
+        return ScalerKind::Either;
+    }
+}
+
 void StatusPoll::readGroup(int group, const Read& read) {
     const auto& types = kGroups.at(size_t(group));
     for (size_t i = 0; i < types.size(); ++i) {

@@ -4,7 +4,8 @@
 // board temperature and fan speed; the firmware date) and the window shows what they decoded to.
 // Only a group's first read decides: when it fails the group counts one failure and reads nothing
 // more; a later read that fails, or an answer that is not usable, just leaves its value out. When
-// every group failed the scaler is gone.
+// every group failed the scaler is gone. The type and version check's rules stand here too: what
+// a scaler type code says about SDI, and the lowest firmware version the program works with.
 //
 //   StatusPoll poll;
 //   for (int g = 0; g < StatusPoll::GroupCount; ++g)
@@ -27,6 +28,15 @@ constexpr int DT_MONTH = 212;
 constexpr int DT_DAY = 213;
 constexpr int DT_HOURS = 215;
 constexpr int DT_FILM_MODE = 227;
+// The type and version check's.
+constexpr int DT_VERSION = 210;
+
+// The lowest firmware version this program works with.
+constexpr int MinimumVersion = 162;
+
+// What a scaler type code (DT_SCALER_TYPE) says about the SDI input.
+enum class ScalerKind { Sdi, WithoutSdi, Either };
+ScalerKind scalerKind(int32_t typeCode);
 
 struct ScalerStatus {
     std::optional<QString> frequency; // the first six digits of the value

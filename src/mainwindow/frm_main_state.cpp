@@ -31,9 +31,6 @@ const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
 const QColor kYellow(255, 255, 0);
 
-// The lowest firmware version this program works with.
-constexpr int MinimumVersion = 162;
-
 } // namespace
 
 QColor frm_Main::stateColour() const {
@@ -83,7 +80,7 @@ bool frm_Main::Main_OpenComms() {
 
     QByteArray reply;
     int32_t rc = TXRX_FAILED;
-    if (!step([&] { rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, 210, reply, true); }))
+    if (!step([&] { rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, DT_VERSION, reply, true); }))
         return leave();
     if (rc == TXRX_FAILED) {
         step([&] { Main_scaler_State(0, 3); });
@@ -413,9 +410,8 @@ void frm_Main::Tmr_checksdi_Timer() {
     const int code = type.value_or(0);
 
     std::optional<bool> newValue;
-    const bool sdiType = code == 2 || code == 14 || code == 7 || code == 5;
-    const bool nonSdiType = code == 1 || code == 6 || code == 13 || code == 3 || code == 9;
-    if (!s.Settings.ShowSDI && sdiType) {
+    const ScalerKind kind = scalerKind(code);
+    if (!s.Settings.ShowSDI && kind == ScalerKind::Sdi) {
         if (m_ctx.prompter.message(
                 QStringLiteral("Incompatable scaler type"),
                 QStringLiteral("Your scaler is an SDI type in order for the control panel\r\n"
@@ -423,7 +419,7 @@ void frm_Main::Tmr_checksdi_Timer() {
                                "set\r\nWould you like this to be set now ?"),
                 PromptIcon::None, PromptButtons::OkCancel) == PromptAnswer::Ok)
             newValue = true;
-    } else if (s.Settings.ShowSDI && nonSdiType) {
+    } else if (s.Settings.ShowSDI && kind == ScalerKind::WithoutSdi) {
         if (m_ctx.prompter.message(
                 QStringLiteral("Incompatable scaler type"),
                 QStringLiteral("Your scaler is not an SDI type in order for the control panel\r\n"
@@ -454,7 +450,7 @@ void frm_Main::Tmr_checksdi_Timer() {
 
     reply.clear();
     rc = TXRX_FAILED;
-    if (!step([&] { rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, 210, reply, true); }))
+    if (!step([&] { rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, DT_VERSION, reply, true); }))
         return;
     if (rc == TXRX_FAILED) {
         m_tmrCheckSdi->start();

@@ -1,5 +1,6 @@
 // The status poll without the window: the scaler's answers to one tick's reads, written out, and
-// what they decode to, with the reads the poll made in their order.
+// what they decode to, with the reads the poll made in their order; and what a scaler type code
+// says about SDI.
 #include "status_poll.h"
 
 #include <QMap>
@@ -40,11 +41,15 @@ Answers everyAnswer() {
 
 } // namespace
 
+Q_DECLARE_METATYPE(ScalerKind)
+
 class TestStatusPoll : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void answersDecode_data();
     void answersDecode();
+    void scalerTypeCodes_data();
+    void scalerTypeCodes();
 };
 
 void TestStatusPoll::answersDecode_data() {
@@ -126,6 +131,22 @@ void TestStatusPoll::answersDecode() {
     QCOMPARE(made, reads);
     QCOMPARE(describe(poll.status()), status);
     QCOMPARE(poll.status().scalerGone(), status == QStringLiteral("failures 3"));
+}
+
+void TestStatusPoll::scalerTypeCodes_data() {
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<ScalerKind>("kind");
+    QTest::newRow("SDI scalers") << QList<int>{2, 5, 7, 14} << ScalerKind::Sdi;
+    QTest::newRow("scalers without SDI") << QList<int>{1, 3, 6, 9, 13} << ScalerKind::WithoutSdi;
+    QTest::newRow("any other code")
+        << QList<int>{0, 4, 8, 10, 11, 12, 15, 255, -2} << ScalerKind::Either;
+}
+
+void TestStatusPoll::scalerTypeCodes() {
+    QFETCH(QList<int>, codes);
+    QFETCH(ScalerKind, kind);
+    for (int code : codes)
+        QVERIFY2(scalerKind(code) == kind, qPrintable(QString::number(code)));
 }
 
 QTEST_GUILESS_MAIN(TestStatusPoll)
