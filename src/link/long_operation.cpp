@@ -18,13 +18,10 @@ LongOperationGuard::LongOperationGuard(AppState& state, LongOperationServices se
 LongOperationGuard::~LongOperationGuard() {
     if (m_progressOpen)
         closeProgress();
-    // An operation inside another leaves the menus and the poll off: the outer one ends them.
-    if (!m_wasLong) {
-        if (m_pollStopped && (m_state.ScalerDisabled == 0 || m_state.DemoMode))
-            startPoll();
-        if (m_menusClosed)
-            openMenus();
-    }
+    if (m_pollStopped && (m_state.ScalerDisabled == 0 || m_state.DemoMode))
+        startPoll();
+    if (m_menusClosed)
+        openMenus();
     m_state.LongOperation = m_wasLong;
 }
 

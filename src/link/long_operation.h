@@ -6,8 +6,8 @@
 // Whichever way the operation ends (an error the operator stopped at, an early return), the end
 // closes the progress window the operation left open, starts the poll again where the state drawn
 // runs it (on-line or demo mode: an operation that drew the scaler off-line leaves it stopped),
-// brings the menus back as that state allows and puts the flag back to its former value. A guard
-// opened inside another long operation leaves the menus and the poll to the outer one.
+// brings the menus back as that state allows and puts the flag back to its former value (set
+// still when the operation ran inside another).
 //
 //   LongOperationGuard guard(ctx);
 //   step([&] { ... });   // may leave early: the guard still ends the bracket

@@ -4,6 +4,7 @@
 #include "config_store.h"
 #include "data_types.h"
 #include "frm_main.h"
+#include "long_operation.h"
 #include "parameter_db.h"
 #include "resolution_store.h"
 #include "scaler_read.h"
@@ -20,6 +21,7 @@
 #include <QSqlDatabase>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 const QString kModule = QStringLiteral("mod_scler_Controlmain");
@@ -58,21 +60,6 @@ private:
     QWidget& m_window;
     QEventLoop* m_loop = nullptr;
     bool m_painted = false;
-};
-// The long-operation flag, set while the start-up opens the link and put back as it was on
-// every way out.
-class LinkOpening {
-public:
-    explicit LinkOpening(AppState& s) : m_state(s), m_was(s.LongOperation) {
-        m_state.LongOperation = true;
-    }
-    ~LinkOpening() { m_state.LongOperation = m_was; }
-    LinkOpening(const LinkOpening&) = delete;
-    LinkOpening& operator=(const LinkOpening&) = delete;
-
-private:
-    AppState& m_state;
-    const bool m_was;
 };
 
 const QString kProgramTitle = QStringLiteral("Q5 Control Panel");
@@ -341,7 +328,9 @@ void Startup::main_init() {
     // owns it: a poll tick that comes meanwhile (a slow machine, a scaler slow to accept the
     // connection) finds a long operation, reads nothing and keeps its one-second start.
     {
-        const LinkOpening opening(s);
+        // The menus and the poll stay as drawn: only the flag is set.
+        const LongOperationGuard opening(s, LongOperationServices{},
+                                         LongOperationGuard::Poll::OperationStops);
         if (!run([&] {
                 // Centred on the screen.
                 if (const QScreen* screen = QGuiApplication::primaryScreen())

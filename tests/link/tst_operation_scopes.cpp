@@ -70,9 +70,8 @@ void TestOperationScopes::guardEndsOnEveryWayOut_data() {
         << false << true << L{"stopPoll", "throw"}
         << L{"menus off", "timer off", "timer on", "menus on"};
     QTest::newRow("inside another long operation")
-        << true << false << L{"progressOpen"} << L{"menus off", "timer off", "close progress"};
-    QTest::newRow("inside another, left by an error")
-        << true << false << L{"throw"} << L{"menus off", "timer off"};
+        << true << false << L{"progressOpen", "throw"}
+        << L{"menus off", "timer off", "close progress", "timer on", "menus on"};
 }
 
 void TestOperationScopes::guardEndsOnEveryWayOut() {

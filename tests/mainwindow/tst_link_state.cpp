@@ -424,8 +424,8 @@ void TestLinkState::longOperationEndsOnEveryWayOut() {
 }
 
 // The read of every setting (run when the link first comes on-line) is a long operation: menus,
-// panel and status poll off while it reads. Its end brings back what it found; inside another
-// long operation that is the outer one's to do.
+// panel and status poll off while it reads, back at its end. Inside another long operation (the
+// start-up opening the link) the flag stays set.
 void TestLinkState::readOfEverySettingIsALongOperation_data() {
     QTest::addColumn<bool>("inside");
     QTest::newRow("on its own") << false;
@@ -458,13 +458,12 @@ void TestLinkState::readOfEverySettingIsALongOperation() {
     QVERIFY(!during.menus);
     QVERIFY(!during.poll);
     QCOMPARE(f.ctx.state.LongOperation, inside);
-    QCOMPARE(menu(f, "mnu_tools")->isEnabled(), !inside);
-    QCOMPARE(f.win->tmr_readvariablesettings()->isActive(), !inside);
+    QVERIFY(menu(f, "mnu_tools")->isEnabled());
+    QVERIFY(f.win->pageSelector()->isEnabled());
+    QVERIFY(f.win->tmr_readvariablesettings()->isActive());
     QVERIFY(!f.win->progressWindow()->isLoaded());
     outer.reset();
     QVERIFY(!f.ctx.state.LongOperation);
-    QVERIFY(menu(f, "mnu_tools")->isEnabled());
-    QVERIFY(f.win->tmr_readvariablesettings()->isActive());
     QVERIFY(f.prompter.unexpected().isEmpty());
 }
 
