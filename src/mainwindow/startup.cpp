@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,7 +22,11 @@
 #include <QSqlDatabase>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 const QString kModule = QStringLiteral("mod_scler_Controlmain");
@@ -80,6 +85,38 @@ QLabel* splashLabel(QWidget* parent, const QString& name, const QString& text, d
     return l;
 }
 } // namespace
+
+// --- The single-instance lock -----------------------------------------------------------------
+
+// An exclusive lock on the lock file, held while the program runs. The system releases it when
+// the process ends, however it ends, so a crashed run leaves no lock behind, and taking it writes
+// nothing (a lock file with its owner written and synced to disk costs a disk flush at every
+// start). The file itself stays: removing it on exit would let a starting instance lock a file
+// that another one is about to replace.
+class InstanceLock {
+public:
+    explicit InstanceLock(const QString& path) {
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return;
+        }
+        m_fd = fd;
+    }
+    ~InstanceLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    bool isHeld() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 // --- The splash window ------------------------------------------------------------------------
 
@@ -160,8 +197,7 @@ Startup::~Startup() {
         shutdown();
     m_main.reset();
     delete m_splash.data();
-    if (m_lock)
-        m_lock->unlock();
+    m_lock.reset();
 }
 
 bool Startup::Main() {
@@ -170,9 +206,8 @@ bool Startup::Main() {
         s.ProgramFolder = ParameterDb::programFolder();
     QString folder = m_lockFolder.isEmpty() ? s.ProgramFolder : m_lockFolder;
     QDir().mkpath(folder);
-    m_lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("q5panel.lock")));
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    m_lock = std::make_unique<InstanceLock>(QDir(folder).filePath(QStringLiteral("q5panel.lock")));
+    if (!m_lock->isHeld()) {
         m_ctx.prompter.message(QStringLiteral("Start Error"),
                                QStringLiteral("The Q5 Control Panel is already running\r\n"
                                               "Only one copy of the control panel can be run at a "

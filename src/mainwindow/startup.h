@@ -3,7 +3,6 @@
 // main_init (configuration, parameter database, main window, default setup, link, status timers)
 // and the shut-down when the main window closes.
 
-#include <QLockFile>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -11,6 +10,7 @@
 #include <memory>
 
 struct AppContext;
+class InstanceLock;
 class QLabel;
 class QTimer;
 class frm_Main;
@@ -77,7 +77,7 @@ private:
 
     AppContext& m_ctx;
     QString m_lockFolder;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     QPointer<frm_Splash> m_splash;
     std::unique_ptr<frm_Main> m_main;
     SetupLoader m_loadSetup;

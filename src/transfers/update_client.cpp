@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLibrary>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,7 +20,9 @@
 #include <filesystem>
 #include <memory>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <openssl/pem.h>
+#include <type_traits>
 #include <unistd.h>
 
 UpdateSettings UpdateSettings::load() {
@@ -154,26 +157,68 @@ QByteArray UpdateClient::signedMessage(const QString& name, const QString& versi
     return name.toUtf8() + '\n' + version.toUtf8() + '\n' + data;
 }
 
+namespace {
+// The few OpenSSL functions of the signature check, taken from libcrypto when the first signature
+// is checked: most runs never check one, and the library is large enough to slow every start
+// when the program is linked with it. Without the library no signature counts as good.
+struct Crypto {
+    decltype(&BIO_new_mem_buf) newMemBuf = nullptr;
+    decltype(&BIO_free) freeBio = nullptr;
+    decltype(&PEM_read_bio_PUBKEY) readPublicKey = nullptr;
+    decltype(&EVP_PKEY_free) freeKey = nullptr;
+    decltype(&EVP_PKEY_get_id) keyId = nullptr;
+    decltype(&EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&EVP_DigestVerifyInit) verifyInit = nullptr;
+    decltype(&EVP_DigestVerify) verify = nullptr;
+    bool ready = false;
+};
+
+const Crypto& crypto() {
+    static const Crypto loaded = [] {
+        Crypto c;
+        // The library of the major version the program was built against; never unloaded.
+        QLibrary lib(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
+        if (!lib.load())
+            return c;
+        const auto take = [&lib](auto& f, const char* name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(lib.resolve(name));
+            return f != nullptr;
+        };
+        c.ready = take(c.newMemBuf, "BIO_new_mem_buf") && take(c.freeBio, "BIO_free") &&
+                  take(c.readPublicKey, "PEM_read_bio_PUBKEY") &&
+                  take(c.freeKey, "EVP_PKEY_free") && take(c.keyId, "EVP_PKEY_get_id") &&
+                  take(c.newContext, "EVP_MD_CTX_new") && take(c.freeContext, "EVP_MD_CTX_free") &&
+                  take(c.verifyInit, "EVP_DigestVerifyInit") && take(c.verify, "EVP_DigestVerify");
+        return c;
+    }();
+    return loaded;
+}
+} // namespace
+
 bool UpdateClient::verifySignature(const QByteArray& data, const QByteArray& signature,
                                    const QString& publicKeyPem) {
     if (signature.size() != 64 || publicKeyPem.trimmed().isEmpty())
         return false;
+    const Crypto& c = crypto();
+    if (!c.ready)
+        return false;
     const QByteArray pem = publicKeyPem.toLatin1();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())),
-                                                  &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(c.newMemBuf(pem.constData(), int(pem.size())),
+                                                  c.freeBio);
     if (!bio)
         return false;
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
-    if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
+        c.readPublicKey(bio.get(), nullptr, nullptr, nullptr), c.freeKey);
+    if (!key || c.keyId(key.get()) != EVP_PKEY_ED25519)
         return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(c.newContext(), c.freeContext);
+    if (!ctx || c.verifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
-    return EVP_DigestVerify(
-               ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-               size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()),
-               size_t(data.size())) == 1;
+    return c.verify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                    size_t(signature.size()),
+                    reinterpret_cast<const unsigned char*>(data.constData()),
+                    size_t(data.size())) == 1;
 }
 
 bool UpdateClient::allowedAddress(const QUrl& url) {

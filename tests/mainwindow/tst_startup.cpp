@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class TestStartup : public QObject {
@@ -241,15 +242,15 @@ void TestStartup::loadedDefaultSetupShowsNoBox() {
 void TestStartup::secondStartIsRefused() {
     QTemporaryDir lockFolder;
     const quint16 closed = q5sim::ScalerSim::closedTcpPort();
-    Instance first(closed);
-    first.startup.setLockFolder(lockFolder.path());
-    QVERIFY(first.startup.Main());
+    auto first = std::make_unique<Instance>(closed);
+    first->startup.setLockFolder(lockFolder.path());
+    QVERIFY(first->startup.Main());
     // Showing a splash window lets events run: on a busy machine its first tick may already
     // have started the program inside Main(). Otherwise it is kept at its splash.
-    if (first.startup.splash())
-        first.startup.splash()->Tmr_splash_close()->stop();
-    QVERIFY(first.startup.splash() || first.startup.mainWindow());
-    const size_t firstAsked = first.prompter.asked().size();
+    if (first->startup.splash())
+        first->startup.splash()->Tmr_splash_close()->stop();
+    QVERIFY(first->startup.splash() || first->startup.mainWindow());
+    const size_t firstAsked = first->prompter.asked().size();
 
     Instance second(closed);
     second.startup.setLockFolder(lockFolder.path());
@@ -263,11 +264,22 @@ void TestStartup::secondStartIsRefused() {
     QVERIFY(!second.startup.splash());
     QVERIFY(!second.startup.mainWindow());
     // The first instance is untouched and keeps the lock.
-    QVERIFY(first.startup.splash() || first.startup.mainWindow());
-    QCOMPARE(first.prompter.asked().size(), firstAsked);
+    QVERIFY(first->startup.splash() || first->startup.mainWindow());
+    QCOMPARE(first->prompter.asked().size(), firstAsked);
     Instance third(closed);
     third.startup.setLockFolder(lockFolder.path());
     QVERIFY(!third.startup.Main());
+
+    // Once the first has ended, its lock file left behind, the next start goes ahead.
+    first.reset();
+    Instance fourth(closed);
+    fourth.startup.setLockFolder(lockFolder.path());
+    QVERIFY(fourth.startup.Main());
+    if (fourth.startup.splash())
+        fourth.startup.splash()->Tmr_splash_close()->stop();
+    QVERIFY(fourth.startup.splash() || fourth.startup.mainWindow());
+    for (const PromptRequest& box : fourth.prompter.asked())
+        QVERIFY(box.title != QStringLiteral("Start Error"));
 }
 
 // A stop while the start-up waits (here inside the default-setup step, as when the operator
