@@ -7,6 +7,7 @@
 
 #include "app_context.h"
 #include "list_loader.h"
+#include "main_module.h"
 #include "main_widgets.h"
 #include "programmable_buttons.h"
 #include "resync_scope.h"
@@ -23,8 +24,6 @@
 #include <QSqlDatabase>
 
 namespace {
-
-const QString kModule = QStringLiteral("mod_scler_Controlmain");
 
 const DataTypeRecord& record(const AppState& s, int dataType) {
     if (dataType < DT_FIRST || dataType > DT_LAST)
@@ -70,7 +69,7 @@ void frm_Main::Main_SetControls() {
 
     // A failing step clears the flag before it is reported (a timer that fires during the report
     // runs a complete binding of its own); on "stop" the run ends at once.
-    StepRunner runner(m_ctx.errors, kModule, QStringLiteral("Main_SetControls"));
+    StepRunner runner(m_ctx.errors, MainModule::ControlMain, QStringLiteral("Main_SetControls"));
     auto step = [this, &runner](auto&& f) -> bool {
         return runner([&] {
             try {
@@ -83,7 +82,9 @@ void frm_Main::Main_SetControls() {
     };
 
     std::optional<int> input;
-    if (!step([&] { input = knownInput(kModule, QStringLiteral("Main_SetControls")); }))
+    if (!step([&] {
+            input = knownInput(MainModule::ControlMain, QStringLiteral("Main_SetControls"));
+        }))
         return;
 
     const auto table = controlCatalogue();

@@ -5,6 +5,7 @@
 
 #include "app_context.h"
 #include "list_loader.h"
+#include "main_module.h"
 #include "main_widgets.h"
 
 #include "Larktab.h"
@@ -37,8 +38,7 @@ private:
 void frm_Main::Main_InitFrm_main() {
     AppState& s = m_ctx.state;
     OfflineWhile offline(s.ScalerOnline);
-    StepRunner step(m_ctx.errors, QStringLiteral("mod_scler_Controlmain"),
-                    QStringLiteral("Main_InitFrm_main"));
+    StepRunner step(m_ctx.errors, MainModule::ControlMain, QStringLiteral("Main_InitFrm_main"));
     QSqlDatabase db = QSqlDatabase::database(m_dbName, false);
     const bool sdi = s.Settings.ShowSDI;
     auto cbo = [this](const char* name, int index = 0) {

@@ -5,6 +5,7 @@
 
 #include "app_context.h"
 #include "config_store.h"
+#include "main_module.h"
 #include "main_widgets.h"
 #include "parameter_protocol.h"
 #include "settings_view.h"
@@ -24,7 +25,6 @@
 #include <QTimer>
 
 namespace {
-const QString kControlMain = QStringLiteral("Tamberlin - mod_Scaler_ControlMain (Code)");
 const QString kFrmMainCode = QStringLiteral("Tamberlin - frm_Main (Code)");
 
 const QColor kGreen(0, 255, 0);
@@ -44,7 +44,7 @@ void frm_Main::drawState(const QColor& colour, const QString& caption) {
 
 bool frm_Main::Main_OpenComms() {
     AppState& s = m_ctx.state;
-    StepRunner step(m_ctx.errors, kControlMain, QStringLiteral("Main_OpenComms"));
+    StepRunner step(m_ctx.errors, MainModule::Code, QStringLiteral("Main_OpenComms"));
     bool result = true;
     // A procedure the operator stops reports failure, not success.
     auto leave = [&] { return false; };
@@ -59,7 +59,7 @@ bool frm_Main::Main_OpenComms() {
     if (!opened) {
         // The box and the log say why the link did not open.
         const QString why = m_ctx.link.lastError();
-        m_ctx.errors.logEntry(kControlMain, QStringLiteral("Main_OpenComms"),
+        m_ctx.errors.logEntry(MainModule::Code, QStringLiteral("Main_OpenComms"),
                               Err::SerialPortNotOpened, why);
         step([&] {
             m_ctx.prompter.message(
@@ -118,7 +118,7 @@ void frm_Main::selectMacroStop() {
 
 void frm_Main::Main_scaler_State(int mode, int kind) {
     AppState& s = m_ctx.state;
-    StepRunner step(m_ctx.errors, kControlMain, QStringLiteral("Main_scaler_State"));
+    StepRunner step(m_ctx.errors, MainModule::Code, QStringLiteral("Main_scaler_State"));
     auto menu = [this](const char* name) { return m_menus.value(QString::fromLatin1(name)); };
     auto button = [this](const char* name) {
         return ctl<QAbstractButton>(QString::fromLatin1(name));
@@ -239,7 +239,7 @@ void frm_Main::setTopOptionsColour(bool enabled) {
 
 void frm_Main::Main_DisableMenu(bool enabled, bool alsoPanel) {
     AppState& s = m_ctx.state;
-    StepRunner step(m_ctx.errors, kControlMain, QStringLiteral("Main_DisableMenu"));
+    StepRunner step(m_ctx.errors, MainModule::Code, QStringLiteral("Main_DisableMenu"));
     if (!step([&] {
             for (const char* m : {"mnu_file", "mnu_tools", "mnu_help"})
                 m_menus.value(QString::fromLatin1(m))->setEnabled(enabled);

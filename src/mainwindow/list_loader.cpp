@@ -2,6 +2,7 @@
 
 #include "db_values.h"
 #include "error_control.h"
+#include "main_module.h"
 #include "parameter_db.h"
 
 #include <QComboBox>
@@ -50,8 +51,7 @@ std::optional<SourceList> sourceListFor(int dataType) {
 
 void Main_LoadListDB(QComboBox* combo, QSqlDatabase& conn, const QString& sql, ErrorControl& errors,
                      ListItemData data) {
-    StepRunner step(errors, QStringLiteral("mod_scler_Controlmain"),
-                    QStringLiteral("Main_LoadListDB"));
+    StepRunner step(errors, MainModule::ControlMain, QStringLiteral("Main_LoadListDB"));
     if (!combo) {
         step.fail(Err::ObjectRequired, QStringLiteral("Object required"));
         return;

@@ -33,7 +33,7 @@ constexpr int ListDataRole = Qt::UserRole;
 // Fills `combo` from `sql` in the order of the rows. With ListItemData::None: a one-field row adds
 // its text (a Null adds nothing); a row of two or more fields adds field 0 + " - " + field 1 (a
 // Null field counts as empty text). A query that cannot be run is reported once (module
-// "mod_scler_Controlmain", procedure "Main_LoadListDB") and leaves the list empty.
+// MainModule::ControlMain, procedure "Main_LoadListDB") and leaves the list empty.
 void Main_LoadListDB(QComboBox* combo, QSqlDatabase& conn, const QString& sql, ErrorControl& errors,
                      ListItemData data = ListItemData::None);
 

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "db_values.h"
+#include "main_module.h"
 #include "parameter_db.h"
 
 #include <QComboBox>
@@ -13,8 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kModule = QStringLiteral("Tamberlin - mod_Scaler_ControlMain (Code)");
 
 ButtonDef& buttonAt(AppState& state, int index) {
     if (index < 0 || index >= static_cast<int>(state.ButtonDefs.size()))
@@ -33,7 +32,7 @@ int16_t storedValue16(const AppState& state, int dataType) {
 
 void Main_SetupButton(int16_t index, const QString& functionName, const QString& aliasText,
                       QSqlDatabase& conn, AppContext& ctx, ButtonStripTarget& strip) {
-    StepRunner step(ctx.errors, kModule, QStringLiteral("Main_SetupButton"));
+    StepRunner step(ctx.errors, MainModule::Code, QStringLiteral("Main_SetupButton"));
     using namespace DbValue;
 
     // 2. The function's row, by name; only the first row is used.
@@ -163,7 +162,7 @@ void Main_SetupButton(int16_t index, const QString& functionName, const QString&
 
 void Main_ButtonRefresh(int16_t i_messagetype, int32_t value, AppContext& ctx,
                         ButtonStripTarget& strip) {
-    StepRunner step(ctx.errors, kModule, QStringLiteral("Main_ButtonRefresh"));
+    StepRunner step(ctx.errors, MainModule::Code, QStringLiteral("Main_ButtonRefresh"));
     if (i_messagetype != 0) {
         if (!step([&] { strip.ValueSet(i_messagetype, value); }))
             return;

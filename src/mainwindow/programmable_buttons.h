@@ -28,7 +28,7 @@ public:
 // cbo_buttonSetup(index)) with the alias `aliasText` (the text of lbl_buttonalias(index)), stores
 // index as the row's ButtonNumber, hands the record to the strip and renews its captions. A name
 // with no row only renews the captions. Failures are reported step by step (module
-// "Tamberlin - mod_Scaler_ControlMain (Code)", procedure "Main_SetupButton").
+// MainModule::Code, procedure "Main_SetupButton").
 void Main_SetupButton(int16_t index, const QString& functionName, const QString& aliasText,
                       QSqlDatabase& conn, AppContext& ctx, ButtonStripTarget& strip);
 

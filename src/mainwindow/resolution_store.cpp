@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "db_values.h"
+#include "main_module.h"
 #include "parameter_db.h"
 
 #include <QSqlError>
@@ -10,8 +11,6 @@
 #include <QVariant>
 
 namespace {
-
-const QString kModule = QStringLiteral("Tamberlin - mod_Scaler_ControlMain (Code)");
 
 // The columns the table may be ordered by; anything else falls back to INumber.
 QString sortColumn(const QString& wanted) {
@@ -43,7 +42,7 @@ struct Row {
 } // namespace
 
 void Main_ResDBtoResArray(QSqlDatabase& conn, AppContext& ctx) {
-    StepRunner step(ctx.errors, kModule, QStringLiteral("Main_ResDBtoResArray"));
+    StepRunner step(ctx.errors, MainModule::Code, QStringLiteral("Main_ResDBtoResArray"));
     auto& array = ctx.state.ResolutionArray;
     if (array.empty())
         array.resize(1); // entry 0 always exists
@@ -133,7 +132,7 @@ void Main_ResDBtoResArray(QSqlDatabase& conn, AppContext& ctx) {
 }
 
 bool Main_ResArraytoResDB(QSqlDatabase& conn, bool /*flag*/, AppContext& ctx) {
-    StepRunner step(ctx.errors, kModule, QStringLiteral("Main_ResArraytoResDB"));
+    StepRunner step(ctx.errors, MainModule::Code, QStringLiteral("Main_ResArraytoResDB"));
     const auto& array = ctx.state.ResolutionArray;
 
     // The rewrite is one transaction: a failure anywhere leaves the table as it was.

@@ -2,13 +2,13 @@
 
 #include "app_context.h"
 #include "data_types.h"
+#include "main_module.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
 
-const QString kControlMain = QStringLiteral("Tamberlin - mod_Scaler_ControlMain (Code)");
 const char* const kChannelLabels[] = {"RGB1", "RGB2", "RGB3", "CV1", "CV2", "CV3",
                                       "SV1",  "SV2",  "SV3",  "SDI", "LOGO"};
 constexpr int kPresets = 5;
@@ -75,7 +75,7 @@ QString deviceOption(QSqlDatabase& db, qint64 type, int dataType, qint64 value) 
 
 QString settingsListing(AppContext& ctx, QSqlDatabase& db, int showAll) {
     const AppState& s = ctx.state;
-    StepRunner step(ctx.errors, kControlMain, QStringLiteral("Main_UpdateSettingsWindow"));
+    StepRunner step(ctx.errors, MainModule::Code, QStringLiteral("Main_UpdateSettingsWindow"));
     const QString crlf = QStringLiteral("\r\n");
     QString text;
     if (showAll == 0) {

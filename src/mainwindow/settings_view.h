@@ -9,6 +9,6 @@ struct AppContext;
 
 // The listing text: showAll 0 lists PresetArray (at most 101 entries a preset), any other value
 // lists DataTypeTable (every channel the bulk read fills). A data type the database does not
-// name is reported ("Tamberlin - mod_Scaler_ControlMain (Code)", "Main_UpdateSettingsWindow")
+// name is reported (MainModule::Code, "Main_UpdateSettingsWindow")
 // and its line left out; when the operator stops, the result is empty.
 QString settingsListing(AppContext& ctx, QSqlDatabase& db, int showAll);

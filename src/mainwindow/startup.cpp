@@ -5,6 +5,7 @@
 #include "data_types.h"
 #include "frm_main.h"
 #include "long_operation.h"
+#include "main_module.h"
 #include "parameter_db.h"
 #include "resolution_store.h"
 #include "scaler_read.h"
@@ -29,7 +30,6 @@
 #include <unistd.h>
 
 namespace {
-const QString kModule = QStringLiteral("mod_scler_Controlmain");
 
 // Notes the first paint event of the watched window.
 class FirstPaint : public QObject {
@@ -240,7 +240,8 @@ void Startup::main_init() {
     m_ctx.errors.resetCount();
 
     // 3. From here on a failing step is reported; continuing runs the next step.
-    StepRunner step(m_ctx.errors, kModule + QStringLiteral(": "), QStringLiteral("main_init"));
+    StepRunner step(m_ctx.errors, MainModule::ControlMain + QStringLiteral(": "),
+                    QStringLiteral("main_init"));
     // A stop that arrives while a step waits (a message box runs its own event loop) shuts the
     // program down under the start-up's feet: no later step may use the link or the database.
     auto run = [&](auto&& f) {
@@ -404,8 +405,8 @@ bool Startup::openDatabase() {
     // Said once, in plain words. The damaged file may hold the operator's resolutions: it is kept
     // beside the new one under another name.
     const QString aside = ParameterDb::asideName(path);
-    m_ctx.errors.logEntry(kModule + QStringLiteral(": "), QStringLiteral("main_init"),
-                          Err::DatabaseFailure,
+    m_ctx.errors.logEntry(MainModule::ControlMain + QStringLiteral(": "),
+                          QStringLiteral("main_init"), Err::DatabaseFailure,
                           QStringLiteral("The parameter database %1 cannot be used: %2")
                               .arg(QDir::toNativeSeparators(path), cause));
     const PromptAnswer a = m_ctx.prompter.message(

@@ -6,6 +6,7 @@
 
 #include "app_context.h"
 #include "install_pages.h"
+#include "main_module.h"
 #include "page_frame.h"
 #include "pip_geometry.h"
 
@@ -22,8 +23,6 @@
 using namespace pages;
 
 namespace {
-
-const QString kPreviewModule = QStringLiteral("Tamberlin - mod_Scaler_ControlMain (Code)");
 
 enum class BoxPicture { Blank, Chosen, Disabled };
 
@@ -79,7 +78,7 @@ public:
     // Main_UpdatePIPApp: the preview from the shrink slider and the stored centre.
     void updatePreview() {
         AppContext& ctx = m_f.context();
-        StepRunner step(ctx.errors, kPreviewModule, QStringLiteral("Main_UpdatePIPApp"));
+        StepRunner step(ctx.errors, MainModule::Code, QStringLiteral("Main_UpdatePIPApp"));
         step([&] {
             const int32_t shrink = m_f.member<zetSlider>("slide_shrink", 0)->Value();
             m_model.placeFromValues(shrink, m_f.stored(DT_H_CENTER, 0), m_f.stored(DT_V_CENTER, 0));

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "macro_file.h"
+#include "main_module.h"
 #include "parameter_protocol.h"
 #include "presets.h"
 #include "text_lines.h"
@@ -10,7 +11,6 @@
 
 namespace {
 const QString kFrmMain = QStringLiteral("frm_main");
-const QString kControlMain = QStringLiteral("Tamberlin - mod_Scaler_ControlMain (Code)");
 
 bool isEmpty(const MacroRecord& r) {
     return r.Cmd == 0 && r.Channel == 0 && r.Value == 0 && r.DataType == 0;
@@ -202,12 +202,12 @@ void MacroTransport::waitTenths(int64_t tenths, bool (MacroTransport::*endsEarly
 void MacroTransport::Main_WaitMacro(int16_t n) {
     if (n <= 2)
         return;
-    StepRunner step(m_ctx.errors, kControlMain, QStringLiteral("Main_WaitMacro"));
+    StepRunner step(m_ctx.errors, MainModule::Code, QStringLiteral("Main_WaitMacro"));
     step([&] { waitTenths(n, &MacroTransport::rateWaitEnds); });
 }
 
 void MacroTransport::Main_WaitDoevents(int32_t n) {
-    StepRunner step(m_ctx.errors, kControlMain, QStringLiteral("Main_WaitDoevents"));
+    StepRunner step(m_ctx.errors, MainModule::Code, QStringLiteral("Main_WaitDoevents"));
     step([&] { waitTenths(n, &MacroTransport::never); });
 }
 
