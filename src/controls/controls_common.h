@@ -31,7 +31,8 @@ int vbShift(Qt::KeyboardModifiers modifiers);
 // 0 for keys without one.
 int vkFromQtKey(int key);
 
-// Design positions are given in twips, 15 to the pixel.
+// Design positions are given in twips, 15 to the pixel. The controls round to the nearest pixel
+// (a strip's picture at 310 twips stands at 21 pixels); the windows' layouts drop the fraction.
 constexpr int TwipsPerPixel = 15;
 inline int px(int twips) {
     return static_cast<int>(std::lround(twips / double(TwipsPerPixel)));

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "config_store.h"
+#include "window_services.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -16,10 +17,7 @@ namespace {
 const QString kModule = QStringLiteral("frm_commsettings");
 const QString kTitle = QStringLiteral("Communication Settings");
 
-// Design places are in twips; the window is laid out in pixels at 15 twips each.
-constexpr int px(int twips) {
-    return twips / 15;
-}
+using Twips::px;
 
 // A whole number in `text` (blanks around it allowed); type mismatch otherwise.
 int number(const QString& text) {

@@ -2,16 +2,14 @@
 
 #include "app_context.h"
 #include "config_store.h"
-#include "window_services.h"
 #include "resync_scope.h"
+#include "window_services.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 
 namespace {
-constexpr int px(int twips) {
-    return twips / 15;
-}
+using Twips::px;
 
 // Saves the configuration; a store that cannot be written is reported and the program goes on.
 void saveSettings(AppContext& ctx) {

@@ -10,6 +10,17 @@
 class Prompter;
 class QWidget;
 
+// --- Design measures ------------------------------------------------------------------------
+// The windows' places and sizes are designed in twips, 15 to the pixel; a window lays them out in
+// whole pixels, dropping the fraction. (The custom controls round to the nearest pixel instead:
+// their saved sizes come back as they were stored.)
+namespace Twips {
+constexpr int PerPixel = 15;
+constexpr int px(int twips) {
+    return twips / PerPixel;
+}
+} // namespace Twips
+
 // --- The screen pointer ---------------------------------------------------------------------
 // One program-wide pointer value shown over every window: 0 is the default (each window's own
 // pointer), 11 the hourglass. It is a single value, not a stack.

@@ -4,6 +4,7 @@
 #include "resedit_measures.h"
 #include "resolution_transfer.h"
 #include "timing_text.h"
+#include "window_services.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -23,8 +24,8 @@
 // the buttons, the menus and the transfers. The layout is in frm_resCreateEdit_layout.cpp.
 
 using Box = DetailedBox;
-using ResEditMeasures::px;
 using timing::shortestNumber;
+using Twips::px;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "config_store.h"
 #include "resedit_measures.h"
+#include "window_services.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,7 +28,7 @@
 // design keeps hidden. What the controls do is in frm_resCreateEdit.cpp.
 
 using Box = DetailedBox;
-using ResEditMeasures::px;
+using Twips::px;
 
 namespace {
 

@@ -1,13 +1,8 @@
 #pragma once
-// The resolution editor's measures, shared by its layout and its table: the design's twips in
-// pixels, and the table's twelve columns (title and design width, in the order of the fields).
+// The resolution editor's measures, shared by its layout and its table: the table's twelve
+// columns (title and design width in twips, in the order of the fields).
 
 namespace ResEditMeasures {
-
-// Twips of the design to pixels (15 twips a pixel at 96 dpi).
-constexpr int px(int twips) {
-    return twips / 15;
-}
 
 constexpr int Columns = 12;
 constexpr int ColumnTwips[Columns] = {2100, 630, 690, 615, 600, 600, 585, 555, 495, 465, 450, 460};

@@ -4,15 +4,15 @@
 
 namespace SFrame {
 
-namespace {
-
 QByteArray bytes(std::initializer_list<int> values) {
     QByteArray out;
-    out.reserve(static_cast<int>(values.size()));
+    out.reserve(static_cast<qsizetype>(values.size()));
     for (int v : values)
         out.append(static_cast<char>(v));
     return out;
 }
+
+namespace {
 
 QByteArray blockHeader(int command, int area, int item, int block) {
     const int count = command == 0x22 ? 0x27 : 0x07;

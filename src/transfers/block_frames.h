@@ -7,6 +7,7 @@
 // reset and version frames. Frames are byte strings (one byte per character).
 
 #include <QByteArray>
+#include <initializer_list>
 #include <optional>
 
 namespace SFrame {
@@ -20,6 +21,9 @@ constexpr int BlockReadLength = 9;
 // Block areas.
 constexpr int AreaTestcards = 0;
 constexpr int AreaResolution = 1;
+
+// The byte string of the values, one byte each (the low 8 bits of each value).
+QByteArray bytes(std::initializer_list<int> values);
 
 // Low 8 bits of the sum of the bytes.
 quint8 checksum(const QByteArray& bytes);

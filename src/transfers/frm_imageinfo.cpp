@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "block_frames.h"
 #include "testcard_module.h"
+#include "window_services.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,10 +19,7 @@ namespace {
 
 const QString kModule = QStringLiteral("mod_imageinfo");
 
-// Design positions are in twips, 15 to the pixel.
-int px(int twips) {
-    return twips / 15;
-}
+using Twips::px;
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top,
               int width = 0, int height = 0) {

@@ -21,10 +21,7 @@ const QString kCounterStatus = QStringLiteral("Programming... ");
 // no one reads a counter faster than this.
 constexpr int kCounterIntervalMs = 50;
 
-// Twips to pixels at 15 twips per pixel (the window's layout is given in twips).
-int px(int twips) {
-    return twips / 15;
-}
+using Twips::px;
 
 } // namespace
 

@@ -4,16 +4,7 @@
 
 namespace TestcardStream {
 
-namespace {
-
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
-} // namespace
+using SFrame::bytes;
 
 QByteArray titleField(const QString& title, int* unencodable) {
     const QString t = (title + QString(24, QLatin1Char(' '))).left(24);
