@@ -112,6 +112,8 @@ public:
     void Tmr_checksdi_Timer();
     QTimer* tmr_readvariablesettings() const { return m_tmrRead; }
     QTimer* Tmr_checksdi() const { return m_tmrCheckSdi; }
+    // The picture-in-picture editor's random-position timer; stopped until the editor starts it.
+    QTimer* tmr_screensave() const { return m_tmrScreensave; }
     // "Enable": starts a timer that is not running; a running one keeps its count.
     static void enableTimer(QTimer* t);
 

@@ -3,9 +3,7 @@
 #include "page_frame.h"
 #include "system_settings.h"
 
-void installPages(frm_Main& window, AppContext& ctx) {
-    if (PageFrame::of(window))
-        return;
+PageFrame& installPages(frm_Main& window, AppContext& ctx) {
     auto* frame = new PageFrame(window, ctx);
     installSliderHandlers(*frame);
     installSourceHandlers(*frame);
@@ -18,4 +16,5 @@ void installPages(frm_Main& window, AppContext& ctx) {
     installSystemAndSettingsHandlers(*frame);
     installFrontPanelHandlers(*frame);
     installButtonAssignmentHandlers(*frame);
+    return *frame;
 }

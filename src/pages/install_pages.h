@@ -1,13 +1,13 @@
 #pragma once
 // The page handlers of the main window. installPages registers every handler with the window
-// (start-up calls it once, before the first binding run); the units below register their own
-// families and are called by installPages.
+// (start-up calls it once, before the first binding run) and returns the frame they share, which
+// the window owns; the units below register their own families and are called by installPages.
 
 class frm_Main;
 class PageFrame;
 struct AppContext;
 
-void installPages(frm_Main& window, AppContext& ctx);
+PageFrame& installPages(frm_Main& window, AppContext& ctx);
 
 // The handler families, one unit each.
 void installSliderHandlers(PageFrame& frame);

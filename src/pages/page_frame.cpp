@@ -4,18 +4,8 @@
 #include "parameter_protocol.h"
 #include "programmable_buttons.h"
 
-namespace {
-const char* const kFrameName = "pageFrame";
-}
-
 PageFrame::PageFrame(frm_Main& window, AppContext& ctx)
-    : QObject(&window), m_win(window), m_ctx(ctx) {
-    setObjectName(QLatin1String(kFrameName));
-}
-
-PageFrame* PageFrame::of(frm_Main& window) {
-    return window.findChild<PageFrame*>(QLatin1String(kFrameName), Qt::FindDirectChildrenOnly);
-}
+    : QObject(&window), m_win(window), m_ctx(ctx) {}
 
 void PageFrame::on(const QString& eventName, frm_Main::PageHandler handler) {
     m_win.setPageHandler(eventName, std::move(handler));

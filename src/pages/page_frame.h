@@ -26,9 +26,6 @@ class PageFrame : public QObject {
 public:
     PageFrame(frm_Main& window, AppContext& ctx);
 
-    // The frame installed on a window, or null.
-    static PageFrame* of(frm_Main& window);
-
     frm_Main& window() { return m_win; }
     AppContext& context() { return m_ctx; }
 

@@ -53,7 +53,7 @@ public:
         frm_Main& w = f.window();
         m_screen = w.control(QStringLiteral("pic_pipScreenwindow"));
         m_image = w.control(QStringLiteral("pic_pipwindow"));
-        m_timer = w.findChild<QTimer*>(QStringLiteral("tmr_screensave"));
+        m_timer = w.tmr_screensave();
         if (m_image)
             m_image->installEventFilter(this);
         for (int i = 0; i < 16; ++i)

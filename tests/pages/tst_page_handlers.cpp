@@ -188,7 +188,7 @@ void TestPageHandlers::failingStepIsReportedAndPadGuardCleared() {
     PagesRig r;
     QVERIFY(r.bindAndConnect(0));
     // The preview's redraw after the SHIFT pad fails: each Change reports it.
-    PageFrame::of(*r.win)->setPipUpdate(
+    r.pages->setPipUpdate(
         [] { throw ScalerError(Err::InvalidProperty, QStringLiteral("Invalid property value")); });
     r.prompter.answer(PromptAnswer(answer));
     r.prompter.answer(PromptAnswer(answer));
@@ -351,7 +351,7 @@ void TestPageHandlers::shiftPadAlwaysRedrawsPreviewAndHeldPadRepeats() {
     r.set(147, 0, 2); // a lock method that uses the lock offsets
     QVERIFY(r.bindAndConnect(0));
     int redraws = 0;
-    PageFrame::of(*r.win)->setPipUpdate([&] { ++redraws; });
+    r.pages->setPipUpdate([&] { ++redraws; });
 
     // At the right-hand limit a step changes nothing: nothing is sent, the preview is redrawn.
     QTest::mouseClick(r.c<ArrowControl>("arr_shiftmain")->pic_arrow(2), Qt::LeftButton);

@@ -40,6 +40,7 @@ template <class PrompterType> struct MainWindowRigWith {
     AppContext ctx{prompter, terminator};
     QString dbName = QStringLiteral("mw-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::unique_ptr<frm_Main> win;
+    PageFrame* pages = nullptr; // what the page handlers share; the window owns it
 
     explicit MainWindowRigWith(MainWindowOptions o = {}) {
         ctx.link.timings() = LinkTimings::patient();
@@ -61,7 +62,7 @@ template <class PrompterType> struct MainWindowRigWith {
         win->tmr_readvariablesettings()->stop();
         win->Tmr_checksdi()->stop();
         win->setDatabaseConnection(dbName);
-        installPages(*win, ctx);
+        pages = &installPages(*win, ctx);
         win->setPageOrigin();
         win->Main_InitFrm_main();
         double left = 0, top = 0;
