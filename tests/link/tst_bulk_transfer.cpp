@@ -3,7 +3,7 @@
 // sign rules, the frames a program sends and their order, abort at each point, a silent scaler.
 #include "bulk_transfer.h"
 #include "data_types.h"
-#include "sim_link_fixture.h"
+#include "sim_link.h"
 
 #include "HiResPerc.h"
 

@@ -2,7 +2,7 @@
 // the line, an acknowledgement with no line end, the fatal end of the program, and an
 // "error.log" that is huge, a pipe or a folder.
 
-#include "sim_link_fixture.h"
+#include "sim_link.h"
 
 #include "parameter_protocol.h"
 

@@ -6,7 +6,7 @@
 #include "long_operation.h"
 #include "parameter_protocol.h"
 #include "resync_scope.h"
-#include "sim_link_fixture.h"
+#include "sim_link.h"
 
 #include <QTest>
 #include <list>

@@ -1,7 +1,7 @@
 // The parameter protocol against the simulator: the bytes on the wire, the answers, and every way
 // an exchange can be skipped, refused or fail.
 #include "parameter_protocol.h"
-#include "sim_link_fixture.h"
+#include "sim_link.h"
 
 #include <QElapsedTimer>
 #include <QFile>

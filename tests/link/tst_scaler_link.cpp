@@ -1,7 +1,7 @@
 // The link itself: how it opens (and refuses to), its waits over a real pseudo-terminal and
 // loopback TCP, the hex conversions, and what it does with stale input and a lost peer.
 #include "scaler_link.h"
-#include "sim_link_fixture.h"
+#include "sim_link.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The simulator as a separate program, as the demo starts it: its options, and a link to it.
 #include "parameter_protocol.h"
-#include "sim_link_fixture.h"
+#include "sim_link.h"
 
 #include <QProcess>
 #include <QTest>

@@ -3,10 +3,10 @@
 // over loopback TCP: its boxes, buttons, table and menus reached by their names, and the tables a
 // test starts it with.
 
-#include "../transfers/helper_sim_rig.h"
 #include "frm_resCreateEdit.h"
 #include "install_resolution.h"
 #include "main_window_rig.h"
+#include "sim_link.h"
 #include "timing_text.h"
 #include "window_services.h"
 
@@ -55,8 +55,6 @@ struct Editor {
     std::unique_ptr<frm_resCreateEdit> w;
 
     explicit Editor(ResolutionArrayType table = ResolutionArrayType(1)) {
-        ctx.state.ProgramFolder = rig.dir.path() + QLatin1Char('/');
-        ctx.errors.starterrorhandler(rig.dir.filePath(QStringLiteral("error.log")), 2);
         ctx.state.ResolutionArray = std::move(table);
         w = std::make_unique<frm_resCreateEdit>(ctx);
         w->setAttribute(Qt::WA_DeleteOnClose, false);

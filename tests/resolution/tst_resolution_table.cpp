@@ -290,7 +290,7 @@ void TestResolutionTable::loadCancelledShowsTheArrayAgain() {
 
 void TestResolutionTable::scalerProgramThenReadBack() {
     Editor e(fiveEntries());
-    QVERIFY(e.rig.open());
+    QVERIFY(e.rig.openLink());
     e.prompter.answer(PromptAnswer::Ok); // "Resolutions programmed"
     // While the transfer waits on the link, the window's menus are off and it cannot be closed.
     bool checkedDuring = false;

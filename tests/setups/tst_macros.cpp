@@ -1,9 +1,9 @@
 // Macros: the macro file (writer text, what the reader takes and refuses), the transport's state
 // machine, and playback timing on a clock of the test's own against the simulator.
-#include "../link/sim_link_fixture.h"
 #include "macro_file.h"
 #include "macro_transport.h"
 #include "parameter_protocol.h"
+#include "sim_link.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -103,14 +103,12 @@ struct Rig {
     SimLink s;
     FakeHost host;
     MacroTransport transport{s.ctx, host};
-    QTemporaryDir dir;
+    QTemporaryDir& dir = s.dir;
     // Each write as it reached the scaler, with the time on the clock.
     QList<std::pair<qint64, QByteArray>> sent;
 
     Rig() {
         host.transport = &transport;
-        s.ctx.state.ProgramFolder = dir.path() + QLatin1Char('/');
-        s.ctx.errors.starterrorhandler(dir.filePath(QStringLiteral("error.log")), 2);
         QObject::connect(&s.sim, &q5sim::ScalerSim::commandReceived, [this](const QByteArray& c) {
             sent.append({host.now, c});
         });

@@ -1,6 +1,6 @@
 // Presets against the simulator: the frames that programming and reading put on the line, the
 // scaler's refusals and damaged answers, an abort, and a round trip through the scaler.
-#include "../link/sim_link_fixture.h"
+#include "sim_link.h"
 #include "presets.h"
 #include "test_records.h"
 

@@ -5,9 +5,8 @@
 #include "app_context.h"
 #include "firmware_module.h"
 #include "frm_programme.h"
-#include "scaler_sim.h"
-#include "sim_block_frames.h"
 #include "sim_bootloader.h"
+#include "sim_link.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -35,53 +34,20 @@ struct RecordingView : FirmwareView {
     QPoint boxPlace() const override { return QPoint(1500, 3000); }
 };
 
-enum class Line { Tcp, Pty };
-
-struct FirmwareRig {
-    ScriptedPrompter prompter;
-    RecordingTerminator terminator;
-    AppContext ctx{prompter, terminator};
-    q5sim::ScalerSim sim;
-    q5sim::BlockFrames blocks{sim};
+struct FirmwareRig : SimRig {
     q5sim::BootLoader boot{sim, &blocks};
-    QTemporaryDir dir;
     RecordingView view;
     FirmwareModule firmware{ctx, [this] { return static_cast<FirmwareView*>(&view); }};
-    QList<QByteArray> wire;
 
     FirmwareRig() {
-        QObject::connect(&ctx.link, &ScalerLink::sent,
-                         [this](const QByteArray& b) { wire.append(b); });
-        // Deadlines no busy machine misses; the listens that always run their full time are
-        // shortened, and the identification comes with the restart's acknowledgement, so the
-        // listens find it however late they start.
-        ctx.link.timings() = LinkTimings::patient();
+        // The listens that always run their full time are shortened, and the identification
+        // comes with the restart's acknowledgement, so the listens find it however late they
+        // start.
         FirmwareTimings& t = ctx.link.timings().firmware;
         t.identListenMs = 150;
         t.idListenMs = 150;
         t.resetListenMs = 150;
         boot.setIdentificationDelayMs(0);
-    }
-
-    bool open(Line line) {
-        LinkSettings& l = ctx.state.CurrentLink;
-        if (line == Line::Tcp) {
-            if (!sim.listenTcp(0))
-                return false;
-            l.CommsType = 0;
-            l.CommsEthAddress = QStringLiteral("127.0.0.1");
-            l.CommsEthPort = QString::number(sim.tcpPort());
-        } else {
-            sim.setBaud(57600);
-            if (!sim.openPty())
-                return false;
-            l.CommsType = 1;
-            l.CommsSerPort = sim.ptyPath();
-            l.CommsSerParam = QStringLiteral("57600,n,8,1");
-        }
-        ctx.state.ProgramFolder = dir.path() + QLatin1Char('/');
-        ctx.errors.starterrorhandler(dir.filePath(QStringLiteral("error.log")), 2);
-        return ctx.link.OpenLink(0);
     }
 
     QByteArray writeFile(const QString& name, int length) {
@@ -99,13 +65,6 @@ struct FirmwareRig {
         for (const PromptRequest& r : prompter.asked())
             out << r.text;
         return out;
-    }
-
-    QString log() const {
-        QFile f(dir.filePath(QStringLiteral("error.log")));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLatin1(f.readAll());
     }
 };
 
@@ -191,7 +150,7 @@ private Q_SLOTS:
         QFETCH(int, version);
         QFETCH(int, frames);
         FirmwareRig rig;
-        QVERIFY(rig.open(Line::Tcp));
+        QVERIFY(rig.openLink(Transport::Tcp));
         rig.boot.setFirmwareName(name);
         rig.boot.setAnswerQueries(answers);
         if (!answers)
@@ -225,7 +184,7 @@ private Q_SLOTS:
         QFETCH(QString, ident);
         QFETCH(QString, status);
         FirmwareRig rig;
-        QVERIFY(rig.open(Line::Tcp));
+        QVERIFY(rig.openLink(Transport::Tcp));
         rig.boot.setIdentification(sent);
         QString got = QStringLiteral("old");
         QCOMPARE(rig.firmware.Firmware_GetIdent(got), ok);
@@ -238,7 +197,7 @@ private Q_SLOTS:
     // Without any window (the System page's Reset).
     void identifyWithoutWindow() {
         FirmwareRig rig;
-        QVERIFY(rig.open(Line::Tcp));
+        QVERIFY(rig.openLink(Transport::Tcp));
         QString ident;
         // The real listen (five seconds) would make this test slow; the free function is the
         // module's own with its own timing, so only its refusal of a closed link is checked here.
@@ -269,7 +228,8 @@ private Q_SLOTS:
         QFETCH(QStringList, blockStatuses);
         QFETCH(QList<int>, bar);
         FirmwareRig rig;
-        QVERIFY(rig.open(Line::Pty));
+        rig.sim.setBaud(57600); // the boot loader's line
+        QVERIFY(rig.openLink(Transport::Pty));
         const QByteArray data = rig.writeFile(fileName, length);
         rig.boot.setImageLength(length);
         QVERIFY(rig.firmware.Firmware_Programme(rig.dir.path()));
@@ -348,7 +308,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(QString, logged);
         FirmwareRig rig;
-        QVERIFY(rig.open(Line::Tcp));
+        QVERIFY(rig.openLink(Transport::Tcp));
         rig.writeFile(QStringLiteral("Q5SC.q5"), 96);
         rig.boot.setImageLength(96);
         switch (fault) {
@@ -428,7 +388,7 @@ private Q_SLOTS:
         QFETCH(qint64, size);
         QFETCH(QString, box);
         FirmwareRig rig;
-        QVERIFY(rig.open(Line::Tcp));
+        QVERIFY(rig.openLink(Transport::Tcp));
         QFile file(rig.dir.filePath(QStringLiteral("Q5SC.q5")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(size)); // sparse: no disk space taken
@@ -476,7 +436,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(QString, logged);
         FirmwareRig rig;
-        QVERIFY(rig.open(Line::Tcp));
+        QVERIFY(rig.openLink(Transport::Tcp));
         rig.writeFile(QStringLiteral("Q5SC.q5"), 32 * 200);
         if (dropLink) {
             rig.boot.setImageLength(32 * 200);
@@ -520,7 +480,7 @@ private Q_SLOTS:
     // power-cycle the unit, and the upload goes on when the boot loader then identifies itself.
     void restartNotAcknowledged() {
         FirmwareRig rig;
-        QVERIFY(rig.open(Line::Tcp));
+        QVERIFY(rig.openLink(Transport::Tcp));
         rig.writeFile(QStringLiteral("Q5SC.q5"), 32);
         rig.boot.setImageLength(32);
         rig.boot.setAcknowledgeReset(false);
@@ -538,7 +498,7 @@ private Q_SLOTS:
 
     void emptyFolderTouchesNothing() {
         FirmwareRig rig;
-        QVERIFY(rig.open(Line::Tcp));
+        QVERIFY(rig.openLink(Transport::Tcp));
         QVERIFY(!rig.firmware.Firmware_Programme(QString()));
         QVERIFY(rig.wire.isEmpty());
         QCOMPARE(rig.ctx.link.linkParameter(), 5);
@@ -550,7 +510,7 @@ private Q_SLOTS:
     // An abort seen when the identification listen ends stops before "U" is sent.
     void abortAfterIdentification() {
         FirmwareRig rig;
-        QVERIFY(rig.open(Line::Tcp));
+        QVERIFY(rig.openLink(Transport::Tcp));
         rig.writeFile(QStringLiteral("Q5SC.q5"), 64);
         QTimer::singleShot(100, [&rig] { rig.ctx.state.AbortRequested = true; });
         rig.prompter.answer(PromptAnswer::Ok);
@@ -606,7 +566,8 @@ private Q_SLOTS:
     // The window: the Abort button and the close box during an upload, the File menu off.
     void windowDuringUpload() {
         FirmwareRig rig;
-        QVERIFY(rig.open(Line::Pty));
+        rig.sim.setBaud(57600); // the boot loader's line
+        QVERIFY(rig.openLink(Transport::Pty));
         rig.writeFile(QStringLiteral("Q5SC.q5"), 32 * 200);
         rig.boot.setImageLength(32 * 200);
         rig.ctx.state.Settings.FirmwarePath = rig.dir.path();

@@ -2,8 +2,8 @@
 #include "HiResPerc.h"
 #include "block_frames.h"
 #include "frm_progress.h"
-#include "helper_sim_rig.h"
 #include "resolution_transfer.h"
+#include "sim_link.h"
 #include "test_records.h"
 
 #include <QLabel>
@@ -79,7 +79,7 @@ private Q_SLOTS:
 
 void TestResolutionTransfer::pageBytes() {
     SimRig rig;
-    QVERIFY(rig.open());
+    QVERIFY(rig.openLink());
     rig.ctx.state.ResolutionArray = {ResolutionRecord{}, vga()};
     frm_progress progress(rig.ctx.state);
     progress.Load();
@@ -129,7 +129,7 @@ void TestResolutionTransfer::flagsAndRounding() {
 
 void TestResolutionTransfer::programmedTableReadsBackEqual() {
     SimRig rig;
-    QVERIFY(rig.open());
+    QVERIFY(rig.openLink());
     const ResolutionArrayType original = sampleTable();
     rig.ctx.state.ResolutionArray = original;
     frm_progress progress(rig.ctx.state);
@@ -163,7 +163,7 @@ void TestResolutionTransfer::programmedTableReadsBackEqual() {
 // The count read back is one byte: the largest table it can carry programs and reads back whole.
 void TestResolutionTransfer::fullTableReadsBackWhole() {
     SimRig rig;
-    QVERIFY(rig.open());
+    QVERIFY(rig.openLink());
     ResolutionArrayType t(1);
     for (int i = 1; i <= 255; ++i) {
         ResolutionRecord e = vga();
@@ -182,7 +182,7 @@ void TestResolutionTransfer::fullTableReadsBackWhole() {
 
 void TestResolutionTransfer::emptyTableSendsStartFrameOnly() {
     SimRig rig;
-    QVERIFY(rig.open());
+    QVERIFY(rig.openLink());
     frm_progress progress(rig.ctx.state);
     progress.Load();
     QVERIFY(Resolution_Program(rig.ctx, &progress));
@@ -209,7 +209,7 @@ void TestResolutionTransfer::refusedBeforeStartFrame() {
     QFETCH(int, field);
     QFETCH(QString, reason);
     SimRig rig;
-    QVERIFY(rig.open());
+    QVERIFY(rig.openLink());
     ResolutionArrayType t = sampleTable();
     switch (field) {
     case 0:
@@ -241,7 +241,7 @@ void TestResolutionTransfer::refusedBeforeStartFrame() {
 
 void TestResolutionTransfer::silentScaler() {
     SimRig rig;
-    QVERIFY(rig.open());
+    QVERIFY(rig.openLink());
     rig.ctx.state.ResolutionArray = sampleTable();
     // No acknowledgement of the start frame.
     rig.sim.setFault(q5sim::Fault::Silent, 1);
@@ -270,7 +270,7 @@ void TestResolutionTransfer::silentScaler() {
 
 void TestResolutionTransfer::abortBetweenPages() {
     SimRig rig;
-    QVERIFY(rig.open());
+    QVERIFY(rig.openLink());
     rig.ctx.state.ResolutionArray = sampleTable();
     QObject::connect(&rig.sim, &q5sim::ScalerSim::commandReceived, &rig.sim, [&] {
         if (rig.blockWrites().size() == 1)
@@ -291,7 +291,7 @@ void TestResolutionTransfer::readRefusedOrMalformedCount_data() {
 void TestResolutionTransfer::readRefusedOrMalformedCount() {
     QFETCH(QByteArray, answer);
     SimRig rig;
-    QVERIFY(rig.open());
+    QVERIFY(rig.openLink());
     rig.sim.setHandler('F', [&](const QByteArray& in) {
         q5sim::ScalerSim::Handled h;
         const qsizetype cr = in.indexOf('\r');
@@ -311,7 +311,7 @@ void TestResolutionTransfer::shortPageAnswers() {
     // A page answer too short for the positions read counts as no answer: page 1 -> zeros and
     // the read goes on; page 0 -> the message, AbortRequested, and the later entries cleared.
     SimRig rig;
-    QVERIFY(rig.open());
+    QVERIFY(rig.openLink());
     rig.ctx.state.ResolutionArray = sampleTable();
     QVERIFY(Resolution_Program(rig.ctx, nullptr));
     auto shortFor = [&](int item, int page) {
@@ -350,7 +350,7 @@ void TestResolutionTransfer::shortPageAnswers() {
 void TestResolutionTransfer::largeValuesFromTheScaler() {
     // 16-bit fields from the scaler above 32767 do not fit the record: stored as 0, logged once.
     SimRig rig;
-    QVERIFY(rig.open());
+    QVERIFY(rig.openLink());
     rig.ctx.state.ResolutionArray = {ResolutionRecord{}, vga()};
     QVERIFY(Resolution_Program(rig.ctx, nullptr));
     rig.sim.setHandler('S', [&rig](const QByteArray& in) {

@@ -3,9 +3,9 @@
 #include "HiResPerc.h"
 #include "frm_imageinfo.h"
 #include "frm_progress.h"
-#include "helper_sim_rig.h"
 #include "testcard_files.h"
 #include "testcard_module.h"
+#include "testcard_rig.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,29 +48,6 @@ QByteArray narrowCard(int blocks) {
     card.replace(40, 4, hex("04000400"));
     return card;
 }
-
-struct Reader {
-    SimRig rig;
-    TestcardModule module{rig.ctx};
-    frm_progress progress{rig.ctx.state};
-
-    Reader() {
-        QVERIFY(rig.open());
-        progress.Load();
-    }
-    QString path(const QString& name) const { return rig.dir.filePath(name); }
-    QString text() { return progress.lbl_imgstate()->text(); }
-    int bar() { return progress.progress_image()->Value(); }
-    // Sets ImageAbort when the simulator is asked for block `block` of a card.
-    void abortAtBlock(int block) {
-        QObject::connect(&rig.sim, &q5sim::ScalerSim::commandReceived, &progress,
-                         [this, block](const QByteArray& c) {
-                             if (c.size() == 9 && c.startsWith("\x53\x07\xA2") &&
-                                 quint8(c[6]) + 256 * quint8(c[7]) == block)
-                                 rig.ctx.state.ImageAbort = true;
-                         });
-    }
-};
 
 // Runs `f` on the image information dialog once it is shown (modal); the link's waits before it
 // run events too, so the timer looks until the dialog is there.
@@ -162,7 +139,7 @@ void TestTestcardReadback::endMarks() {
     QFETCH(int, read);
     QFETCH(int, kept);
     QFETCH(int, length);
-    Reader r;
+    TestcardRig r;
     QByteArray card = narrowCard(20);
     card.replace(segment * 32 + at, bytes.size(), bytes);
     r.rig.blocks.setTestcard(14, card);
@@ -187,7 +164,7 @@ void TestTestcardReadback::endMarks() {
 // A card 4 pixels wide and 2 high whose end code sits early in its block: the read stops at that
 // block, and the card saved and programmed again still holds its closing block.
 void TestTestcardReadback::readBackCardKeepsItsClosingBlock() {
-    Reader r;
+    TestcardRig r;
     const QByteArray blank = hex("80108010"
                                  "1DFF"
                                  "FF000080"
@@ -236,7 +213,7 @@ void TestTestcardReadback::silentScaler_data() {
 
 void TestTestcardReadback::silentScaler() {
     QFETCH(bool, countAnswered);
-    Reader r;
+    TestcardRig r;
     r.rig.blocks.setTestcard(0, narrowCard(20));
     // A short deadline for what goes unanswered.
     if (!countAnswered)
@@ -263,7 +240,7 @@ void TestTestcardReadback::silentScaler() {
 }
 
 void TestTestcardReadback::abortKeepsWhatWasRead() {
-    Reader r;
+    TestcardRig r;
     r.rig.blocks.setTestcard(2, narrowCard(300));
     r.abortAtBlock(100);
     TestcardSegments segments;
@@ -292,7 +269,7 @@ void TestTestcardReadback::pictureRoundTripsThroughScalerAndFiles() {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, length);
-    Reader r;
+    TestcardRig r;
     QImage img(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -358,7 +335,7 @@ void TestTestcardReadback::fileSend() {
     QFETCH(int, blocks);
     QFETCH(QByteArray, lastHead);
     QFETCH(QString, lastText);
-    Reader r;
+    TestcardRig r;
     QByteArray bytes(size, '\0');
     for (int i = 0; i < size; ++i)
         bytes[i] = char(i * 7 + 1);
@@ -394,7 +371,7 @@ void TestTestcardReadback::refusedFiles_data() {
 
 void TestTestcardReadback::refusedFiles() {
     QFETCH(int, size);
-    Reader r;
+    TestcardRig r;
     QVERIFY(writeFile(r.path(QStringLiteral("bad.tc")), QByteArray(size, 'x')));
     r.rig.prompter.answer(PromptAnswer::Ok);
     r.module.Image_SendTestcardFile(r.path(QStringLiteral("bad.tc")), &r.progress);
@@ -406,7 +383,7 @@ void TestTestcardReadback::refusedFiles() {
 }
 
 void TestTestcardReadback::header() {
-    Reader r;
+    TestcardRig r;
     QByteArray h = QByteArray("Colour bars") + QByteArray(13, ' ') + QByteArray(16, '\0') +
                    hex("D0024002") + QByteArray(20, '\0');
     QVERIFY(writeFile(r.path(QStringLiteral("a.tc")), h));
@@ -430,7 +407,7 @@ void TestTestcardReadback::header() {
 }
 
 void TestTestcardReadback::resend() {
-    Reader r;
+    TestcardRig r;
     TestcardSegments segments;
     for (int i = 0; i < 5; ++i)
         segments << QByteArray(32, char(0x40 + i));
@@ -458,7 +435,7 @@ void TestTestcardReadback::resendStops() {
     QFETCH(bool, abortSet);
     QFETCH(int, blocks);
     QFETCH(QString, text);
-    Reader r;
+    TestcardRig r;
     r.rig.blocks.setUnacknowledged({{0, 1}});
     r.rig.ctx.link.timings().testcardAckMs = 100;
     r.rig.ctx.state.ImageAbort = abortSet;
@@ -478,7 +455,7 @@ void TestTestcardReadback::resendStops() {
 }
 
 void TestTestcardReadback::saveSegments() {
-    Reader r;
+    TestcardRig r;
     QVERIFY(writeFile(r.path(QStringLiteral("old.tc")), QByteArray(1000, 'o')));
     TestcardSegments segments = {QByteArray(32, 'a'), QByteArray(32, 'b'), QByteArray()};
     r.rig.prompter.answerSaveFile(r.path(QStringLiteral("old.tc")));
@@ -513,7 +490,7 @@ void TestTestcardReadback::dialogLists() {
     QFETCH(int, count);
     QFETCH(QStringList, program);
     QFETCH(QStringList, read);
-    Reader r;
+    TestcardRig r;
     r.rig.sim.setValue(217, 0, count);
     r.module.TestcardNumber = 9;
     frm_imageinfo d(r.rig.ctx, r.module);
@@ -541,7 +518,7 @@ void TestTestcardReadback::programTcFileThroughDialog() {
     QFETCH(QString, fileName);
     QFETCH(bool, ok);
     QFETCH(int, blocks);
-    Reader r;
+    TestcardRig r;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, r.rig.dir.path());
     r.rig.sim.setValue(217, 0, 3);
     QByteArray card = QByteArray("Bars") + QByteArray(20, ' ') + QByteArray(16, '\0') +
@@ -570,7 +547,7 @@ void TestTestcardReadback::programTcFileThroughDialog() {
 }
 
 void TestTestcardReadback::emptyTitleKeepsDialogOpen() {
-    Reader r;
+    TestcardRig r;
     r.rig.sim.setValue(217, 0, 1);
     r.module.ImageOriginalWidth = 640;
     r.module.ImageOriginalHeight = 480;
@@ -593,7 +570,7 @@ void TestTestcardReadback::emptyTitleKeepsDialogOpen() {
 }
 
 void TestTestcardReadback::readLayoutChoosesCard() {
-    Reader r;
+    TestcardRig r;
     r.rig.sim.setValue(217, 0, 4);
     onDialog([](frm_imageinfo& d) {
         QCOMPARE(d.fra_imagesave()->x(), 0);

@@ -2,8 +2,8 @@
 // reach the scaler, the size refusals, lost blocks and abort.
 #include "HiResPerc.h"
 #include "frm_progress.h"
-#include "helper_sim_rig.h"
 #include "testcard_module.h"
+#include "testcard_rig.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,33 +98,6 @@ QByteArray blankPng(int w, int h) {
            pngChunk("IEND", QByteArray());
 }
 
-struct Card {
-    SimRig rig;
-    TestcardModule module{rig.ctx};
-    frm_progress progress{rig.ctx.state};
-
-    Card() {
-        QVERIFY(rig.open());
-        progress.Load();
-    }
-    QString path(const QString& name) const { return rig.dir.filePath(name); }
-    // Chooses the picture and programs it as card `card`; `saveAs` empty = no ".tc" copy.
-    void program(const QString& picture, int card, const QString& saveAs) {
-        QVERIFY(module.Image_GetBitmapProp(picture));
-        module.TestcardNumber = card;
-        module.ImageTitle = QStringLiteral("TEST CARD");
-        if (saveAs.isEmpty()) {
-            rig.prompter.answer(PromptAnswer::No);
-        } else {
-            rig.prompter.answer(PromptAnswer::Yes);
-            rig.prompter.answerSaveFile(saveAs);
-        }
-        QString name = picture;
-        module.Image_ConvertandCompress(name, &progress);
-    }
-    QString text() { return progress.lbl_imgstate()->text(); }
-};
-
 } // namespace
 
 class TestTestcardTransfer : public QObject {
@@ -164,7 +137,7 @@ void TestTestcardTransfer::programmedCardEqualsTcFile_data() {
 void TestTestcardTransfer::programmedCardEqualsTcFile() {
     QFETCH(QString, picture);
     QFETCH(QString, saveAs);
-    Card c;
+    TestcardRig c;
     if (!picture.contains(QLatin1Char('/'))) {
         QVERIFY(bars(66, 50).save(c.path(picture)));
         picture = c.path(picture);
@@ -206,7 +179,7 @@ void TestTestcardTransfer::programmedCardEqualsTcFile() {
 }
 
 void TestTestcardTransfer::tcFileCancelledOrReplaced() {
-    Card c;
+    TestcardRig c;
     QVERIFY(bars(64, 48).save(c.path("b.bmp")));
     // Yes to saving, then the save dialog is cancelled: nothing saved, the card still sent.
     // The picture's own path is the last one used: the dialog starts in its folder, not on it.
@@ -268,7 +241,7 @@ void TestTestcardTransfer::pictureSizes() {
 }
 
 void TestTestcardTransfer::undecodablePictureIsRefused() {
-    Card c;
+    TestcardRig c;
     // Not a picture at all, a missing file, a header only.
     QVERIFY(writeFile(c.path("junk.bmp"), QByteArray(300, '\x5A')));
     QVERIFY(!c.module.Image_GetBitmapProp(c.path("junk.bmp")));
@@ -306,7 +279,7 @@ void TestTestcardTransfer::tooLargeForAnyCardRefusedFromTheHeader() {
     QFETCH(QString, name);
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
-    Card c;
+    TestcardRig c;
     QVERIFY(file.size() < 10000);
     QVERIFY(writeFile(c.path(name), file));
     QVERIFY(c.module.Image_GetBitmapProp(c.path(name)));
@@ -339,7 +312,7 @@ void TestTestcardTransfer::tooLargeRefusedBeforeAnythingIsSent() {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(QString, message);
-    Card c;
+    TestcardRig c;
     QVERIFY(noise(width, height).save(c.path("n.bmp")));
     QVERIFY(c.module.Image_GetBitmapProp(c.path("n.bmp")));
     c.rig.prompter.answer(PromptAnswer::Ok);
@@ -361,7 +334,7 @@ void TestTestcardTransfer::lostBlock_data() {
 
 void TestTestcardTransfer::lostBlock() {
     QFETCH(bool, saving);
-    Card c;
+    TestcardRig c;
     QVERIFY(bars(64, 48).save(c.path("b.bmp")));
     // A clean run first, for the stream the file must hold.
     c.program(c.path("b.bmp"), 1, c.path("good.tc"));
@@ -393,7 +366,7 @@ void TestTestcardTransfer::lostBlock() {
 }
 
 void TestTestcardTransfer::abortDuringConversionAndTransfer() {
-    Card c;
+    TestcardRig c;
     QVERIFY(bars(1920, 1080).save(c.path("hd.bmp")));
     QVERIFY(c.module.Image_GetBitmapProp(c.path("hd.bmp")));
     // The Abort button is pressed while the picture is converted.
@@ -427,7 +400,7 @@ void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall_data() {
 
 void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall() {
     QFETCH(int, fill);
-    Card c;
+    TestcardRig c;
     c.module.TestcardNumber = 2;
     c.module.TestcardBlockCount = 300;
     c.module.TestcardTxBuffer = QByteArray(fill, '\x11');
@@ -446,7 +419,7 @@ void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall() {
 }
 
 void TestTestcardTransfer::lateOrCorruptAcknowledgementDoesNotCount() {
-    Card c;
+    TestcardRig c;
     // Block 0 goes unacknowledged in its time; its acknowledgement comes only afterwards.
     c.rig.sim.setFault(q5sim::Fault::Silent, 1);
     c.rig.ctx.link.timings().testcardAckMs = 100;

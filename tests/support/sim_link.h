@@ -1,13 +1,18 @@
 #pragma once
 // A scaler simulator in the test's own process and an application context whose link is opened
-// on it, over loopback TCP or over the simulator's pseudo-terminal.
+// on it, over loopback TCP or over the simulator's pseudo-terminal, with a temporary program
+// folder whose "error.log" takes the reports. SimRig adds the simulator's block frames (the
+// resolution table, the test cards, the boot loader's blocks).
 
 #include "app_context.h"
 #include "prompter.h"
 #include "scaler_sim.h"
+#include "sim_block_frames.h"
 #include "terminator.h"
 
+#include <QFile>
 #include <QList>
+#include <QTemporaryDir>
 
 enum class Transport { Tcp, Pty };
 
@@ -19,17 +24,21 @@ struct SimLink {
     ScriptedPrompter prompter;
     RecordingTerminator terminator;
     AppContext ctx{prompter, terminator};
+    QTemporaryDir dir;      // the program folder
     QList<QByteArray> wire; // every byte string the link put on the line
 
     // The exchanges get deadlines no busy machine misses; a test of a time-out sets its own.
     SimLink() {
         ctx.link.timings() = LinkTimings::patient();
+        ctx.state.ProgramFolder = dir.path() + QLatin1Char('/');
+        ctx.errors.starterrorhandler(dir.filePath(QStringLiteral("error.log")), 2);
         QObject::connect(&ctx.link, &ScalerLink::sent,
                          [this](const QByteArray& b) { wire.append(b); });
     }
 
-    // Points CurrentLink at the simulator and opens it; the scaler counts as online.
-    bool open(Transport t) {
+    // Points CurrentLink at the simulator and opens the link; the scaler does not count as online
+    // yet (a pseudo-terminal is paced at the simulator's baud rate, which a test sets first).
+    bool openLink(Transport t = Transport::Tcp) {
         LinkSettings& l = ctx.state.CurrentLink;
         if (t == Transport::Tcp) {
             if (!sim.tcpPort() && !sim.listenTcp(0))
@@ -44,9 +53,32 @@ struct SimLink {
             l.CommsSerPort = sim.ptyPath();
             l.CommsSerParam = QStringLiteral("57600,n,8,1");
         }
-        if (!ctx.link.OpenLink(l.CommsActiveChannel))
+        return ctx.link.OpenLink(l.CommsActiveChannel);
+    }
+    // openLink, and the scaler counts as online.
+    bool open(Transport t) {
+        if (!openLink(t))
             return false;
         ctx.state.ScalerOnline = true;
         return true;
+    }
+
+    // The program's "error.log" as written so far.
+    QString log() const {
+        QFile f(dir.filePath(QStringLiteral("error.log")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+};
+
+struct SimRig : SimLink {
+    q5sim::BlockFrames blocks{sim};
+
+    // The block writes the simulator received, in order.
+    QList<QByteArray> blockWrites() const {
+        QList<QByteArray> out;
+        for (const QByteArray& c : sim.commands())
+            if (c.size() == 41 && c.startsWith("\x53\x27\x22"))
+                out << c;
+        return out;
     }
 };
