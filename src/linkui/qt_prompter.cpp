@@ -2,17 +2,16 @@
 
 #include "window_services.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QTimer>
-
-#include <cmath>
 
 namespace {
 
@@ -138,66 +137,37 @@ bool QtPrompter::openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-bool printLinesOn(QPrinter& printer, const QStringList& lines, QString& problem) {
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        problem = QStringLiteral("The printer could not start the document");
-        return false;
-    }
-    // The printer's own font and margins. A tab goes to the next stop of eight average
-    // characters, as in the text box.
-    const QFontMetricsF fm(painter.font(), painter.device());
-    const qreal tabStop = 8.0 * fm.averageCharWidth();
-    const qreal pageHeight = painter.device()->height();
-    qreal top = 0;
-    for (const QString& line : lines) {
-        if (top > 0 && top + fm.height() > pageHeight) {
-            if (!printer.newPage()) {
-                painter.end();
-                problem = QStringLiteral("The printer could not start a new page");
-                return false;
-            }
-            top = 0;
-        }
-        qreal x = 0;
-        const QStringList pieces = line.split(QLatin1Char('\t'));
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            if (i > 0)
-                x = (std::floor(x / tabStop) + 1) * tabStop;
-            if (!pieces[i].isEmpty()) {
-                painter.drawText(QPointF(x, top + fm.ascent()), pieces[i]);
-                x += fm.horizontalAdvance(pieces[i]);
-            }
-        }
-        top += fm.lineSpacing();
-    }
-    if (!painter.end()) {
-        problem = QStringLiteral("The printer could not finish the document");
-        return false;
-    }
-    return true;
-}
-
 bool QtPrompter::printLines(const QStringList& lines, QString& problem) {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        problem = QStringLiteral("No default printer is set up");
-        return false;
-    }
-    QPrinter printer(info);
-    if (!printer.isValid()) {
-        problem = QStringLiteral("The default printer ") + info.printerName() +
-                  QStringLiteral(" cannot be used");
-        return false;
-    }
-    return printLinesOn(printer, lines, problem);
+    const PrintLinesEntry print = loadPrintModule(problem);
+    return print && print(lines, problem);
 }
 
-ScriptedPrompter::Printer pdfPrinter(const QString& path) {
-    return [path](const QStringList& lines, QString& problem) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        return printLinesOn(printer, lines, problem);
-    };
+PrintLinesEntry loadPrintModule(QString& problem) {
+    // Loaded once and kept: Qt PrintSupport comes with it, at the first print instead of at
+    // every start.
+    static QString loadProblem;
+    static const PrintLinesEntry entry = [] {
+        const QString program = QCoreApplication::applicationDirPath();
+        QStringList candidates{QDir(program).filePath(QStringLiteral(Q5_PRINT_MODULE_FROM_BINDIR))};
+        // A program run from the build tree (the panel, a test) takes the module built there.
+        const QString build = QStringLiteral(Q5_BUILD_DIR);
+        if (program.startsWith(build + QLatin1Char('/')))
+            candidates << QStringLiteral(Q5_PRINT_MODULE_BUILT);
+        QString why;
+        for (const QString& file : candidates) {
+            QLibrary module(file);
+            if (!module.load()) {
+                why = module.errorString();
+                continue;
+            }
+            if (auto f = reinterpret_cast<PrintLinesEntry>(module.resolve(Q5_PRINT_ENTRY)))
+                return f;
+            why = module.errorString();
+        }
+        loadProblem = QStringLiteral("The printing module could not be loaded (%1)").arg(why);
+        return PrintLinesEntry{};
+    }();
+    if (!entry)
+        problem = loadProblem;
+    return entry;
 }

@@ -2,12 +2,12 @@
 // The window-system side of the prompt seam: the operator's real message boxes, input boxes, file
 // and folder choosers, the desktop's opener and the default printer.
 
+#include "print_module.h"
 #include "prompter.h"
 
 #include <QMessageBox>
 #include <QPointer>
 
-class QPrinter;
 class QWidget;
 
 // The operator's boxes. Only one message box is up at a time: one asked for while another is up
@@ -36,10 +36,7 @@ private:
     QPointer<QMessageBox> m_openBox;
 };
 
-// Paints `lines` on `printer` as one document. False (with `problem` set) when painting could
-// not start.
-bool printLinesOn(QPrinter& printer, const QStringList& lines, QString& problem);
-
-// A printer for ScriptedPrompter::setPrinter that writes each document into the PDF file at
-// `path` (the last document printed replaces the one before).
-ScriptedPrompter::Printer pdfPrinter(const QString& path);
+// The print module's entry point, the module loaded with the first call and kept; null (with
+// `problem` set) when the module cannot be loaded. The module is found beside the installed
+// program or, for a program run from the build tree, where it was built.
+PrintLinesEntry loadPrintModule(QString& problem);

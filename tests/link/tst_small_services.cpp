@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void formRegistry();
     void executeLink_data();
     void executeLink();
+    void printingLoadsItsLibraryWithTheFirstPrint();
 };
 
 void TestSmallServices::pathPieces_data() {
@@ -404,6 +406,20 @@ void TestSmallServices::executeLink() {
         QCOMPARE(box.buttons, PromptButtons::Ok);
     }
     QCOMPARE(currentScreenPointer(), 0);
+}
+
+// Qt PrintSupport is not part of the program's start: the print module brings it with the first
+// print.
+void TestSmallServices::printingLoadsItsLibraryWithTheFirstPrint() {
+    const auto printSupportMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6PrintSupport");
+    };
+    QVERIFY(!printSupportMapped());
+    QString problem;
+    QVERIFY2(loadPrintModule(problem), qPrintable(problem));
+    QVERIFY(problem.isEmpty());
+    QVERIFY(printSupportMapped());
 }
 
 QTEST_MAIN(TestSmallServices)

@@ -4,13 +4,13 @@
 #include "frm_programme.h"
 #include "install_setups.h"
 #include "install_transfers.h"
+#include "line_printer.h"
 #include "main_window_rig.h"
-#include "qt_prompter.h"
 #include "settings_view.h"
 #include "sim_block_frames.h"
 #include "sim_bootloader.h"
-#include "window_services.h"
 #include "test_records.h"
+#include "window_services.h"
 
 #include <QAbstractButton>
 #include <QAction>
