@@ -148,39 +148,23 @@ QString outputTypeRefill(bool resolutionHasC, bool showSDI) {
 
 std::optional<QString> sourceByChannel(QSqlDatabase& conn, SourceList which, int channel,
                                        bool showSDI) {
+    const QString sql = QStringLiteral("Select Source From ProgramSource where Channel = ? and ") +
+                        availColumn(which) + QStringLiteral(" = true and ") + modelColumn(showSDI) +
+                        QStringLiteral(" = true");
     QSqlQuery q(conn);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("Select Source From ProgramSource where Channel = ? and ") +
-                   availColumn(which) + QStringLiteral(" = true and ") + modelColumn(showSDI) +
-                   QStringLiteral(" = true")))
-        ParameterDb::raise(q);
-    q.addBindValue(channel);
-    if (!q.exec())
-        ParameterDb::raise(q);
-    if (!q.next()) {
-        if (q.lastError().isValid())
-            ParameterDb::raise(q);
+    if (!ParameterDb::firstRow(q, sql, channel))
         return std::nullopt;
-    }
     return fieldText(q.value(0));
 }
 
 std::optional<ProgramSourceRow> sourceByName(QSqlDatabase& conn, SourceList which,
                                              const QString& source, bool showSDI) {
+    const QString sql = QStringLiteral("Select Source, Channel, Type From ProgramSource where ") +
+                        availColumn(which) + QStringLiteral(" = true and ") + modelColumn(showSDI) +
+                        QStringLiteral(" = true and Source = ?");
     QSqlQuery q(conn);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("Select Source, Channel, Type From ProgramSource where ") +
-                   availColumn(which) + QStringLiteral(" = true and ") + modelColumn(showSDI) +
-                   QStringLiteral(" = true and Source = ?")))
-        ParameterDb::raise(q);
-    q.addBindValue(source);
-    if (!q.exec())
-        ParameterDb::raise(q);
-    if (!q.next()) {
-        if (q.lastError().isValid())
-            ParameterDb::raise(q);
+    if (!ParameterDb::firstRow(q, sql, source))
         return std::nullopt;
-    }
     ProgramSourceRow row;
     row.Source = fieldText(q.value(0));
     row.Channel = DbValue::toInt<int16_t>(q.value(1));
@@ -190,18 +174,12 @@ std::optional<ProgramSourceRow> sourceByName(QSqlDatabase& conn, SourceList whic
 
 std::optional<FunctionAliases> functionAliases(QSqlDatabase& conn, const QString& name) {
     QSqlQuery q(conn);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral(
-            "Select AlternateName, AlternateDefault From CustomFunctions where Name = ?")))
-        ParameterDb::raise(q);
-    q.addBindValue(name);
-    if (!q.exec())
-        ParameterDb::raise(q);
-    if (!q.next()) {
-        if (q.lastError().isValid())
-            ParameterDb::raise(q);
+    if (!ParameterDb::firstRow(
+            q,
+            QStringLiteral(
+                "Select AlternateName, AlternateDefault From CustomFunctions where Name = ?"),
+            name))
         return std::nullopt;
-    }
     return FunctionAliases{DbValue::trimBlanks(fieldText(q.value(0))),
                            DbValue::trimBlanks(fieldText(q.value(1)))};
 }

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
+#include <QVariant>
 
 // The built-in copies live in a static library: their registration must be pulled in by name.
 static void ensureResources() {
@@ -100,6 +101,20 @@ void raise(const QSqlQuery& query) {
     const QString text = query.lastError().text().trimmed();
     throw ScalerError(Err::DatabaseFailure,
                       text.isEmpty() ? QStringLiteral("Database query failed") : text);
+}
+
+bool firstRow(QSqlQuery& query, const QString& sql, const QVariant& value) {
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        raise(query);
+    query.addBindValue(value);
+    if (!query.exec())
+        raise(query);
+    if (query.next())
+        return true;
+    if (query.lastError().isValid())
+        raise(query);
+    return false;
 }
 
 void runScript(QSqlDatabase& db, const QString& script) {

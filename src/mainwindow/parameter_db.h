@@ -66,4 +66,9 @@ QString asideName(const QString& path);
 // Raises ScalerError(Err::DatabaseFailure) with the driver's text for a failed query.
 [[noreturn]] void raise(const class QSqlQuery& query);
 
+// Runs `sql` on `query`'s connection with `value` bound to its one placeholder and moves to the
+// first row: true when there is one, false when there is none. A statement that cannot be
+// prepared or run, or a failure while reading, raises as raise() does.
+bool firstRow(class QSqlQuery& query, const QString& sql, const class QVariant& value);
+
 } // namespace ParameterDb

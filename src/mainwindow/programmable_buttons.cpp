@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -40,17 +39,11 @@ void Main_SetupButton(int16_t index, const QString& functionName, const QString&
     qint64 rowid = 0;
     if (!step([&] {
             QSqlQuery q(conn);
-            q.setForwardOnly(true);
-            if (!q.prepare(QStringLiteral("SELECT rowid, * FROM CustomFunctions WHERE Name = ?")))
-                ParameterDb::raise(q);
-            q.addBindValue(functionName);
-            if (!q.exec())
-                ParameterDb::raise(q);
-            if (q.next()) {
+            if (ParameterDb::firstRow(
+                    q, QStringLiteral("SELECT rowid, * FROM CustomFunctions WHERE Name = ?"),
+                    functionName)) {
                 rowid = q.value(0).toLongLong();
                 row = q.record();
-            } else if (q.lastError().isValid()) {
-                ParameterDb::raise(q);
             }
         }))
         return;
@@ -116,22 +109,12 @@ void Main_SetupButton(int16_t index, const QString& functionName, const QString&
                     return;
                 }
                 QSqlQuery q(conn);
-                q.setForwardOnly(true);
-                if (!q.prepare(QStringLiteral("SELECT Channel FROM ProgramSource WHERE Source = ? "
-                                              "AND ") +
-                               (ctx.state.Settings.ShowSDI ? QStringLiteral("AvailSDI")
-                                                           : QStringLiteral("AvailNOTSDI")) +
-                               QStringLiteral(" = true")))
-                    ParameterDb::raise(q);
-                q.addBindValue(linkText);
-                if (!q.exec())
-                    ParameterDb::raise(q);
-                if (q.next())
-                    b.Value = toInt<int16_t>(q.value(0));
-                else if (q.lastError().isValid())
-                    ParameterDb::raise(q);
-                else
-                    b.Value = 0;
+                const QString sql =
+                    QStringLiteral("SELECT Channel FROM ProgramSource WHERE Source = ? AND ") +
+                    (ctx.state.Settings.ShowSDI ? QStringLiteral("AvailSDI")
+                                                : QStringLiteral("AvailNOTSDI")) +
+                    QStringLiteral(" = true");
+                b.Value = ParameterDb::firstRow(q, sql, linkText) ? toInt<int16_t>(q.value(0)) : 0;
             }))
             return;
 

@@ -506,51 +506,42 @@ void frm_resCreateEdit::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void frm_resCreateEdit::mnu_scaler_program_Click() {
-    const QString vmg = QStringLiteral("Video Mode Generator");
-    if (m_ctx.state.ResolutionArray.size() <= 1) {
-        m_ctx.prompter.message(vmg, QStringLiteral("No Resolution data to program"));
-        return;
-    }
+bool frm_resCreateEdit::runTransfer(const QString& caption, bool (*transfer)(AppContext&, QWidget*),
+                                    const QString& doneText) {
     setTransferRunning(true);
     m_ctx.link.CloseLink();
     if (!m_ctx.link.OpenLink(m_ctx.state.CurrentLink.CommsActiveChannel)) {
         setTransferRunning(false);
         m_ctx.prompter.message(QStringLiteral("Serial port error"),
                                QStringLiteral("Couldn't open serial port"), PromptIcon::Warning);
-        return;
+        return false;
     }
     frm_progress& progress = m_progress.window();
     progress.Show(this);
-    progress.setCaption(QStringLiteral("Programming Resolutions"));
-    const bool programmed = Resolution_Program(m_ctx, &progress);
+    progress.setCaption(caption);
+    const bool done = transfer(m_ctx, &progress);
     setTransferRunning(false);
-    if (programmed)
-        m_ctx.prompter.message(vmg, QStringLiteral("Resolutions programmed"));
+    if (done)
+        m_ctx.prompter.message(QStringLiteral("Video Mode Generator"), doneText);
     m_ctx.link.CloseLink();
     progress.Unload();
+    return true;
+}
+
+void frm_resCreateEdit::mnu_scaler_program_Click() {
+    if (m_ctx.state.ResolutionArray.size() <= 1) {
+        m_ctx.prompter.message(QStringLiteral("Video Mode Generator"),
+                               QStringLiteral("No Resolution data to program"));
+        return;
+    }
+    runTransfer(QStringLiteral("Programming Resolutions"), &Resolution_Program,
+                QStringLiteral("Resolutions programmed"));
 }
 
 void frm_resCreateEdit::mnu_scaler_read_Click() {
-    setTransferRunning(true);
-    m_ctx.link.CloseLink();
-    if (!m_ctx.link.OpenLink(m_ctx.state.CurrentLink.CommsActiveChannel)) {
-        setTransferRunning(false);
-        m_ctx.prompter.message(QStringLiteral("Serial port error"),
-                               QStringLiteral("Couldn't open serial port"), PromptIcon::Warning);
-        return;
-    }
-    frm_progress& progress = m_progress.window();
-    progress.Show(this);
-    progress.setCaption(QStringLiteral("Reading Resolutions"));
-    const bool read = Resolution_Read(m_ctx, &progress);
-    setTransferRunning(false);
-    if (read)
-        m_ctx.prompter.message(QStringLiteral("Video Mode Generator"),
-                               QStringLiteral("Resolution information read"));
-    m_ctx.link.CloseLink();
-    progress.Unload();
-    Resolution_table_refresh();
+    if (runTransfer(QStringLiteral("Reading Resolutions"), &Resolution_Read,
+                    QStringLiteral("Resolution information read")))
+        Resolution_table_refresh();
 }
 
 void frm_resCreateEdit::mnu_about_guide_Click() {

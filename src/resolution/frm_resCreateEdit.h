@@ -112,6 +112,11 @@ private:
     bool writeEntry(ResolutionRecord& e, const QString& procedure);
     void gridContextMenu(const QPoint& pos);
     void setTransferRunning(bool running);
+    // One table transfer on a link opened afresh, with the progress window up under `caption`
+    // and the window held open; `doneText` is shown when the transfer succeeds. False when the
+    // link did not open (the operator is told).
+    bool runTransfer(const QString& caption, bool (*transfer)(AppContext&, QWidget*),
+                     const QString& doneText);
 
     AppContext& m_ctx;
     ResolutionEditorModel m_model;

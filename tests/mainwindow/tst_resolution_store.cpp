@@ -2,6 +2,7 @@
 
 #include "db_test_support.h"
 #include "resolution_store.h"
+#include "test_records.h"
 
 #include <QTest>
 
@@ -31,21 +32,10 @@ QString insertRow(const QString& values) {
            values + ")";
 }
 
-ResolutionRecord entry(const QString& name, int16_t htotal) {
-    ResolutionRecord r;
-    r.Name = name;
-    r.Flags = "R";
-    r.HWidth = 800;
-    r.VHeight = 600;
-    r.HFreq = 37878.79;
+// An 800 x 600 entry at 60 Hz with the horizontal total `htotal`.
+ResolutionRecord svga(const char* name, int htotal) {
+    ResolutionRecord r = entry(name, 800, 600, 37878.79, htotal, 628, 128, 4, 88, 23, "PP");
     r.VFreq = 60;
-    r.HTotal = htotal;
-    r.VTotal = 628;
-    r.HSync = 128;
-    r.VSync = 4;
-    r.HPos = 88;
-    r.VPos = 23;
-    r.Sync = "PP";
     return r;
 }
 
@@ -161,7 +151,7 @@ void TestResolutionStore::moreRowsThanEntriesReportedOnce() {
 
 void TestResolutionStore::emptyTableKeepsArray() {
     DbTestContext t(DbTestContext::SchemaOnly);
-    t.ctx.state.ResolutionArray = {ResolutionRecord{}, entry("kept", 1056)};
+    t.ctx.state.ResolutionArray = {ResolutionRecord{}, svga("kept", 1056)};
     Main_ResDBtoResArray(t.db, t.ctx);
     QCOMPARE(t.ctx.state.ResolutionArray.size(), size_t(2));
     QCOMPARE(t.ctx.state.ResolutionArray[1].Name, QString("kept"));
@@ -174,8 +164,8 @@ void TestResolutionStore::emptyTableKeepsArray() {
 
 void TestResolutionStore::entriesWithoutTotalAreLeftOut() {
     DbTestContext t(DbTestContext::SchemaOnly);
-    t.ctx.state.ResolutionArray = {ResolutionRecord{}, entry("one", 1056), entry("two", 0),
-                                   entry("three", 1056)};
+    t.ctx.state.ResolutionArray = {ResolutionRecord{}, svga("one", 1056), svga("two", 0),
+                                   svga("three", 1056)};
     QVERIFY(Main_ResArraytoResDB(t.db, false, t.ctx));
     QCOMPARE(t.column("SELECT INumber || ' ' || Name FROM Resolution ORDER BY INumber"),
              (QStringList{"1 one", "3 three"}));
@@ -256,8 +246,8 @@ void TestResolutionStore::failedRewriteKeepsTable() {
         QVERIFY(t.exec("CREATE TRIGGER refuse BEFORE INSERT ON Resolution WHEN NEW.Name = 'bad' "
                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     }
-    t.ctx.state.ResolutionArray = {ResolutionRecord{}, entry("good 1", 1056), entry("good 2", 1056),
-                                   entry("bad", 1056), entry("good 3", 1056)};
+    t.ctx.state.ResolutionArray = {ResolutionRecord{}, svga("good 1", 1056), svga("good 2", 1056),
+                                   svga("bad", 1056), svga("good 3", 1056)};
     const ResolutionArrayType array = t.ctx.state.ResolutionArray;
     t.prompter.answer(PromptAnswer::Yes); // even "continue" must not leave a half table
     QVERIFY(!Main_ResArraytoResDB(t.db, true, t.ctx));

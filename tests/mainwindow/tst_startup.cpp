@@ -14,6 +14,7 @@
 #include "scaler_link.h"
 #include "scaler_sim.h"
 #include "startup.h"
+#include "startup_rig.h"
 #include "terminator.h"
 
 #include "ButtonStrip.h"
@@ -77,36 +78,6 @@ const QString kStartupError = QStringLiteral(
     "\r\nthe Read function to read your default scaler settings.\r\nThen use Save to create the "
     "default.q5s file");
 
-// A program instance: its own state, prompts and program folder, linked to `port` on loopback.
-struct Instance {
-    QTemporaryDir folder;
-    ScriptedPrompter prompter;
-    RecordingTerminator terminator;
-    AppContext ctx{prompter, terminator};
-    Startup startup{ctx};
-
-    explicit Instance(quint16 port) {
-        ctx.link.timings() = LinkTimings::patient();
-        ctx.state.ProgramFolder = folder.path() + QLatin1Char('/');
-        QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
-                    ConfigStore::Application);
-        s.clear();
-        s.beginGroup(ConfigStore::ProgramSection);
-        s.setValue(QStringLiteral("Comms Type"), QStringLiteral("0"));
-        s.setValue(QStringLiteral("EthernetAddress"), QStringLiteral("127.0.0.1"));
-        s.setValue(QStringLiteral("Ethernet Port"), QString::number(port));
-        s.setValue(QStringLiteral("NagScreen"), QStringLiteral("1"));
-        s.endGroup();
-        s.sync();
-    }
-    frm_Main* window() const { return startup.mainWindow(); }
-    // Runs Main and waits until the splash window's start-up has shown the main window.
-    bool start() {
-        if (!startup.Main())
-            return false;
-        return QTest::qWaitFor([this] { return window() && window()->isVisible(); }, 20000);
-    }
-};
 } // namespace
 
 void TestStartup::initTestCase() {
@@ -125,7 +96,7 @@ void TestStartup::startsAgainstSimulator() {
     QVERIFY(sim.listenTcp(0));
     sim.setValue(136, 0, 469);
     sim.setValue(137, 0, 525);
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     app.prompter.answer(PromptAnswer::Ok); // "Startup error": there is no default.q5s yet
     // The timers start inside start(): the first poll comes at least 700 ms after the clock
     // started before it, from the poll timer running at its one-second start. The first status
@@ -191,7 +162,7 @@ void TestStartup::silentScalerStartsOffline() {
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
     sim.setFault(q5sim::Fault::Silent);
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     app.ctx.link.timings().answerMs = 100;
     app.prompter.answer(PromptAnswer::Ok); // "Startup error"
     app.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
@@ -226,7 +197,7 @@ void TestStartup::silentScalerStartsOffline() {
 void TestStartup::loadedDefaultSetupShowsNoBox() {
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     QString asked;
     app.startup.setSetupLoader([&](frm_Main&, const QString& file, int items) {
         asked = file;
@@ -242,7 +213,7 @@ void TestStartup::loadedDefaultSetupShowsNoBox() {
 void TestStartup::secondStartIsRefused() {
     QTemporaryDir lockFolder;
     const quint16 closed = q5sim::ScalerSim::closedTcpPort();
-    auto first = std::make_unique<Instance>(closed);
+    auto first = std::make_unique<StartupRig>(closed);
     first->startup.setLockFolder(lockFolder.path());
     QVERIFY(first->startup.Main());
     // Showing a splash window lets events run: on a busy machine its first tick may already
@@ -252,7 +223,7 @@ void TestStartup::secondStartIsRefused() {
     QVERIFY(first->startup.splash() || first->startup.mainWindow());
     const size_t firstAsked = first->prompter.asked().size();
 
-    Instance second(closed);
+    StartupRig second(closed);
     second.startup.setLockFolder(lockFolder.path());
     QVERIFY(!second.startup.Main());
     QCOMPARE(second.prompter.asked().size(), size_t(1));
@@ -266,13 +237,13 @@ void TestStartup::secondStartIsRefused() {
     // The first instance is untouched and keeps the lock.
     QVERIFY(first->startup.splash() || first->startup.mainWindow());
     QCOMPARE(first->prompter.asked().size(), firstAsked);
-    Instance third(closed);
+    StartupRig third(closed);
     third.startup.setLockFolder(lockFolder.path());
     QVERIFY(!third.startup.Main());
 
     // Once the first has ended, its lock file left behind, the next start goes ahead.
     first.reset();
-    Instance fourth(closed);
+    StartupRig fourth(closed);
     fourth.startup.setLockFolder(lockFolder.path());
     QVERIFY(fourth.startup.Main());
     if (fourth.startup.splash())
@@ -288,7 +259,7 @@ void TestStartup::secondStartIsRefused() {
 void TestStartup::stopDuringStartupEndsIt() {
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     bool stopped = false;
     app.startup.setSetupLoader([&](frm_Main& window, const QString&, int) {
         window.close();
@@ -311,7 +282,7 @@ void TestStartup::stopDuringStartupEndsIt() {
 void TestStartup::keyBeforeFirstTickStartsOnce() {
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     app.prompter.answer(PromptAnswer::Ok); // "Startup error"
     QVERIFY(app.startup.Main());
     QTest::keyClick(app.startup.splash(), Qt::Key_A);
@@ -327,7 +298,7 @@ void TestStartup::startsOncePaintedWithoutWaitingForTheTick() {
     // The splash window's timer never ticks here: its paint alone starts the start-up.
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     app.prompter.answer(PromptAnswer::Ok); // "Startup error"
     QVERIFY(app.startup.Main());
     app.startup.splash()->Tmr_splash_close()->stop();
@@ -343,7 +314,7 @@ void TestStartup::startsOncePaintedWithoutWaitingForTheTick() {
 void TestStartup::pollTickWhileTheLinkOpensReadsNothing() {
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     app.prompter.answer(PromptAnswer::Ok); // "Startup error"
     app.startup.setMainWindowReady(
         [](frm_Main& w) { w.tmr_readvariablesettings()->setInterval(0); });
@@ -362,7 +333,7 @@ void TestStartup::pollTickWhileTheLinkOpensReadsNothing() {
 void TestStartup::windowIsPaintedBeforeTheLinkOpens() {
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     app.prompter.answer(PromptAnswer::Ok); // "Startup error"
     // Watches the main window's paints from its creation; notes whether it had been painted when
     // the first frame went out.
@@ -416,7 +387,7 @@ void TestStartup::withoutSetupReadsBeforeAnyResync() {
     QVERIFY(sim.listenTcp(0));
     setScalerOwn(sim);
     sim.setValue(130, 0, 4);
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     app.startup.setMainWindowReady([&app](frm_Main& w) { installPages(w, app.ctx); });
     app.prompter.answer(PromptAnswer::Ok); // "Startup error"
     QVERIFY(app.start());
@@ -441,7 +412,7 @@ void TestStartup::offlineStartReadsWhenBroughtOnline() {
     QVERIFY(sim.listenTcp(0));
     setScalerOwn(sim);
     sim.setFault(q5sim::Fault::Silent, 1); // the start-up's version read
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     // One second for the silent read; the answered ones come well within it.
     app.ctx.link.timings().answerMs = 1000;
     app.startup.setMainWindowReady([&app](frm_Main& w) { installPages(w, app.ctx); });
@@ -496,7 +467,7 @@ void TestStartup::firstStartStripNamesTheChosenFunctions() {
     QVERIFY(sim.listenTcp(0));
     for (int b = 0; b < 10; ++b)
         sim.setValue(170, b, functions[b]);
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     app.startup.setMainWindowReady([&app](frm_Main& w) { installPages(w, app.ctx); });
     app.prompter.answer(PromptAnswer::Ok); // "Startup error"
     QVERIFY(app.start());
@@ -528,7 +499,7 @@ void TestStartup::firstStartStripNamesTheChosenFunctions() {
 void TestStartup::unitCountReadAsTheStoreReadsIt() {
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     {
         QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
                     ConfigStore::Application);
@@ -563,7 +534,7 @@ void TestStartup::damagedDatabase() {
     QFETCH(bool, rebuild);
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     const QString path = app.folder.filePath(QStringLiteral("scaler2004.db"));
     if (kind == 2) {
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inner")));
@@ -622,7 +593,7 @@ void TestStartup::shutdownReportsDatabaseNeverOpened() {
         QStringLiteral("An Error Occured in the application\r\nAttempt to continue?");
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
-    Instance app(sim.tcpPort());
+    StartupRig app(sim.tcpPort());
     // A file stands where the program folder should be: neither the folder nor the database in
     // it can be made, so the database cannot be opened.
     const QString blocker = app.folder.filePath(QStringLiteral("blocked"));

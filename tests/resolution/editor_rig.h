@@ -7,6 +7,7 @@
 #include "install_resolution.h"
 #include "main_window_rig.h"
 #include "sim_link.h"
+#include "test_records.h"
 #include "timing_text.h"
 #include "window_services.h"
 
@@ -28,25 +29,6 @@
 #include <limits>
 
 using Box = DetailedBox;
-
-inline ResolutionRecord entry(const char* name, int w, int h, double hfreq, int htotal, int vtotal,
-                              int hsync, int vsync, int hpos, int vpos, const char* sync,
-                              const char* flags = "R") {
-    ResolutionRecord r;
-    r.Name = QString::fromLatin1(name);
-    r.HWidth = int16_t(w);
-    r.VHeight = int16_t(h);
-    r.HFreq = hfreq;
-    r.HTotal = int16_t(htotal);
-    r.VTotal = int16_t(vtotal);
-    r.HSync = int16_t(hsync);
-    r.VSync = int16_t(vsync);
-    r.HPos = int16_t(hpos);
-    r.VPos = int16_t(vpos);
-    r.Sync = QString::fromLatin1(sync);
-    r.Flags = QString::fromLatin1(flags);
-    return r;
-}
 
 struct Editor {
     SimRig rig;

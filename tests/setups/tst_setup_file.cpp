@@ -3,6 +3,7 @@
 // sections share, save-load-save round trips, and every kind of damaged file refused.
 
 #include "setup_file.h"
+#include "test_records.h"
 
 #include <QFile>
 #include <QTest>
@@ -182,21 +183,9 @@ void TestSetupFile::elementLayouts_data() {
     QTest::newRow("button never assigned: zero texts")
         << encodeButton(ButtonDef{}) << QByteArray(48, '\0');
 
-    ResolutionRecord r;
+    ResolutionRecord r = entry("640x480", 640, 480, 31469.0, 800, 525, 96, 2, 48, 33, "NN");
     r.INumber = 1;
-    r.Name = QStringLiteral("640x480");
-    r.Flags = QStringLiteral("R");
-    r.HWidth = 640;
-    r.VHeight = 480;
-    r.HFreq = 31469.0;
     r.VFreq = 60;
-    r.HTotal = 800;
-    r.VTotal = 525;
-    r.HSync = 96;
-    r.VSync = 2;
-    r.HPos = 48;
-    r.VPos = 33;
-    r.Sync = QStringLiteral("NN");
     QTest::newRow("resolution entry, 50 bytes")
         << encodeResolution(r)
         << hex("0000 01000000 0700 36343078343830 0100 52 8002 e001 0000000040bbde40"

@@ -12,6 +12,7 @@
 #include "setup_file.h"
 #include "setup_files.h"
 #include "startup.h"
+#include "startup_rig.h"
 #include "terminator.h"
 
 #include <QDir>
@@ -553,36 +554,19 @@ void TestSetupFiles::misfittingElementReportedOnce() {
 void TestSetupFiles::startupLoadsDefaultSetup() {
     q5sim::ScalerSim sim;
     QVERIFY(sim.listenTcp(0));
-    QTemporaryDir folder;
-    ScriptedPrompter prompter;
-    RecordingTerminator terminator;
-    AppContext ctx{prompter, terminator};
-    ctx.link.timings() = LinkTimings::patient();
-    ctx.state.ProgramFolder = folder.path() + QLatin1Char('/');
-    {
-        QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
-                    ConfigStore::Application);
-        s.clear();
-        s.beginGroup(ConfigStore::ProgramSection);
-        s.setValue(QStringLiteral("Comms Type"), QStringLiteral("0"));
-        s.setValue(QStringLiteral("EthernetAddress"), QStringLiteral("127.0.0.1"));
-        s.setValue(QStringLiteral("Ethernet Port"), QString::number(sim.tcpPort()));
-        s.setValue(QStringLiteral("NagScreen"), QStringLiteral("1"));
-    }
+    StartupRig app(sim.tcpPort());
+    AppContext& ctx = app.ctx;
     writeFile(ctx.state.ProgramFolder + QStringLiteral("default.q5s"),
               settingsOnlyFile(ItemSettings | ItemResolution));
-    Startup startup(ctx);
-    installStartupSetupLoader(startup, ctx);
-    QVERIFY(startup.Main());
-    QVERIFY(QTest::qWaitFor(
-        [&] { return startup.mainWindow() && startup.mainWindow()->isVisible(); }, 20000));
+    installStartupSetupLoader(app.startup, ctx);
+    QVERIFY(app.start());
     // No "Startup error" box; the file's settings and buttons are in the tables.
-    for (const PromptRequest& p : prompter.asked())
+    for (const PromptRequest& p : app.prompter.asked())
         QVERIFY2(p.title != QStringLiteral("Startup error"), qPrintable(p.text));
     QCOMPARE(ctx.state.ButtonDefs[3].captionText(), QStringLiteral("From file"));
     QCOMPARE(ctx.state.Settings.LastSetupPath,
              ctx.state.ProgramFolder + QStringLiteral("default.q5s"));
-    startup.mainWindow()->close();
+    app.window()->close();
 }
 
 QTEST_MAIN(TestSetupFiles)

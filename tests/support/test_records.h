@@ -18,40 +18,34 @@ inline PresetRecord preset(std::initializer_list<std::pair<int, int>> entries) {
     return r;
 }
 
+// A resolution entry with every timing field given (INumber, Mode and VFreq stay 0).
+inline ResolutionRecord entry(const char* name, int w, int h, double hfreq, int htotal, int vtotal,
+                              int hsync, int vsync, int hpos, int vpos, const char* sync,
+                              const char* flags = "R") {
+    ResolutionRecord r;
+    r.Name = QString::fromLatin1(name);
+    r.HWidth = int16_t(w);
+    r.VHeight = int16_t(h);
+    r.HFreq = hfreq;
+    r.HTotal = int16_t(htotal);
+    r.VTotal = int16_t(vtotal);
+    r.HSync = int16_t(hsync);
+    r.VSync = int16_t(vsync);
+    r.HPos = int16_t(hpos);
+    r.VPos = int16_t(vpos);
+    r.Sync = QString::fromLatin1(sync);
+    r.Flags = QString::fromLatin1(flags);
+    return r;
+}
+
 // The 640 x 480 entry of the shipped table.
 inline ResolutionRecord vga() {
-    ResolutionRecord r;
-    r.Name = QStringLiteral("640x480");
-    r.Flags = QStringLiteral("R");
-    r.HWidth = 640;
-    r.VHeight = 480;
-    r.HFreq = 31468.75;
-    r.HTotal = 800;
-    r.VTotal = 525;
-    r.HSync = 96;
-    r.VSync = 2;
-    r.HPos = 48;
-    r.VPos = 33;
-    r.Sync = QStringLiteral("NN");
-    return r;
+    return entry("640x480", 640, 480, 31468.75, 800, 525, 96, 2, 48, 33, "NN");
 }
 
 // An entry that differs from others in its name, flags, frequency, totals and size; its sync
 // widths (40, 3), positions (24, 11) and polarities ("PN") are the same in every one.
 inline ResolutionRecord timingEntry(const char* name, const char* flags, double hfreq, int htotal,
                                     int vtotal, int hwidth, int vheight) {
-    ResolutionRecord e;
-    e.Name = QString::fromLatin1(name);
-    e.Flags = QString::fromLatin1(flags);
-    e.HFreq = hfreq;
-    e.HTotal = int16_t(htotal);
-    e.VTotal = int16_t(vtotal);
-    e.HSync = 40;
-    e.VSync = 3;
-    e.HWidth = int16_t(hwidth);
-    e.VHeight = int16_t(vheight);
-    e.HPos = 24;
-    e.VPos = 11;
-    e.Sync = QStringLiteral("PN");
-    return e;
+    return entry(name, hwidth, vheight, hfreq, htotal, vtotal, 40, 3, 24, 11, "PN", flags);
 }

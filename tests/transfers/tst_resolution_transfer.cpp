@@ -37,25 +37,6 @@ ResolutionArrayType sampleTable() {
     return t;
 }
 
-ResolutionRecord record(const char* name, const char* flags, double hfreq, int vtotal,
-                        const char* sync, int htotal, int hsync, int vsync, int hwidth, int vheight,
-                        int hpos, int vpos) {
-    ResolutionRecord e;
-    e.Name = QString::fromLatin1(name);
-    e.Flags = QString::fromLatin1(flags);
-    e.HFreq = hfreq;
-    e.VTotal = int16_t(vtotal);
-    e.Sync = QString::fromLatin1(sync);
-    e.HTotal = int16_t(htotal);
-    e.HSync = int16_t(hsync);
-    e.VSync = int16_t(vsync);
-    e.HWidth = int16_t(hwidth);
-    e.VHeight = int16_t(vheight);
-    e.HPos = int16_t(hpos);
-    e.VPos = int16_t(vpos);
-    return e;
-}
-
 } // namespace
 
 class TestResolutionTransfer : public QObject {
@@ -148,10 +129,9 @@ void TestResolutionTransfer::programmedTableReadsBackEqual() {
     // Not carried: Mode, INumber, VFreq. Names lose their outer blanks and are cut to 24; flags
     // come back in the order R, Y, C, I, U from the letters that set bits; HFreq in whole hertz.
     const ResolutionRecord expected[3] = {
-        record("640x480", "R", 31469, 525, "NN", 800, 96, 2, 640, 480, 48, 33),
-        record("1920 x 1080i 30Hz______U", "RCI", 67500, 1125, "PN", 2200, 96, 2, 1920, 540, 48,
-               33),
-        record("spaced name longer tha", "YU", 31469, 525, "NP", 800, 96, 2, 640, 480, 32767, 33),
+        entry("640x480", 640, 480, 31469, 800, 525, 96, 2, 48, 33, "NN", "R"),
+        entry("1920 x 1080i 30Hz______U", 1920, 540, 67500, 2200, 1125, 96, 2, 48, 33, "PN", "RCI"),
+        entry("spaced name longer tha", 640, 480, 31469, 800, 525, 96, 2, 32767, 33, "NP", "YU"),
     };
     for (size_t i = 1; i < 4; ++i) {
         QCOMPARE(back[i].Name, expected[i - 1].Name);
