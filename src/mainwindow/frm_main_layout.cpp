@@ -143,11 +143,10 @@ zetSlider* frm_Main::slider(const char* name, int index) {
 }
 
 QComboBox* frm_Main::list(const char* name, int index) {
-    auto* c = new QComboBox;
+    auto* c = new MainList;
     registerControl(c, controlObjectName(name, index));
     if (const ControlDef* d = findControl(name, index); d && d->bound)
         c->setProperty("Tag", QString::number(d->dataType));
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c->setMinimumContentsLength(10);
     const QString ev = QString::fromLatin1(name) + QStringLiteral("_Click");
     connect(c, &QComboBox::currentIndexChanged, this, [this, ev, index] { raise(ev, index); });

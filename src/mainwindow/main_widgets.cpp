@@ -1,9 +1,14 @@
 #include "main_widgets.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
+#include <cmath>
 
 FlipPicture::FlipPicture(Variant v, QWidget* parent) : QWidget(parent), m_variant(v) {
     setFixedSize(36, 36);
@@ -139,4 +144,35 @@ QPixmap topOptionPicture(int entry, QSize size) {
     p.setPen(QColor(90, 90, 90));
     p.drawPath(path);
     return pm;
+}
+
+QSize MainList::contentsSize() const {
+    // As QComboBox works out its size for that policy: the characters, the icon and its gap, at
+    // least the placeholder; the text's height or the icon's; then the style's frame and button.
+    const QFontMetrics fm = fontMetrics();
+    const QSize icon = iconSize();
+    QSize sh(minimumContentsLength() * fm.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4,
+             0);
+    if (!placeholderText().isEmpty())
+        sh.setWidth(std::max(sh.width(), fm.boundingRect(placeholderText()).width()));
+    sh.setHeight(std::max(static_cast<int>(std::ceil(QFontMetricsF(fm).height())), 14) + 2);
+    sh.setHeight(std::max(sh.height(), icon.height() + 2));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &opt, sh, this);
+}
+
+void MainList::showPopup() {
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QComboBox::showPopup();
+}
+
+void MainList::changeEvent(QEvent* e) {
+    // Before the drop-down view exists a new font only changes the list's own size and look; the
+    // view takes the font when it is built.
+    if (e->type() == QEvent::FontChange && !findChild<QAbstractItemView*>()) {
+        QWidget::changeEvent(e);
+        return;
+    }
+    QComboBox::changeEvent(e);
 }

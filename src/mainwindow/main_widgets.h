@@ -1,8 +1,9 @@
 #pragma once
 // Small parts of the main window that are plain pictures with a behaviour: the flip pictures,
-// the link state indicator and the pictures of the top option bar.
+// the link state indicator and the pictures of the top option bar; and the main window's lists.
 
 #include <QColor>
+#include <QComboBox>
 #include <QLabel>
 #include <QWidget>
 
@@ -76,3 +77,24 @@ private:
 
 // The pictures of the top option bar: entries 1 to 5 resting, 6 to 10 pressed (index 0 unused).
 QPixmap topOptionPicture(int entry, QSize size);
+
+// A list of the main window: as wide as its minimum contents length in characters and an icon,
+// whatever its items (the size of QComboBox::AdjustToMinimumContentsLengthWithIcon). Setting that
+// policy, or a font change (as when the list is put on its page), builds the list's drop-down
+// view at once, a large part of the main window's start-up over its 27 lists. This list reports
+// the same sizes itself and leaves the view to be built when it first drops down (which gives it
+// the list's font), taking the policy then.
+class MainList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit MainList(QWidget* parent = nullptr) : QComboBox(parent) {}
+    QSize sizeHint() const override { return contentsSize(); }
+    QSize minimumSizeHint() const override { return contentsSize(); }
+    void showPopup() override;
+
+protected:
+    void changeEvent(QEvent* e) override;
+
+private:
+    QSize contentsSize() const;
+};

@@ -6,8 +6,11 @@
 
 #include "Larktab.h"
 #include "cTransPictureBox.h"
+#include "main_widgets.h"
 #include "zetSlider.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 
@@ -19,6 +22,8 @@ private Q_SLOTS:
     void sliderDrawsRailAndThumb();
     void tabCaptionsFitTheirTabs();
     void pageSelectorAndAccessBox();
+    void listsTakeThePolicySizes_data();
+    void listsTakeThePolicySizes();
 };
 
 namespace {
@@ -136,6 +141,53 @@ void TestMainLook::pageSelectorAndAccessBox() {
         }
     }
     QVERIFY(mark);
+}
+
+// A list of the main window has the sizes a QComboBox gets from the policy
+// AdjustToMinimumContentsLengthWithIcon, whatever its items, without that policy being set.
+void TestMainLook::listsTakeThePolicySizes_data() {
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("placeholder");
+    QTest::newRow("empty") << 10 << QStringList() << QString();
+    QTest::newRow("items wider than ten characters")
+        << 10 << QStringList{QStringLiteral("Composite video input"), QStringLiteral("S")}
+        << QString();
+    QTest::newRow("button functions") << 22 << QStringList{QStringLiteral("Preset 1")} << QString();
+    QTest::newRow("placeholder") << 10 << QStringList()
+                                 << QStringLiteral("A placeholder longer than ten characters");
+}
+
+void TestMainLook::listsTakeThePolicySizes() {
+    QFETCH(int, characters);
+    QFETCH(QStringList, items);
+    QFETCH(QString, placeholder);
+    QWidget parent;
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(8.25);
+    parent.setFont(f);
+    // Made without a parent and then put on the window, as the main window's lists are.
+    auto* qt = new QComboBox;
+    qt->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto* ours = new MainList;
+    for (QComboBox* c : {qt, static_cast<QComboBox*>(ours)}) {
+        c->setMinimumContentsLength(characters);
+        c->addItems(items);
+        c->setPlaceholderText(placeholder);
+        c->setParent(&parent);
+    }
+    QCOMPARE(ours->sizeHint(), qt->sizeHint());
+    QCOMPARE(ours->minimumSizeHint(), qt->minimumSizeHint());
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QCOMPARE(ours->sizeHint(), qt->sizeHint());
+    // Its drop-down shows the list's font, as that of a QComboBox does.
+    qt->showPopup();
+    ours->showPopup();
+    QCOMPARE(ours->view()->font(), qt->view()->font());
+    QCOMPARE(ours->view()->font().family(), f.family());
+    ours->hidePopup();
+    qt->hidePopup();
 }
 
 QTEST_MAIN(TestMainLook)
