@@ -2,6 +2,7 @@
 
 #include "control_art.h"
 #include "controls_common.h"
+#include "press_picture.h"
 #include "property_bag.h"
 
 #include <QLabel>
@@ -13,44 +14,26 @@ using Controls::px;
 
 namespace {
 
-// One arrow: a borderless picture box that sizes itself to its picture and reports presses and
-// releases of any mouse button.
-class ArrowPicture : public QWidget {
+// One arrow: a picture box that sizes itself to its picture.
+class ArrowPicture : public Controls::PressPicture {
 public:
-    ArrowPicture(int index, QWidget* parent) : QWidget(parent), m_index(index) {
+    ArrowPicture(int index, QWidget* parent) : PressPicture(index, parent) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         m_idle = ControlArt::arrow(index, false);
         m_pressedImg = ControlArt::arrow(index, true);
         resize(m_idle.size());
     }
-    void setPressedPicture(bool pressed) {
-        m_showsPressed = pressed;
-        update();
-    }
-    bool showsPressed() const { return m_showsPressed; }
-    std::function<void(int)> onPress;
-    std::function<void(int)> onRelease;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Controls::windowColor());
-        p.drawImage(0, 0, m_showsPressed ? m_pressedImg : m_idle);
-    }
-    void mousePressEvent(QMouseEvent*) override {
-        if (onPress)
-            onPress(m_index);
-    }
-    void mouseReleaseEvent(QMouseEvent*) override {
-        if (onRelease)
-            onRelease(m_index);
+        p.drawImage(0, 0, showsPressed() ? m_pressedImg : m_idle);
     }
 
 private:
-    int m_index;
     QImage m_idle;
     QImage m_pressedImg;
-    bool m_showsPressed = false;
 };
 
 QLabel* makeLabel(QWidget* parent, const QString& name) {

@@ -3,6 +3,7 @@
 #include "control_art.h"
 #include "controls_common.h"
 #include "error_control.h"
+#include "press_picture.h"
 #include "property_bag.h"
 
 #include <QLabel>
@@ -28,37 +29,16 @@ const QImage& pressedPicture() {
     return img;
 }
 
-// One button: a square picture box reporting mouse-down and mouse-up (any button).
-class StripButton : public QWidget {
+// One button: a square picture box.
+class StripButton : public Controls::PressPicture {
 public:
-    StripButton(int index, QWidget* parent) : QWidget(parent), m_index(index) {}
-    // Repaints only when the picture changes: the lamps are refreshed every second.
-    void setPressedPicture(bool pressed) {
-        if (pressed == m_pressed)
-            return;
-        m_pressed = pressed;
-        update();
-    }
-    std::function<void(int)> onPress;
-    std::function<void(int)> onRelease;
+    using PressPicture::PressPicture;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.drawImage(rect(), m_pressed ? pressedPicture() : releasedPicture());
+        p.drawImage(rect(), showsPressed() ? pressedPicture() : releasedPicture());
     }
-    void mousePressEvent(QMouseEvent*) override {
-        if (onPress)
-            onPress(m_index);
-    }
-    void mouseReleaseEvent(QMouseEvent*) override {
-        if (onRelease)
-            onRelease(m_index);
-    }
-
-private:
-    int m_index;
-    bool m_pressed = false;
 };
 
 void checkIndex(int index) {
