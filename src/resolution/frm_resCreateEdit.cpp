@@ -321,30 +321,23 @@ void frm_resCreateEdit::Add_resolution() {
 // ---------------------------------------------------------------------------------------------
 // Buttons
 
+bool frm_resCreateEdit::detailedChecked() {
+    m_model.validate_Detailed();
+    m_model.validate_Detailed();
+    m_model.validate_Detailed();
+    return m_model.validate_check() && m_model.calc_detailed_parameters();
+}
+
 void frm_resCreateEdit::cmd_update_Click() {
     // Without a listed entry in the current row there is nothing to update.
     if (currentEntry() < 1)
         return;
-    m_model.validate_Detailed();
-    m_model.validate_Detailed();
-    m_model.validate_Detailed();
-    if (!m_model.validate_check())
-        return;
-    if (!m_model.calc_detailed_parameters())
-        return;
-    if (ask(QStringLiteral("Update resolution table ?")))
+    if (detailedChecked() && ask(QStringLiteral("Update resolution table ?")))
         Update_resolution();
 }
 
 void frm_resCreateEdit::cmd_validate_Click() {
-    m_model.validate_Detailed();
-    m_model.validate_Detailed();
-    m_model.validate_Detailed();
-    if (!m_model.validate_check())
-        return;
-    if (!m_model.calc_detailed_parameters())
-        return;
-    if (ask(QStringLiteral("Add to resolution table ?")))
+    if (detailedChecked() && ask(QStringLiteral("Add to resolution table ?")))
         Add_resolution();
 }
 

@@ -112,6 +112,10 @@ private:
     bool writeEntry(ResolutionRecord& e, const QString& procedure);
     void gridContextMenu(const QPoint& pos);
     void setTransferRunning(bool running);
+    // The detailed tab's three validation passes, its check and the detailed parameters computed
+    // from it, as Update and Add run them before asking; false when the check or the computation
+    // refuses.
+    bool detailedChecked();
     // One table transfer on a link opened afresh, with the progress window up under `caption`
     // and the window held open; `doneText` is shown when the transfer succeeds. False when the
     // link did not open (the operator is told).
