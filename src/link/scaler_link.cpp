@@ -1,5 +1,6 @@
 #include "scaler_link.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -143,22 +144,16 @@ struct ScalerLink::Impl {
     enum class Begins { Line, MaybeRest, InsideLine };
     Begins begins = Begins::Line;
 
-    // The wait in progress: its loop ends when `done` holds or the link is lost. `looping` is
-    // false during the wait's first pass, which ends by itself once its events are handled.
-    QEventLoop* loop = nullptr;
-    const std::function<bool()>* done = nullptr;
-    bool looping = false;
-    QDeadlineTimer deadline; // of the wait in progress
     // The deadline timer of each level of nested waits, made once and kept: waits come one after
     // the other, and a timer made and torn down for each of them costs more than the exchange.
+    // It only wakes the wait when nothing else comes; `expired` tells the wait its time is up.
     struct Level {
         std::unique_ptr<QTimer> timer;
-        QEventLoop* loop = nullptr;
         bool expired = false;
     };
     std::vector<std::unique_ptr<Level>> levels;
-    std::size_t depth = 0;
-    int transfers = 0; // open BlockTransfer scopes
+    std::size_t depth = 0; // waits in progress (a wait may run inside another from an event)
+    int transfers = 0;     // open BlockTransfer scopes
 
     bool isOpen() const {
         if (tcp)
@@ -274,10 +269,12 @@ struct ScalerLink::Impl {
         return at;
     }
 
-    // Runs a local event loop until `cond` holds, the link is lost or `ms` have passed. The
-    // loop's first pass (waiting for the next events and handling them) usually brings the whole
-    // answer; only when it does not does the loop run on. A running loop has to be woken to end,
-    // which costs a round of the event dispatcher; a pass that found the answer needs none.
+    // Handles events until `cond` holds, the link is lost or `ms` have passed: each pass waits for
+    // the next events, handles them and checks again. Nothing has to be woken to end the wait
+    // (ending a running event loop costs the dispatcher another round), and a wait that runs
+    // inside another one (from an event handled meanwhile) leaves the outer one to check its own
+    // condition when it returns. A pass ends at the latest when the deadline timer fires; a peer
+    // that keeps sending cannot hold the wait past its deadline either, as every pass checks it.
     bool waitUntil(const std::function<bool()>& cond, int ms, bool open) {
         if (cond())
             return true;
@@ -289,44 +286,22 @@ struct ScalerLink::Impl {
             level->timer->setSingleShot(true);
             level->timer->setTimerType(Qt::PreciseTimer);
             Level* l = level.get();
-            QObject::connect(l->timer.get(), &QTimer::timeout, [l] {
-                l->expired = true;
-                if (l->loop)
-                    l->loop->quit();
-            });
+            QObject::connect(l->timer.get(), &QTimer::timeout, [l] { l->expired = true; });
             levels.push_back(std::move(level));
         }
         Level& level = *levels[depth];
-        QEventLoop local;
-        QEventLoop* outerLoop = loop;
-        const std::function<bool()>* outerDone = done;
-        const bool outerLooping = looping;
-        const QDeadlineTimer outerDeadline = deadline;
-        loop = &local;
-        done = &cond;
-        looping = false;
-        deadline = QDeadlineTimer(ms, Qt::PreciseTimer);
-        level.loop = &local;
+        QAbstractEventDispatcher* const events = QAbstractEventDispatcher::instance();
+        const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
         level.expired = false;
-        ++depth;
         level.timer->start(ms);
-        local.processEvents(QEventLoop::WaitForMoreEvents);
-        if (!level.expired && !deadline.hasExpired() && dev && isOpen() && !cond()) {
-            looping = true;
-            local.exec();
-        }
-        level.timer->stop();
+        ++depth;
+        bool met = false;
+        while (!(met = cond()) && events && !level.expired && !deadline.hasExpired() && dev &&
+               isOpen())
+            events->processEvents(QEventLoop::WaitForMoreEvents);
         --depth;
-        level.loop = nullptr;
-        loop = outerLoop;
-        done = outerDone;
-        looping = outerLooping;
-        deadline = outerDeadline;
-        // A wait that ran inside another one (from an event handler) may have settled or ended the
-        // outer one meanwhile.
-        if (loop && (!dev || (done && (*done)())))
-            loop->quit();
-        return cond();
+        level.timer->stop();
+        return met;
     }
 };
 
@@ -506,8 +481,6 @@ bool ScalerLink::OpenLink(int channel) {
             markLost(QStringLiteral("The scaler closed the connection"));
             return;
         }
-        if (d->loop && d->looping && (d->deadline.hasExpired() || (d->done && (*d->done)())))
-            d->loop->quit();
     });
     return true;
 }
@@ -563,8 +536,6 @@ void ScalerLink::dropDevice() {
     dev->close();
     dev->deleteLater();
     d->in.clear();
-    if (d->loop)
-        d->loop->quit();
 }
 
 bool ScalerLink::IsOpen() const {

@@ -4,10 +4,10 @@
 // and the bytes they spell are sent; with false the bytes go as they are. Replies and end texts are
 // plain bytes.
 //
-// Every wait runs a local event loop until the reply is complete or the deadline passes, so the
-// window stays alive and a transfer runs at the wire's own speed. Input that arrived before a send
-// (a late answer to an earlier command) is dropped before the next command goes out. A call with
-// an empty text sends nothing and drops nothing: it only listens.
+// Every wait handles the program's events until the reply is complete or the deadline passes, so
+// the window stays alive and a transfer runs at the wire's own speed. Input that arrived before a
+// send (a late answer to an earlier command) is dropped before the next command goes out. A call
+// with an empty text sends nothing and drops nothing: it only listens.
 //
 // Input kept while waiting is bounded (InputLimit bytes, or the count a call asks for when that is
 // more): a peer that floods the line loses its oldest bytes, never the program's memory, and every
