@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QHostAddress>
+#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QTcpSocket>
@@ -161,25 +162,31 @@ struct ScalerLink::Impl {
         return serial && serial->isOpen();
     }
 
-    // What the device holds now (at most kReadChunkLimit bytes of it; the rest raises the next
-    // read notice); a socket is read directly, in as few system calls as may be.
-    QByteArray readAvailable() {
+    // Appends what the device holds now to the input (at most kReadChunkLimit bytes of it; the
+    // rest raises the next read notice) and returns how much came. A socket is read directly into
+    // the input, in as few system calls as may be.
+    qsizetype readIntoInput() {
+        const qsizetype before = in.size();
         if (!tcp) {
             // The port has read what came into its buffer; readAll() would set aside a large
             // block for every call, and the serial line hands over a byte or two at a time.
             const qint64 n = qMin<qint64>(dev->bytesAvailable(), kReadChunkLimit);
-            return n > 0 ? dev->read(n) : QByteArray();
+            if (n > 0) {
+                in.resize(before + n);
+                in.resize(before + qMax<qint64>(0, dev->read(in.data() + before, n)));
+            }
+            return in.size() - before;
         }
-        QByteArray out;
-        char buf[4096];
-        while (out.size() < kReadChunkLimit) {
-            const qint64 n = tcp->read(buf, sizeof buf);
-            if (n > 0)
-                out.append(buf, n);
-            if (n < qint64(sizeof buf))
+        constexpr qsizetype kRoom = 4096;
+        while (in.size() - before < kReadChunkLimit) {
+            const qsizetype at = in.size();
+            in.resize(at + kRoom);
+            const qint64 n = tcp->read(in.data() + at, kRoom);
+            in.resize(at + qMax<qint64>(0, n));
+            if (n < kRoom)
                 break;
         }
-        return out;
+        return in.size() - before;
     }
 
     // Keeps the newest `keep` bytes of the input.
@@ -470,11 +477,15 @@ bool ScalerLink::OpenLink(int channel) {
     connect(d->dev, &QIODevice::readyRead, this, [this] {
         if (!d->dev)
             return;
-        const QByteArray chunk = d->readAvailable();
-        if (!chunk.isEmpty()) {
-            d->in += chunk;
+        if (const qsizetype n = d->readIntoInput(); n > 0) {
+            // The copy for the signal is only made when someone listens.
+            static const QMetaMethod receivedSignal =
+                QMetaMethod::fromSignal(&ScalerLink::received);
+            const QByteArray chunk =
+                isSignalConnected(receivedSignal) ? d->in.right(n) : QByteArray();
             d->bound();
-            Q_EMIT received(chunk);
+            if (!chunk.isEmpty())
+                Q_EMIT received(chunk);
         }
         // A socket finds out that its peer went away when it is read.
         if (d->dev && !IsOpen()) {
@@ -554,9 +565,9 @@ void ScalerLink::FlushInput() {
         if (::ioctl(int(d->serial->handle()), FIONREAD, &pending) == 0 && pending > 0)
             d->serial->waitForReadyRead(0); // read by the handler of readyRead
         if (d->serial)
-            d->in += d->readAvailable();
+            d->readIntoInput();
     } else if (d->tcp && d->tcp->state() == QAbstractSocket::ConnectedState) {
-        d->in += d->readAvailable();
+        d->readIntoInput();
     }
     d->dropStale(d->in.size());
 }
