@@ -1,5 +1,7 @@
 #include "scaler_link.h"
 
+#include "tcp_stream.h"
+
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,11 +11,11 @@
 #include <QMetaMethod>
 #include <QRegularExpression>
 #include <QSerialPort>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,8 +135,8 @@ struct ScalerLink::Impl {
     bool lost = false;  // the link closed under the program (until opened or closed again)
     bool ended = false; // closed for good: nothing is opened or sent any more
 
-    QIODevice* dev = nullptr; // a QSerialPort or a QTcpSocket, owned by the link
-    QTcpSocket* tcp = nullptr;
+    // The device: a TCP connection or a serial port, owned by the link (at most one of them).
+    std::unique_ptr<TcpStream> tcp;
     QSerialPort* serial = nullptr;
     QByteArray in;                           // received and not yet handed to a caller
     qsizetype keep = ScalerLink::InputLimit; // the most of `in` kept during the current wait
@@ -156,35 +158,25 @@ struct ScalerLink::Impl {
     std::size_t depth = 0; // waits in progress (a wait may run inside another from an event)
     int transfers = 0;     // open BlockTransfer scopes
 
-    bool isOpen() const {
-        if (tcp)
-            return tcp->state() == QAbstractSocket::ConnectedState;
-        return serial && serial->isOpen();
-    }
+    bool hasDevice() const { return tcp || serial; }
+    // A TCP connection is open until it is found ended (the link is then lost and drops it).
+    bool isOpen() const { return tcp || (serial && serial->isOpen()); }
 
     // Appends what the device holds now to the input (at most kReadChunkLimit bytes of it; the
-    // rest raises the next read notice) and returns how much came. A socket is read directly into
-    // the input, in as few system calls as may be.
-    qsizetype readIntoInput() {
+    // rest raises the next read notice) and returns how much came. `ended` receives how the
+    // connection ended when reading found it so.
+    qsizetype readIntoInput(QString& ended) {
         const qsizetype before = in.size();
-        if (!tcp) {
+        if (tcp) {
+            tcp->readInto(in, kReadChunkLimit, ended);
+        } else if (serial) {
             // The port has read what came into its buffer; readAll() would set aside a large
             // block for every call, and the serial line hands over a byte or two at a time.
-            const qint64 n = qMin<qint64>(dev->bytesAvailable(), kReadChunkLimit);
+            const qint64 n = qMin<qint64>(serial->bytesAvailable(), kReadChunkLimit);
             if (n > 0) {
                 in.resize(before + n);
-                in.resize(before + qMax<qint64>(0, dev->read(in.data() + before, n)));
+                in.resize(before + qMax<qint64>(0, serial->read(in.data() + before, n)));
             }
-            return in.size() - before;
-        }
-        constexpr qsizetype kRoom = 4096;
-        while (in.size() - before < kReadChunkLimit) {
-            const qsizetype at = in.size();
-            in.resize(at + kRoom);
-            const qint64 n = tcp->read(in.data() + at, kRoom);
-            in.resize(at + qMax<qint64>(0, n));
-            if (n < kRoom)
-                break;
         }
         return in.size() - before;
     }
@@ -303,8 +295,7 @@ struct ScalerLink::Impl {
         level.timer->start(ms);
         ++depth;
         bool met = false;
-        while (!(met = cond()) && events && !level.expired && !deadline.hasExpired() && dev &&
-               isOpen())
+        while (!(met = cond()) && events && !level.expired && !deadline.hasExpired() && isOpen())
             events->processEvents(QEventLoop::WaitForMoreEvents);
         --depth;
         level.timer->stop();
@@ -315,7 +306,7 @@ struct ScalerLink::Impl {
 ScalerLink::ScalerLink(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
 
 ScalerLink::~ScalerLink() {
-    delete d->dev;
+    delete d->serial;
 }
 
 LinkTimings& ScalerLink::timings() {
@@ -394,44 +385,19 @@ bool ScalerLink::OpenLink(int channel) {
                            .arg(cfg->CommsEthPort);
             return false;
         }
-        auto* sock = new QTcpSocket;
-        // Unbuffered: a command goes straight to the socket, and reading drains the socket
-        // itself, so dropping stale input needs no extra wait.
-        sock->connectToHost(*addr, *port, QIODevice::ReadWrite | QIODevice::Unbuffered);
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(sock, &QTcpSocket::connected, &loop, &QEventLoop::quit);
-        connect(sock, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-        timer.start(d->timings.connectMs);
-        if (sock->state() != QAbstractSocket::ConnectedState &&
-            sock->state() != QAbstractSocket::UnconnectedState)
-            loop.exec();
-        if (sock->state() != QAbstractSocket::ConnectedState) {
-            const QString why = sock->error() == QAbstractSocket::UnknownSocketError
-                                    ? QStringLiteral("no answer in time")
-                                    : sock->errorString();
+        QString why;
+        d->tcp = TcpStream::connectTo(*addr, *port, d->timings.connectMs, why);
+        if (!d->tcp) {
             d->error = QStringLiteral("Cannot connect to %1 port %2: %3")
                            .arg(addr->toString())
                            .arg(*port)
                            .arg(why);
-            sock->abort();
-            delete sock;
             return false;
         }
-        sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        d->tcp = sock;
-        d->dev = sock;
-        // A peer that goes away ends any wait at once and puts the link in the lost state (an
-        // unbuffered socket may only find out when it is read: see the read handler).
-        connect(sock, &QTcpSocket::disconnected, this,
-                [this] { markLost(QStringLiteral("The scaler closed the connection")); });
-        connect(sock, &QTcpSocket::errorOccurred, this, [this] {
-            if (d->tcp && d->tcp->state() != QAbstractSocket::ConnectedState)
-                markLost(QStringLiteral("The connection to the scaler was lost: %1")
-                             .arg(d->tcp->errorString()));
-        });
+        // A peer that goes away ends any wait at once and puts the link in the lost state: input
+        // reports it, and so does a command the connection could not take at once.
+        d->tcp->onEvents(
+            this, [this] { takeInput(); }, [this](const QString& why) { markLost(why); });
     } else if (cfg->CommsType == 1) {
         const QString path = d->mapper(cfg->CommsSerPort);
         if (path.isEmpty()) {
@@ -460,7 +426,6 @@ bool ScalerLink::OpenLink(int channel) {
             return false;
         }
         d->serial = port;
-        d->dev = port;
         // A device that goes away (unplugged, or the far end of a terminal closed) shows as a
         // resource error or as a read that finds the line hung up; the port would report the
         // latter again and again.
@@ -469,35 +434,35 @@ bool ScalerLink::OpenLink(int channel) {
                 markLost(
                     QStringLiteral("The serial device was lost: %1").arg(d->serial->errorString()));
         });
+        connect(port, &QSerialPort::readyRead, this, &ScalerLink::takeInput);
     } else {
         d->error = QStringLiteral("Unknown link type %1").arg(cfg->CommsType);
         return false;
     }
-
-    connect(d->dev, &QIODevice::readyRead, this, [this] {
-        if (!d->dev)
-            return;
-        if (const qsizetype n = d->readIntoInput(); n > 0) {
-            // The copy for the signal is only made when someone listens.
-            static const QMetaMethod receivedSignal =
-                QMetaMethod::fromSignal(&ScalerLink::received);
-            const QByteArray chunk =
-                isSignalConnected(receivedSignal) ? d->in.right(n) : QByteArray();
-            d->bound();
-            if (!chunk.isEmpty())
-                Q_EMIT received(chunk);
-        }
-        // A socket finds out that its peer went away when it is read.
-        if (d->dev && !IsOpen()) {
-            markLost(QStringLiteral("The scaler closed the connection"));
-            return;
-        }
-    });
     return true;
 }
 
+// Takes what came into the link's input; a link found closed meanwhile is lost.
+void ScalerLink::takeInput() {
+    if (!d->hasDevice())
+        return;
+    QString ended;
+    if (const qsizetype n = d->readIntoInput(ended); n > 0) {
+        // The copy for the signal is only made when someone listens.
+        static const QMetaMethod receivedSignal = QMetaMethod::fromSignal(&ScalerLink::received);
+        const QByteArray chunk = isSignalConnected(receivedSignal) ? d->in.right(n) : QByteArray();
+        d->bound();
+        if (!chunk.isEmpty())
+            Q_EMIT received(chunk);
+    }
+    if (!ended.isEmpty())
+        markLost(ended);
+    else if (d->hasDevice() && !IsOpen())
+        markLost(QStringLiteral("The scaler closed the connection"));
+}
+
 void ScalerLink::markLost(const QString& reason) {
-    if (!d->dev || d->lost)
+    if (!d->hasDevice() || d->lost)
         return;
     d->lost = true;
     d->error = reason;
@@ -537,24 +502,21 @@ void ScalerLink::CloseLink() {
 
 void ScalerLink::dropDevice() {
     d->begins = Impl::Begins::Line;
-    if (!d->dev)
+    if (!d->hasDevice())
         return;
-    QIODevice* dev = d->dev;
-    d->dev = nullptr;
-    d->tcp = nullptr;
-    d->serial = nullptr;
-    dev->disconnect(this);
-    dev->close();
-    dev->deleteLater();
+    // The device may be the sender of the event being handled: a port is deleted once that is
+    // done, and a TCP stream leaves its notifiers to be deleted so.
+    d->tcp.reset();
+    if (QSerialPort* port = std::exchange(d->serial, nullptr)) {
+        port->disconnect(this);
+        port->close();
+        port->deleteLater();
+    }
     d->in.clear();
 }
 
 bool ScalerLink::IsOpen() const {
-    if (d->tcp)
-        return d->tcp->state() == QAbstractSocket::ConnectedState;
-    if (d->serial)
-        return d->serial->isOpen();
-    return false;
+    return d->isOpen();
 }
 
 void ScalerLink::FlushInput() {
@@ -564,10 +526,15 @@ void ScalerLink::FlushInput() {
         int pending = 0;
         if (::ioctl(int(d->serial->handle()), FIONREAD, &pending) == 0 && pending > 0)
             d->serial->waitForReadyRead(0); // read by the handler of readyRead
-        if (d->serial)
-            d->readIntoInput();
-    } else if (d->tcp && d->tcp->state() == QAbstractSocket::ConnectedState) {
-        d->readIntoInput();
+        if (d->serial) {
+            QString ended;
+            d->readIntoInput(ended);
+        }
+    } else if (d->tcp) {
+        QString ended;
+        d->readIntoInput(ended);
+        if (!ended.isEmpty())
+            markLost(ended);
     }
     d->dropStale(d->in.size());
 }
@@ -578,15 +545,25 @@ bool ScalerLink::sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut
     sentOut = hex ? ScalerLink::HexToText(text) : text;
     if (sentOut.isEmpty())
         return true;
-    if (d->ended || !d->dev)
+    if (d->ended || !d->hasDevice())
         return false;
     if (!IsOpen()) {
         markLost(QStringLiteral("The link to the scaler is no longer open"));
         return false;
     }
     FlushInput();
+    if (d->tcp) {
+        QString ended;
+        if (!d->tcp->write(sentOut.constData(), sentOut.size(), ended)) {
+            markLost(ended);
+            return false;
+        }
+        return true;
+    }
+    if (!d->serial)
+        return false; // found closed while stale input was read
     qsizetype direct = 0;
-    if (d->serial && d->serial->bytesToWrite() == 0) {
+    if (d->serial->bytesToWrite() == 0) {
         // Nothing is queued in the port, so the bytes go to the device at once: queueing them
         // would first arm the port's write notifier, which wakes the event dispatcher and costs
         // it two more rounds after the send. What the device does not take is queued as before.
@@ -595,13 +572,10 @@ bool ScalerLink::sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut
         direct = n > 0 ? qsizetype(n) : 0;
     }
     if (direct < sentOut.size() &&
-        d->dev->write(sentOut.constData() + direct, sentOut.size() - direct) !=
+        d->serial->write(sentOut.constData() + direct, sentOut.size() - direct) !=
             sentOut.size() - direct)
         return false;
-    if (d->tcp)
-        d->tcp->flush();
-    else if (d->serial)
-        d->serial->flush();
+    d->serial->flush();
     return true;
 }
 

@@ -148,6 +148,7 @@ Q_SIGNALS:
     void linkLost(const QString& reason);
 
 private:
+    void takeInput();
     bool sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut);
     void markLost(const QString& reason);
     void dropDevice();
