@@ -220,7 +220,11 @@ void TestFrmProgress::barDrawsChangesAtMostEvery50ms() {
     QVERIFY(!bar->pendingDraw().isActive());
 
     now = 1219; // the last count of a run: shown when its time comes, without another call
-    QCOMPARE(paintsAfter(1000), 3);
+    // Checked before any event is handled: the held drawing is due 1 ms later, and a busy
+    // machine may well let that millisecond pass before the next look.
+    bar->setValue(1000);
+    QCOMPARE(counter.paints, 3);
+    QCOMPARE(bar->text(), QString("5%"));
     QVERIFY(bar->pendingDraw().isActive());
     QVERIFY(bar->pendingDraw().remainingTime() <= 1);
     QTRY_COMPARE_WITH_TIMEOUT(bar->text(), QString("100%"), 20000);
