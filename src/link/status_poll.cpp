@@ -1,6 +1,7 @@
 #include "status_poll.h"
 
 #include "parameter_protocol.h"
+#include "scaler_link.h"
 
 #include <array>
 
@@ -13,11 +14,18 @@ constexpr std::array<std::array<int, 3>, StatusPoll::GroupCount> kGroups = {{
     {DT_DAY, DT_MONTH, DT_YEAR},
 }};
 
-// The hex digits at `from` (counted from 1) of an answer; 0 when they are not a number.
+// The hex digits at `from` (counted from 1) of an answer; 0 when they are not all hex digits (a
+// sign or a space is not one: a garbled field never shows a negative reading).
 int hexField(const QByteArray& answer, int from, int count) {
-    bool ok = false;
-    const int v = answer.mid(from - 1, count).toInt(&ok, 16);
-    return ok ? v : 0;
+    const QByteArray field = answer.mid(from - 1, count);
+    int v = 0;
+    for (const char c : field) {
+        const int d = hexDigitValue(c);
+        if (d < 0)
+            return 0;
+        v = v * 16 + d;
+    }
+    return v;
 }
 
 } // namespace

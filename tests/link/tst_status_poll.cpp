@@ -92,6 +92,16 @@ void TestStatusPoll::answersDecode_data() {
         << QStringLiteral("lines 625, film mode 1, temperature 42, fan 3000, date -3-5, "
                           "failures 0");
 
+    // A sign inside the temperature's or the fan's digits (the checksum counts it as 0) makes
+    // the field no number: it shows 0, never a negative reading.
+    a = everyAnswer();
+    a[205] = "F8000CD1301-A6B\r";
+    a[206] = "F8000CE12-0B818\r";
+    QTest::newRow("a sign among the digits")
+        << a << all
+        << QStringLiteral("frequency 157903, lines 625, film mode 1, hours 1234, temperature 0, "
+                          "fan 0, date 7-3-5, failures 0");
+
     // The date is shown only once its year is usable.
     a = everyAnswer();
     a[211] = "F8000D300000559\r";
