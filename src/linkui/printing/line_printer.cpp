@@ -1,15 +1,17 @@
 #include "line_printer.h"
 
 #include <QFontMetricsF>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include <cmath>
 
-bool printLinesOn(QPrinter& printer, const QStringList& lines, QString& problem) {
+bool printLinesOn(QPagedPaintDevice& paper, const QStringList& lines, QString& problem) {
     QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!painter.begin(&paper)) {
         problem = QStringLiteral("The printer could not start the document");
         return false;
     }
@@ -21,7 +23,7 @@ bool printLinesOn(QPrinter& printer, const QStringList& lines, QString& problem)
     qreal top = 0;
     for (const QString& line : lines) {
         if (top > 0 && top + fm.height() > pageHeight) {
-            if (!printer.newPage()) {
+            if (!paper.newPage()) {
                 painter.end();
                 problem = QStringLiteral("The printer could not start a new page");
                 return false;
@@ -63,10 +65,12 @@ bool printOnDefaultPrinter(const QStringList& lines, QString& problem) {
 }
 
 ScriptedPrompter::Printer pdfPrinter(const QString& path) {
+    // A PDF writer, not a printer set to PDF output: a printer asks the system's print server
+    // for its default printer first, and a test has no business on the network.
     return [path](const QStringList& lines, QString& problem) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        return printLinesOn(printer, lines, problem);
+        QPdfWriter pdf(path);
+        pdf.setResolution(1200);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        return printLinesOn(pdf, lines, problem);
     };
 }

@@ -8,11 +8,11 @@
 #include <QString>
 #include <QStringList>
 
-class QPrinter;
+class QPagedPaintDevice;
 
-// Paints `lines` on `printer` as one document. False (with `problem` set) when painting could
-// not start.
-bool printLinesOn(QPrinter& printer, const QStringList& lines, QString& problem);
+// Paints `lines` on `paper` (a printer, or a PDF writer) as one document. False (with `problem`
+// set) when painting could not start.
+bool printLinesOn(QPagedPaintDevice& paper, const QStringList& lines, QString& problem);
 
 // Prints `lines` on the system's default printer. False (with `problem` set) when there is none,
 // it cannot be used or the document could not be printed.
