@@ -159,6 +159,7 @@ public:
     }
     QWidget* boundWidget(size_t row) const { return m_bound.at(row); }
     QFrame* pageFrame(int k) const { return m_pages.at(static_cast<size_t>(k)); }
+    int pageCount() const { return static_cast<int>(m_pages.size()); }
     Larktab* pageSelector() const { return m_larktab; }
     ButtonStrip* buttonStrip() const { return m_strip; }
     // The strip as the programmable buttons see it.

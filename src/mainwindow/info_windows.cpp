@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFrame>
+#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,7 +23,13 @@ static void ensureInfoResources() {
 
 QIcon ProgramInfo::icon() {
     ensureInfoResources();
-    return QIcon(QStringLiteral(":/q5/icons/q5panel.png"));
+    // Read as the PNG it is: an icon made from a bare file name has every image-format plugin
+    // loaded and asked whether it knows the file, a cost paid at every start.
+    QImageReader reader(QStringLiteral(":/q5/icons/q5panel.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
+    return icon;
 }
 
 QStringList readDelimitedItems(const QByteArray& text) {

@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -371,9 +373,20 @@ void Startup::main_init() {
                 // Centred on the screen.
                 if (const QScreen* screen = QGuiApplication::primaryScreen())
                     m_main->move(screen->availableGeometry().center() - m_main->rect().center());
+                // The pages parked beside the window cannot be seen: laying out and polishing
+                // their controls waits until the window has been painted. Nothing reaches them
+                // meanwhile (the wait takes no operator input).
+                std::vector<QFrame*> parked;
+                for (int k = 0; k < m_main->pageCount(); ++k)
+                    if (QFrame* page = m_main->pageFrame(k); page->x() == frm_Main::PageParked) {
+                        page->hide();
+                        parked.push_back(page);
+                    }
                 FirstPaint paint(*m_main);
                 m_main->show();
                 paint.wait();
+                for (QFrame* page : parked)
+                    page->show();
             }))
             return;
         if (!run([&] { m_main->Main_OpenComms(); }))

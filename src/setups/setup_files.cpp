@@ -144,8 +144,12 @@ bool SetupFiles::User_LoadALL(QWidget* owner, const QString& fileName, int& item
         if (path.isEmpty())
             return false;
     }
-    // Remembered before the file is looked for, so a missing file is remembered too.
+    // Remembered before the file is looked for, so a missing file is remembered too. The name
+    // already remembered is not stored again: it would change nothing in the configuration, and
+    // every start loads the same default setup.
     if (!step([&] {
+            if (s.Settings.LastSetupPath == path)
+                return;
             s.Settings.LastSetupPath = path;
             Reg_SaveSettings(s);
         }))

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,6 +139,8 @@ private Q_SLOTS:
     void leftOutResolutionEntryIsTold_data();
     void leftOutResolutionEntryIsTold();
     void loadOfMissingFileRemembersPath();
+    void rememberedNameIsNotStoredAgain_data();
+    void rememberedNameIsNotStoredAgain();
     void loadWithDialogs();
     void goingOnAfterTheChoiceIsNotStored_data();
     void goingOnAfterTheChoiceIsNotStored();
@@ -345,6 +348,37 @@ void TestSetupFiles::loadOfMissingFileRemembersPath() {
     QCOMPARE(rig.ctx.state.Settings.LastSetupPath, missing);
     QCOMPARE(storedSetupPath(), missing);
     QVERIFY(Snapshot(rig.ctx.state) == before);
+}
+
+void TestSetupFiles::rememberedNameIsNotStoredAgain_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("the remembered name") << QStringLiteral("default.q5s") << false;
+    QTest::newRow("another name") << QStringLiteral("studio.q5s") << true;
+}
+
+// Loading the setup whose name is already remembered writes nothing to the configuration store
+// (every start loads "default.q5s"); another name is stored with the whole configuration.
+void TestSetupFiles::rememberedNameIsNotStoredAgain() {
+    QFETCH(QString, name);
+    QFETCH(bool, stored);
+    Rig rig;
+    QCOMPARE(rig.ctx.state.Settings.LastSetupPath, rig.dir.filePath(QStringLiteral("default.q5s")));
+    const QString store = QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                    ConfigStore::Organisation, ConfigStore::Application)
+                              .fileName();
+    QDir().mkpath(QFileInfo(store).path());
+    // Only the remembered name: a store written again holds every key of the section.
+    const QByteArray before =
+        "[SCALERControl]\nSettings=" + rig.dir.filePath(QStringLiteral("default.q5s")).toUtf8() +
+        "\n";
+    writeFile(store, before);
+    int items = 0;
+    QVERIFY(!rig.files.User_LoadALL(nullptr, rig.dir.filePath(name), items));
+    QCOMPARE(rig.ctx.state.Settings.LastSetupPath, rig.dir.filePath(name));
+    QCOMPARE(storedSetupPath(), rig.dir.filePath(name));
+    QCOMPARE(readAll(store) != before, stored);
+    QCOMPARE(readAll(store).contains("Comms%20Type="), stored);
 }
 
 void TestSetupFiles::loadWithDialogs() {
