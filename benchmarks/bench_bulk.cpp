@@ -46,12 +46,17 @@ struct Panel {
         ctx.state.ScalerOnline = true;
         return {};
     }
-    // One transfer; `expected` frames must go out (0: any number) and the transfer must end
-    // without an error box, with the scaler still on line.
-    template <class F> bench::Turn turn(F transfer, qsizetype expected, QList<QByteArray>* frames) {
-        QList<QByteArray> sent;
-        auto c = QObject::connect(&ctx.link, &ScalerLink::sent,
-                                  [&sent](const QByteArray& b) { sent.append(b); });
+    // One transfer, which must end without an error box, with the scaler still on line. The
+    // frames it sends are kept in `frames` when given (the warm-up records them; in the rounds
+    // the simulator checks them, as it checks the bare client's, so that no listener of the
+    // panel's own is timed with it).
+    template <class F> bench::Turn turn(F transfer, QList<QByteArray>* frames) {
+        QMetaObject::Connection c;
+        if (frames) {
+            frames->clear();
+            c = QObject::connect(&ctx.link, &ScalerLink::sent,
+                                 [frames](const QByteArray& b) { frames->append(b); });
+        }
         const size_t reportsBefore = prompter.asked().size();
         bool ok = false;
         bench::Turn t = bench::timedTurn([&] {
@@ -65,19 +70,32 @@ struct Panel {
             t.failure = QStringLiteral("error box \"%1\"").arg(prompter.asked().back().text);
         else if (!ctx.state.ScalerOnline)
             t.failure = QStringLiteral("the scaler went off line");
-        else if (expected > 0 && sent.size() != expected)
-            t.failure = QStringLiteral("%1 frames sent of %2").arg(sent.size()).arg(expected);
-        if (frames)
-            *frames = sent;
         return t;
     }
-    bench::Turn read(qsizetype expected, QList<QByteArray>* frames = nullptr) {
-        return turn([this] { return User_ReadSettings(ctx, &bar); }, expected, frames);
+    bench::Turn read(QList<QByteArray>* frames = nullptr) {
+        return turn([this] { return User_ReadSettings(ctx, &bar); }, frames);
     }
-    bench::Turn program(qsizetype expected, QList<QByteArray>* frames = nullptr) {
-        return turn([this] { return scaler_program(ctx, &bar); }, expected, frames);
+    bench::Turn program(QList<QByteArray>* frames = nullptr) {
+        return turn([this] { return scaler_program(ctx, &bar); }, frames);
     }
 };
+
+// A side's turn at one transfer, checked afterwards against the frames the simulator received:
+// they must be `expected`, in order (the same work on both sides).
+template <class F>
+bench::Turn checkedTurn(bench::SimThread& st, const QList<QByteArray>& expected, F transfer) {
+    st.run([&st] { st.sim->clearCommands(); });
+    bench::Turn t = transfer();
+    QList<QByteArray> got;
+    st.run([&st, &got] { got = st.sim->commands(); });
+    if (t.ok() && got != expected)
+        t.failure =
+            QStringLiteral("%1 frames received of %2%3")
+                .arg(got.size())
+                .arg(expected.size())
+                .arg(got.size() == expected.size() ? QStringLiteral(", not the same") : QString());
+    return t;
+}
 
 // The bare client's run of `frames`.
 bench::Turn bareTurn(bench::BareClient& bare, const QList<QByteArray>& frames) {
@@ -105,8 +123,8 @@ void runRounds(Panel& panel, bench::SimThread& st, const Frames& frames, int rou
                 pr = pp = bench::Turn::failed(failure);
                 return;
             }
-            pr = panel.read(frames.read.size());
-            pp = panel.program(frames.program.size());
+            pr = checkedTurn(st, frames.read, [&] { return panel.read(); });
+            pp = checkedTurn(st, frames.program, [&] { return panel.program(); });
             panel.ctx.link.CloseLink();
         };
         auto bareTurnBoth = [&] {
@@ -115,8 +133,8 @@ void runRounds(Panel& panel, bench::SimThread& st, const Frames& frames, int rou
                 br = bp = bench::Turn::failed(QStringLiteral("cannot open"));
                 return;
             }
-            br = bareTurn(bare, frames.read);
-            bp = bareTurn(bare, frames.program);
+            br = checkedTurn(st, frames.read, [&] { return bareTurn(bare, frames.read); });
+            bp = checkedTurn(st, frames.program, [&] { return bareTurn(bare, frames.program); });
             bare.close();
         };
         bench::takeTurns(r, panelTurn, bareTurnBoth);
@@ -131,8 +149,8 @@ bool record(Panel& panel, Frames& frames) {
         std::fprintf(stderr, "%s\n", qPrintable(f));
         return false;
     }
-    const bench::Turn r = panel.read(0, &frames.read);
-    const bench::Turn p = panel.program(0, &frames.program);
+    const bench::Turn r = panel.read(&frames.read);
+    const bench::Turn p = panel.program(&frames.program);
     panel.ctx.link.CloseLink();
     if (!r.ok() || !p.ok()) {
         std::fprintf(stderr, "the warm-up transfer failed: %s\n",

@@ -210,7 +210,6 @@ bool User_CheckChecksum(const QByteArray& reply) {
     const qsizetype len = reply.size();
     if (len == 0 || reply.startsWith("F0000") || len <= 6)
         return false;
-    const QByteArray received = reply.mid(len - 3, 2);
     int sum = 0;
     for (qsizetype pos = 1; pos + 1 <= len - 4; pos += 2) {
         // Characters that are not hex digits count as 0.
@@ -221,7 +220,10 @@ bool User_CheckChecksum(const QByteArray& reply) {
         if (sum > 32767) // beyond the 16-bit sum: a long run of garbage, never an answer
             return false;
     }
-    return upperHex(uint32_t(sum)).right(2) == received;
+    // The last two upper-case hex digits of the sum must stand before the line end; a sum of one
+    // digit never matches the two characters there.
+    return sum >= 16 && reply.at(len - 3) == kHexDigits[(sum >> 4) & 0xF] &&
+           reply.at(len - 2) == kHexDigits[sum & 0xF];
 }
 
 std::optional<int32_t> answerValue(const QByteArray& reply) {

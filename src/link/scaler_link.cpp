@@ -149,10 +149,14 @@ struct ScalerLink::Impl {
 
     // The deadline timer of each level of nested waits, made once and kept: waits come one after
     // the other, and a timer made and torn down for each of them costs more than the exchange.
-    // It only wakes the wait when nothing else comes; `expired` tells the wait its time is up.
+    // It only wakes the wait when nothing else comes (`fired` then says so). It is left running
+    // when a wait ends: the next wait, which ends later, keeps it as it stands, and when it fires
+    // before that wait's deadline the wait sets it again for the time left. Starting and stopping
+    // it on every exchange would cost more than the rest of the wait's own work.
     struct Level {
         std::unique_ptr<QTimer> timer;
-        bool expired = false;
+        QDeadlineTimer firesAt; // when the running timer fires (at the latest)
+        bool fired = false;
     };
     std::vector<std::unique_ptr<Level>> levels;
     std::size_t depth = 0; // waits in progress (a wait may run inside another from an event)
@@ -285,21 +289,32 @@ struct ScalerLink::Impl {
             level->timer->setSingleShot(true);
             level->timer->setTimerType(Qt::PreciseTimer);
             Level* l = level.get();
-            QObject::connect(l->timer.get(), &QTimer::timeout, [l] { l->expired = true; });
+            QObject::connect(l->timer.get(), &QTimer::timeout, [l] { l->fired = true; });
             levels.push_back(std::move(level));
         }
         Level& level = *levels[depth];
         QAbstractEventDispatcher* const events = QAbstractEventDispatcher::instance();
         const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
-        level.expired = false;
-        level.timer->start(ms);
+        // A timer that fires after the deadline would let a silent peer hold the wait past it.
+        if (!level.timer->isActive() || deadline < level.firesAt)
+            arm(level, deadline);
         ++depth;
         bool met = false;
-        while (!(met = cond()) && events && !level.expired && !deadline.hasExpired() && isOpen())
+        while (!(met = cond()) && events && !deadline.hasExpired() && isOpen()) {
+            if (level.fired)
+                arm(level, deadline); // it fired for an earlier wait's deadline
             events->processEvents(QEventLoop::WaitForMoreEvents);
+        }
         --depth;
-        level.timer->stop();
         return met;
+    }
+
+    // Sets the level's timer to fire at `deadline` (rounded up to its whole milliseconds).
+    static void arm(Level& level, const QDeadlineTimer& deadline) {
+        const qint64 ms = (deadline.remainingTimeNSecs() + 999'999) / 1'000'000;
+        level.fired = false;
+        level.firesAt = QDeadlineTimer(ms, Qt::PreciseTimer);
+        level.timer->start(int(ms));
     }
 };
 
