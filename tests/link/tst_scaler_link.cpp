@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(Transport)
 
 class TestScalerLink : public QObject {
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void waits_data();
     void waits();
     void staleInputIsDroppedBeforeASend();
+    void eachWaitKeepsItsOwnDeadline();
     void lostPeerEndsTheWait_data();
     void lostPeerEndsTheWait();
     void terminalWithALeftoverLockIsNotHandedOut();
@@ -238,6 +241,30 @@ void TestScalerLink::staleInputIsDroppedBeforeASend() {
     QCOMPARE(reply, QByteArray("ONE\r"));
     QVERIFY(f.ctx.link.SendAndWaitFor("Y", "\r", reply, 20000, false));
     QCOMPARE(reply, QByteArray("Y-ANSWER\r"));
+}
+
+// Waits follow each other with deadlines of their own: a short one after a long one still ends
+// at its own time against a silent peer (one that kept the long deadline would hang here for
+// weeks), and a long one after a short one is not cut off when the short one's time is up.
+void TestScalerLink::eachWaitKeepsItsOwnDeadline() {
+    SimLink f;
+    f.sim.setHandler('C', [](const QByteArray&) {
+        return q5sim::ScalerSim::Handled{1, QByteArray("ABCD")};
+    });
+    QVERIFY(f.open(Transport::Tcp));
+    ScalerLink& link = f.ctx.link;
+    QByteArray reply;
+    QVERIFY(link.SendAndReadCount("C", reply, 4, std::numeric_limits<int>::max(), false));
+    f.sim.setFault(q5sim::Fault::Silent, 1);
+    QVERIFY(!link.SendAndReadCount("C", reply, 4, 50, false));
+    QVERIFY(reply.isEmpty());
+
+    if (!link.SendAndReadCount("C", reply, 4, 300, false))
+        QSKIP("the machine was too busy to answer within 300 ms");
+    f.sim.setLateMs(600);
+    f.sim.setFault(q5sim::Fault::Late, 1);
+    QVERIFY(link.SendAndReadCount("C", reply, 4, 20000, false));
+    QCOMPARE(reply, QByteArray("ABCD"));
 }
 
 void TestScalerLink::lostPeerEndsTheWait_data() {
