@@ -63,10 +63,10 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
                 s.ValueUnread[size_t(dataType - DT_FIRST)].reset(size_t(channel));
             }
         }
-        reply.clear();
+        reply.resize(0);
     };
 
-    reply.clear();
+    reply.resize(0);
     if (!step([&] {
             s.AbortRequested = false;
             bar.setValue(0);
@@ -91,7 +91,7 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
             if (s.AbortRequested)
                 break;
         } else if (r.NotBulk == 0) {
-            reply.clear();
+            reply.resize(0);
             if (!step([&] { User_ProtocolTXRX(ctx, CMD_READ, 0, 0, dataType, reply, false); }))
                 return false;
             if (!step([&] { bar.setValue(i); }))
@@ -149,7 +149,7 @@ bool scaler_program(AppContext& ctx, QObject* progressBar) {
                 if (s.AbortRequested)
                     return false;
                 if (writable && !step([&] {
-                        reply.clear();
+                        reply.resize(0);
                         User_ProtocolTXRX(ctx, CMD_WRITE, ch, r.Value[size_t(ch)], dataType, reply,
                                           false);
                     }))
@@ -157,7 +157,7 @@ bool scaler_program(AppContext& ctx, QObject* progressBar) {
             }
         } else if (writable) {
             if (!step([&] {
-                    reply.clear();
+                    reply.resize(0);
                     User_ProtocolTXRX(ctx, CMD_WRITE, 0, r.Value[0], dataType, reply, false);
                 }))
                 return true;

@@ -154,21 +154,23 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
     for (int i = qMax(0, sumDigits - 2); i < sumDigits; ++i)
         frame[len++] = digits[i];
     frame[len++] = '\r';
-    const QByteArray bytes(frame, len);
+    const QByteArrayView bytes(frame, len);
 
     // 7. Demo mode sends nothing.
     if (st.DemoMode)
         return TXRX_FAILED;
 
-    static const QByteArray kAcknowledged = QByteArrayLiteral("F4040");
-    static const QByteArray kRefused = QByteArrayLiteral("F0000");
+    constexpr QByteArrayView kAcknowledged("F4040");
+    constexpr QByteArrayView kRefused("F0000");
     // The frame as hex text, as the error reports show it.
-    const auto hexText = [&bytes] { return QString::fromLatin1(ScalerLink::TextToHex(bytes)); };
+    const auto hexText = [&bytes] {
+        return QString::fromLatin1(ScalerLink::TextToHex(bytes.toByteArray()));
+    };
     int32_t result = TXRX_FAILED;
     if (cmd == CMD_READ) {
         // 8. The answer is a line that echoes the command, channel and data type ("F" and the
         // frame's next six characters) or is a refusal; a line before it is dropped.
-        if (ctx.link.SendAndWaitForAnswer(bytes, {bytes.left(7), kRefused}, true, reply,
+        if (ctx.link.SendAndWaitForAnswer(bytes, {bytes.first(7), kRefused}, true, reply,
                                           ctx.link.timings().answerMs)) {
             result = TXRX_DONE;
         } else if (!quiet) {

@@ -13,6 +13,7 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
@@ -208,10 +209,19 @@ struct ScalerLink::Impl {
     // Hands the first `n` bytes of the input to a caller as its answer; what follows an answer
     // begins anew, or, after an answer that is the head of a line, may be the rest of its line.
     QByteArray take(qsizetype n, Begins next = Begins::Line) {
-        QByteArray answer = in.left(n);
-        in.remove(0, answer.size());
-        begins = next;
+        QByteArray answer;
+        takeInto(answer, n, next);
         return answer;
+    }
+    // take() into the caller's own buffer, whose room is used again (an exchange runs many times
+    // a second: neither the answer nor the input buffer is set aside anew each time).
+    void takeInto(QByteArray& out, qsizetype n, Begins next = Begins::Line) {
+        n = qMin(n, in.size());
+        out.resize(n);
+        if (n > 0)
+            std::memcpy(out.data(), in.constData(), size_t(n));
+        in.remove(0, n);
+        begins = next;
     }
 
     // Everything received, for the reply of a wait that failed.
@@ -224,7 +234,7 @@ struct ScalerLink::Impl {
     // Whether the input holds the answer a parameter frame waits for (see SendAndWaitForAnswer):
     // `size` is then its length from the start of the input. Lines before it are dropped on the
     // way and kept in `passed` (its newest InputLimit bytes) for the reply of a failed wait.
-    bool findAnswer(const QList<QByteArray>& heads, bool wholeLine, qsizetype& size,
+    bool findAnswer(std::initializer_list<QByteArrayView> heads, bool wholeLine, qsizetype& size,
                     QByteArray& passed) {
         for (;;) {
             const qsizetype cr = in.indexOf('\r');
@@ -237,7 +247,7 @@ struct ScalerLink::Impl {
                                      (begins == Begins::MaybeRest && line.size() > kAckRest);
                 const QByteArrayView last =
                     line.size() >= kAnswerLine ? line.sliced(line.size() - kAnswerLine) : line;
-                for (const QByteArray& head : heads)
+                for (const QByteArrayView head : heads)
                     if ((atStart && line.startsWith(head)) ||
                         (line.size() >= kAnswerLine && last.startsWith(head))) {
                         size = line.size();
@@ -245,12 +255,12 @@ struct ScalerLink::Impl {
                     }
             } else if (begins != Begins::InsideLine) {
                 bool coming = false;
-                for (const QByteArray& head : heads) {
+                for (const QByteArrayView head : heads) {
                     if (in.startsWith(head)) {
                         size = head.size();
                         return true;
                     }
-                    coming = coming || QByteArrayView(head).startsWith(in);
+                    coming = coming || head.startsWith(QByteArrayView(in));
                 }
                 if (coming)
                     return false;
@@ -278,7 +288,7 @@ struct ScalerLink::Impl {
     // inside another one (from an event handled meanwhile) leaves the outer one to check its own
     // condition when it returns. A pass ends at the latest when the deadline timer fires; a peer
     // that keeps sending cannot hold the wait past its deadline either, as every pass checks it.
-    bool waitUntil(const std::function<bool()>& cond, int ms, bool open) {
+    template <class Cond> bool waitUntil(const Cond& cond, int ms, bool open) {
         if (cond())
             return true;
         if (!open || ms <= 0)
@@ -558,8 +568,11 @@ void ScalerLink::FlushInput() {
 // before is stale and dropped first. An empty text sends and drops nothing.
 bool ScalerLink::sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut) {
     sentOut = hex ? ScalerLink::HexToText(text) : text;
-    if (sentOut.isEmpty())
-        return true;
+    return sentOut.isEmpty() || put(sentOut);
+}
+
+// Puts `sentOut` (not empty) on the line, stale input dropped first.
+bool ScalerLink::put(QByteArrayView sentOut) {
     if (d->ended || !d->hasDevice())
         return false;
     if (!IsOpen()) {
@@ -641,14 +654,17 @@ bool ScalerLink::SendAndWaitFor(const QByteArray& text, const QByteArray& endTex
     return ok;
 }
 
-bool ScalerLink::SendAndWaitForAnswer(const QByteArray& text, const QList<QByteArray>& heads,
-                                      bool wholeLine, QByteArray& reply, int ms) {
-    QByteArray bytes;
-    reply.clear();
-    if (!sendBytes(text, false, bytes))
-        return false;
-    if (!bytes.isEmpty())
-        Q_EMIT sent(bytes);
+bool ScalerLink::SendAndWaitForAnswer(QByteArrayView text,
+                                      std::initializer_list<QByteArrayView> heads, bool wholeLine,
+                                      QByteArray& reply, int ms) {
+    reply.resize(0); // its room serves the answer
+    if (!text.isEmpty()) {
+        if (!put(text))
+            return false;
+        static const QMetaMethod sentSignal = QMetaMethod::fromSignal(&ScalerLink::sent);
+        if (isSignalConnected(sentSignal))
+            Q_EMIT sent(text.toByteArray());
+    }
     qsizetype size = 0;
     QByteArray passed;
     const bool ok =
@@ -656,7 +672,7 @@ bool ScalerLink::SendAndWaitForAnswer(const QByteArray& text, const QList<QByteA
                       &passed] { return d->findAnswer(heads, wholeLine, size, passed); },
                      ms, IsOpen());
     if (ok) {
-        reply = d->take(size, wholeLine ? Impl::Begins::Line : Impl::Begins::MaybeRest);
+        d->takeInto(reply, size, wholeLine ? Impl::Begins::Line : Impl::Begins::MaybeRest);
     } else {
         // Everything that came, as an answer that was not recognised shows it.
         reply = passed + d->takeAll();

@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -95,7 +96,7 @@ public:
     // earlier one (11 characters or fewer) is not taken, and a line of 16 characters or more
     // whose last 16 begin with a head is taken whatever comes before them on it. On a time-out,
     // reply = everything received (its newest InputLimit bytes), the lines passed over among it.
-    bool SendAndWaitForAnswer(const QByteArray& text, const QList<QByteArray>& heads,
+    bool SendAndWaitForAnswer(QByteArrayView text, std::initializer_list<QByteArrayView> heads,
                               bool wholeLine, QByteArray& reply, int ms);
     void SendText(const QByteArray& text, bool hex);
     // Kept for the callers that set it (1 while the version is asked, 5 afterwards); the
@@ -150,6 +151,7 @@ Q_SIGNALS:
 private:
     void takeInput();
     bool sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut);
+    bool put(QByteArrayView bytes);
     void markLost(const QString& reason);
     void dropDevice();
 
