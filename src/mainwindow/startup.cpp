@@ -375,18 +375,23 @@ void Startup::main_init() {
                     m_main->move(screen->availableGeometry().center() - m_main->rect().center());
                 // The pages parked beside the window cannot be seen: laying out and polishing
                 // their controls waits until the window has been painted. Nothing reaches them
-                // meanwhile (the wait takes no operator input).
-                std::vector<QFrame*> parked;
+                // meanwhile (the wait takes no operator input); they are shown again however the
+                // wait ends.
+                struct ShownAgain {
+                    std::vector<QFrame*> pages;
+                    ~ShownAgain() {
+                        for (QFrame* page : pages)
+                            page->show();
+                    }
+                } parked;
                 for (int k = 0; k < m_main->pageCount(); ++k)
                     if (QFrame* page = m_main->pageFrame(k); page->x() == frm_Main::PageParked) {
                         page->hide();
-                        parked.push_back(page);
+                        parked.pages.push_back(page);
                     }
                 FirstPaint paint(*m_main);
                 m_main->show();
                 paint.wait();
-                for (QFrame* page : parked)
-                    page->show();
             }))
             return;
         if (!run([&] { m_main->Main_OpenComms(); }))

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void keyBeforeFirstTickStartsOnce();
     void startsOncePaintedWithoutWaitingForTheTick();
     void windowIsPaintedBeforeTheLinkOpens();
+    void everyPageIsShownBeforeTheLinkOpens();
     void pollTickWhileTheLinkOpensReadsNothing();
     void withoutSetupReadsBeforeAnyResync();
     void offlineStartReadsWhenBroughtOnline();
@@ -353,6 +354,29 @@ void TestStartup::windowIsPaintedBeforeTheLinkOpens() {
     QVERIFY(app.start());
     QVERIFY(paintedAtFirstFrame.has_value());
     QVERIFY(*paintedAtFirstFrame);
+}
+
+// The pages parked beside the window wait for its first paint to be laid out; all eight are
+// shown again, the first at the page area's corner, before the first frame goes out.
+void TestStartup::everyPageIsShownBeforeTheLinkOpens() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    StartupRig app(sim.tcpPort());
+    app.prompter.answer(PromptAnswer::Ok); // "Startup error"
+    std::optional<QList<bool>> shownAtFirstFrame;
+    QObject::connect(&app.ctx.link, &ScalerLink::sent, [&](const QByteArray&) {
+        if (shownAtFirstFrame)
+            return;
+        shownAtFirstFrame.emplace();
+        for (int k = 0; k < app.window()->pageCount(); ++k)
+            shownAtFirstFrame->append(app.window()->pageFrame(k)->isVisible());
+    });
+    QVERIFY(app.start());
+    QVERIFY(shownAtFirstFrame.has_value());
+    QCOMPARE(*shownAtFirstFrame, QList<bool>({true, true, true, true, true, true, true, true}));
+    QCOMPARE(app.window()->pageFrame(0)->pos(), QPoint(46, 102));
+    for (int k = 1; k < 8; ++k)
+        QCOMPARE(app.window()->pageFrame(k)->x(), frm_Main::PageParked);
 }
 
 namespace {
