@@ -20,8 +20,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSqlDatabase>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -200,6 +202,7 @@ Startup::~Startup() {
     m_main.reset();
     delete m_splash.data();
     m_lock.reset();
+    restoreThreadPool();
 }
 
 bool Startup::Main() {
@@ -218,9 +221,20 @@ bool Startup::Main() {
         m_lock.reset();
         return false;
     }
+    // Until the start-up has ended, the painter fills with one helper thread at most: the splash
+    // and the controls' pictures would otherwise start one per core (and each its own memory
+    // arena) for fills of a few hundred rows, costing more than they save.
+    m_poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     m_splash = new frm_Splash([this] { appinit(); });
     m_splash->show();
     return true;
+}
+
+void Startup::restoreThreadPool() {
+    if (m_poolThreads)
+        QThreadPool::globalInstance()->setMaxThreadCount(*m_poolThreads);
+    m_poolThreads.reset();
 }
 
 void Startup::appinit() {
@@ -230,6 +244,8 @@ void Startup::appinit() {
 
 void Startup::main_init() {
     AppState& s = m_ctx.state;
+    // The helper threads' limit is given back however the start-up ends.
+    const auto restorePool = qScopeGuard([this] { restoreThreadPool(); });
     if (s.ProgramFolder.isEmpty())
         s.ProgramFolder = ParameterDb::programFolder();
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct AppContext;
 class InstanceLock;
@@ -74,6 +75,8 @@ private:
     // Opens the parameter database; a file that cannot serve as one is offered for rebuilding.
     // False when the operator declined (the program is ending).
     bool openDatabase();
+    // Gives the painter's helper threads back the limit they had before Main.
+    void restoreThreadPool();
 
     AppContext& m_ctx;
     QString m_lockFolder;
@@ -88,4 +91,5 @@ private:
     bool m_shutDown = false;
     // No setup was loaded: the first time the link comes on-line the scaler's values are read.
     bool m_readWhenOnline = false;
+    std::optional<int> m_poolThreads;
 };

@@ -31,6 +31,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void startsOncePaintedWithoutWaitingForTheTick();
     void windowIsPaintedBeforeTheLinkOpens();
     void everyPageIsShownBeforeTheLinkOpens();
+    void helperThreadsLimitedUntilStartupEnds();
     void pollTickWhileTheLinkOpensReadsNothing();
     void withoutSetupReadsBeforeAnyResync();
     void offlineStartReadsWhenBroughtOnline();
@@ -377,6 +379,25 @@ void TestStartup::everyPageIsShownBeforeTheLinkOpens() {
     QCOMPARE(app.window()->pageFrame(0)->pos(), QPoint(46, 102));
     for (int k = 1; k < 8; ++k)
         QCOMPARE(app.window()->pageFrame(k)->x(), frm_Main::PageParked);
+}
+
+// The painter's helper threads are held to one from the splash until the start-up ends, and
+// get their limit back afterwards.
+void TestStartup::helperThreadsLimitedUntilStartupEnds() {
+    q5sim::ScalerSim sim;
+    QVERIFY(sim.listenTcp(0));
+    QThreadPool::globalInstance()->setMaxThreadCount(5);
+    {
+        StartupRig app(sim.tcpPort());
+        app.prompter.answer(PromptAnswer::Ok); // "Startup error"
+        int duringStartup = 0;
+        app.startup.setMainWindowReady(
+            [&](frm_Main&) { duringStartup = QThreadPool::globalInstance()->maxThreadCount(); });
+        QVERIFY(app.start());
+        QCOMPARE(duringStartup, 1);
+        QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), 5);
+    }
+    QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), 5);
 }
 
 namespace {
