@@ -1,11 +1,17 @@
 // Firmware upload over the simulator's pseudo-terminal paced at 57600 baud: Programme clicked on
 // the firmware window (Firmware_Programme reporting on it) beside a bare client that restarts the
 // boot loader the same way, sends the same 32-byte blocks and reads each one-character answer, the
-// two taking turns round by round (the order swapping every round). Only the blocks are timed (from
-// the first block sent to the last answer): the restart and identification listens are fixed waits.
-// Target: the panel within 2 % of the bare client (median of the paired ratios); also printed
-// against the wire time. A round in which either side failed is void (see bench_support.h).
-// Benchmarks are not tests: it exits 0.
+// two taking turns round by round (the order swapping every round). Only the upload proper is
+// timed, on both sides from the boot loader's "A" to "Y" having come in to the last block's answer
+// (the panel: to the end of its click, the window's last texts included): the restart and
+// identification listens before it are fixed waits. Target: the panel within 2 % of the bare
+// client (median of the paired ratios); also printed against the wire time. A round in which
+// either side failed is void (see bench_support.h).
+//
+// Beside it, the turn-around per block as the unit sees it: from the boot loader's answer leaving
+// to the next block having come in. The wire and the unit's pacing are the same for both sides, so
+// this is where a client's own work between two blocks shows (median and mean over the blocks of
+// the complete rounds). Benchmarks are not tests: it exits 0.
 #include "bench_support.h"
 
 #include "app_context.h"
@@ -23,6 +29,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,14 +52,23 @@ bench::Turn panelTurn(AppContext& ctx, ScriptedPrompter& prompter, const QString
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     qint64 first = -1;
-    auto c = QObject::connect(&ctx.link, &ScalerLink::sent, [&](const QByteArray& b) {
-        if (b.size() == 32 && first < 0)
-            first = clock.nsecsElapsed();
+    // The clock starts when the answer to "Y" has come in; then both watches go.
+    bool ySent = false;
+    QMetaObject::Connection onSent, onReceived;
+    onSent = QObject::connect(&ctx.link, &ScalerLink::sent,
+                              [&](const QByteArray& b) { ySent = ySent || b == "Y"; });
+    onReceived = QObject::connect(&ctx.link, &ScalerLink::received, [&](const QByteArray&) {
+        if (!ySent)
+            return;
+        first = clock.nsecsElapsed();
+        QObject::disconnect(onSent);
+        QObject::disconnect(onReceived);
     });
     clock.start();
     window.cmd_programme_prog->click();
     const qint64 end = clock.nsecsElapsed();
-    QObject::disconnect(c);
+    QObject::disconnect(onSent);
+    QObject::disconnect(onReceived);
     const QString status = window.lbl_firmware->text();
     window.close();
     ctx.link.CloseLink();
@@ -93,6 +110,48 @@ bench::Turn bareTurn(bench::BareClient& bare, const QString& path, const QByteAr
     return t;
 }
 
+// The turn-around per block, taken in the simulator's thread: from an "A" leaving the boot loader
+// to the next 32-byte block having come in.
+class Turnaround {
+public:
+    // Watches the simulator (called in its thread).
+    void watch(q5sim::ScalerSim* sim) {
+        m_clock.start();
+        m_answeredAt = -1;
+        QObject::connect(sim, &q5sim::ScalerSim::bytesSent, sim, [this](const QByteArray& b) {
+            if (b == "A")
+                m_answeredAt = m_clock.nsecsElapsed();
+        });
+        QObject::connect(sim, &q5sim::ScalerSim::commandReceived, sim,
+                         [this](const QByteArray& command) {
+                             if (command.size() == 32 && m_answeredAt >= 0)
+                                 m_turn.push_back(double(m_clock.nsecsElapsed() - m_answeredAt));
+                             m_answeredAt = -1;
+                         });
+    }
+    // The turn-arounds since the last call (called in the simulator's thread).
+    std::vector<double> take() {
+        m_answeredAt = -1;
+        return std::exchange(m_turn, {});
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_answeredAt = -1;
+    std::vector<double> m_turn;
+};
+
+void printTurnaround(const char* who, const std::vector<double>& ns) {
+    if (ns.empty())
+        return;
+    double sum = 0;
+    for (double v : ns)
+        sum += v;
+    const bench::Spread s = bench::spread(ns);
+    std::printf("    %-11s turn-around per block: median %.1f us (IQR %.1f-%.1f), mean %.1f us\n",
+                who, s.median / 1e3, s.q1 / 1e3, s.q3 / 1e3, sum / double(ns.size()) / 1e3);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,13 +177,16 @@ int main(int argc, char** argv) {
     // The unit; a unit left in the middle of an upload has its power cycled: a fresh simulator.
     std::unique_ptr<bench::SimThread> st;
     q5sim::BootLoader* boot = nullptr;
+    std::unique_ptr<Turnaround> turnaround;
     QString path;
     AppContext ctx(prompter, terminator);
     auto powerOn = [&] {
         if (st)
             st->run([&] { delete boot; });
         st = std::make_unique<bench::SimThread>();
+        turnaround = std::make_unique<Turnaround>();
         st->run([&] {
+            turnaround->watch(st->sim);
             boot = new q5sim::BootLoader(*st->sim);
             st->sim->setBaud(kBaud);
             st->sim->openPty();
@@ -142,25 +204,35 @@ int main(int argc, char** argv) {
         QStringLiteral("firmware upload, %1 blocks over the pty at %2 baud").arg(blocks).arg(kBaud),
         1.02);
     bench::BareClient bare;
+    std::vector<double> panelTurnaround, bareTurnaround;
     const int rounds = opts.number("rounds");
     for (int r = 0; r < rounds; ++r) {
         bench::Turn p, b;
+        std::vector<double> pt, bt;
         bench::takeTurns(
             r,
             [&] {
                 sabotage.beforeTurn(*st, "panel", r);
                 p = panelTurn(ctx, prompter, dir.path());
+                st->run([&] { pt = turnaround->take(); });
             },
             [&] {
                 sabotage.beforeTurn(*st, "bare", r);
                 b = bareTurn(bare, path, image);
+                st->run([&] { bt = turnaround->take(); });
             });
         figure.add(r, p, b);
-        if (!p.ok() || !b.ok())
+        if (!p.ok() || !b.ok()) {
             powerOn();
+            continue;
+        }
+        panelTurnaround.insert(panelTurnaround.end(), pt.begin(), pt.end());
+        bareTurnaround.insert(bareTurnaround.end(), bt.begin(), bt.end());
     }
     // Each block: 32 bytes out, one back.
     figure.print(double(blocks) * 33 * bench::byteNs(kBaud));
+    printTurnaround("panel", panelTurnaround);
+    printTurnaround("bare client", bareTurnaround);
     st->run([&] { delete boot; });
     return 0;
 }

@@ -72,6 +72,11 @@ void FirmwareModule::status(const QString& text) {
         v->setFirmwareStatus(text);
 }
 
+void FirmwareModule::blockCounter(quint32 counter) {
+    if (FirmwareView* v = view())
+        v->setFirmwareBlockCounter(counter);
+}
+
 void FirmwareModule::progress(int percent) {
     if (FirmwareView* v = view())
         v->setFirmwareProgress(percent);
@@ -289,14 +294,15 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
             kCrLf + link.lastError());
         return failed(QStringLiteral("Upload failed: link lost at ") + where());
     };
+    QByteArray block(32, '\0');
     while (file.isOpen() && file.pos() < length) {
-        QByteArray block = file.read(32);
-        if (block.isEmpty())
+        const qint64 got = file.read(block.data(), 32);
+        if (got <= 0)
             break;
         // A short last block is filled with zero bytes.
-        block.append(QByteArray(32 - block.size(), '\0'));
+        std::fill(block.begin() + got, block.end(), '\0');
         if (answer == "A") {
-            status(QStringLiteral("Programming... ") + QString::number(counter));
+            blockCounter(counter);
             link.SendBlockAndReadCount(block, answer, 1, timings().blockMs, false);
             ++counter;
         } else {

@@ -22,6 +22,11 @@ class FirmwareView {
 public:
     virtual ~FirmwareView() = default;
     virtual void setFirmwareStatus(const QString& text) = 0;
+    // The status before each block: "Programming... " and the block counter. A view that shows
+    // the counter less often than it changes builds the text only when it shows it.
+    virtual void setFirmwareBlockCounter(quint32 counter) {
+        setFirmwareStatus(QStringLiteral("Programming... ") + QString::number(counter));
+    }
     virtual void setFirmwareProgress(int percent) = 0;
     virtual void setProgrammeEnabled(bool enabled) = 0;
     virtual void setAbortEnabled(bool enabled) = 0;
@@ -72,6 +77,7 @@ private:
     // The boot loader's waits, from the link's timings.
     const FirmwareTimings& timings() const;
     void status(const QString& text);
+    void blockCounter(quint32 counter);
     void progress(int percent);
     void buttons(bool programme, bool abort);
     void box(const QString& text, int style = 0);

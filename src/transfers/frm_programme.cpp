@@ -84,7 +84,11 @@ frm_programme::frm_programme(AppContext& ctx, QWidget* owner)
         move(owner->geometry().center() - rect().center());
     }
     m_counterTimer.setSingleShot(true);
-    connect(&m_counterTimer, &QTimer::timeout, this, [this] { showStatus(m_pendingCounter); });
+    connect(&m_counterTimer, &QTimer::timeout, this,
+            [this] { showStatus(kCounterStatus + QString::number(m_pendingCounter)); });
+    m_barTimer.setSingleShot(true);
+    connect(&m_barTimer, &QTimer::timeout, this,
+            [this] { ProgressBar1->setValue(m_pendingPercent); });
 
     m_ctx.forms.add(this, QStringLiteral("frm_programme"));
     Load();
@@ -189,14 +193,28 @@ void frm_programme::closeEvent(QCloseEvent* e) {
 }
 
 void frm_programme::setFirmwareStatus(const QString& text) {
-    if (text.startsWith(kCounterStatus) && lbl_firmware->text().startsWith(kCounterStatus) &&
-        m_statusShown.isValid() && m_statusShown.elapsed() < kCounterIntervalMs) {
-        m_pendingCounter = text;
-        if (!m_counterTimer.isActive())
-            m_counterTimer.start(int(kCounterIntervalMs - m_statusShown.elapsed()));
-        return;
+    // A block counter given as text is paced as one given as a number.
+    if (text.startsWith(kCounterStatus)) {
+        const QStringView digits = QStringView(text).sliced(kCounterStatus.size());
+        bool isCounter = false;
+        const uint counter = digits.toUInt(&isCounter);
+        if (isCounter && digits == QString::number(counter)) {
+            setFirmwareBlockCounter(counter);
+            return;
+        }
     }
     showStatus(text);
+}
+
+void frm_programme::setFirmwareBlockCounter(quint32 counter) {
+    // The first counter after another text is shown at once.
+    if (!m_statusShown.isValid() || !lbl_firmware->text().startsWith(kCounterStatus)) {
+        showStatus(kCounterStatus + QString::number(counter));
+        return;
+    }
+    m_pendingCounter = counter;
+    if (!m_counterTimer.isActive())
+        m_counterTimer.start(int(qMax<qint64>(0, kCounterIntervalMs - m_statusShown.elapsed())));
 }
 
 void frm_programme::showStatus(const QString& text) {
@@ -206,6 +224,14 @@ void frm_programme::showStatus(const QString& text) {
 }
 
 void frm_programme::setFirmwareProgress(int percent) {
+    // Where an upload starts and ends, the bar shows at once.
+    if (m_uploading && percent > 0 && percent < 100) {
+        m_pendingPercent = percent;
+        if (!m_barTimer.isActive())
+            m_barTimer.start(0);
+        return;
+    }
+    m_barTimer.stop();
     ProgressBar1->setValue(percent);
 }
 

@@ -52,6 +52,7 @@ public:
 
     // FirmwareView
     void setFirmwareStatus(const QString& text) override;
+    void setFirmwareBlockCounter(quint32 counter) override;
     void setFirmwareProgress(int percent) override;
     void setProgrammeEnabled(bool enabled) override;
     void setAbortEnabled(bool enabled) override;
@@ -77,10 +78,15 @@ private:
     AppContext& m_ctx;
     FirmwareModule m_firmware;
     // The block counter changes with every block; it is shown at most every
-    // kCounterIntervalMs, the newest one when the interval is up.
+    // kCounterIntervalMs, the newest one when the interval is up. It is set just before its block
+    // goes out: it is shown in the next pass of events, while the block crosses the line, so
+    // that drawing never holds up the block.
     QTimer m_counterTimer;
     QElapsedTimer m_statusShown;
-    QString m_pendingCounter;
+    quint32 m_pendingCounter = 0;
+    // The bar's percentage during an upload, likewise drawn in the next pass of events.
+    QTimer m_barTimer;
+    int m_pendingPercent = 0;
     std::function<void()> m_checkUpdate;
     std::function<void()> m_abortDownload;
     bool m_uploading = false;

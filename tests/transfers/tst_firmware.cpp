@@ -563,6 +563,47 @@ private Q_SLOTS:
         QCOMPARE(w.lbl_firmware->text(), QStringLiteral("Aborting please wait..."));
     }
 
+    // A whole upload from the window: the counter and the bar follow the blocks, each drawn while
+    // its block crosses the line rather than between an answer and the next block; when the click
+    // returns the window shows the end.
+    void windowUpload() {
+        FirmwareRig rig;
+        rig.sim.setBaud(57600); // the boot loader's line
+        QVERIFY(rig.openLink(Transport::Pty));
+        rig.writeFile(QStringLiteral("Q5SC.q5"), 32 * 100);
+        rig.boot.setImageLength(32 * 100);
+        rig.ctx.state.Settings.FirmwarePath = rig.dir.path();
+        frm_programme w(rig.ctx);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        // Block k (from 0) goes out after the answer to block k - 1 set the bar to k.
+        int sent = 0;
+        QList<int> barAtSend;
+        QStringList labelAtSend;
+        QObject::connect(&rig.ctx.link, &ScalerLink::sent, &w, [&](const QByteArray& b) {
+            if (b.size() != 32)
+                return;
+            barAtSend << w.ProgressBar1->Value();
+            labelAtSend << w.lbl_firmware->text();
+            ++sent;
+        });
+        QTest::mouseClick(w.cmd_programme_prog, Qt::LeftButton);
+        QVERIFY(rig.boot.completed());
+        QCOMPARE(w.lbl_firmware->text(), QStringLiteral("Programing Complete...."));
+        QCOMPARE(w.ProgressBar1->Value(), 100);
+        QCOMPARE(sent, 100);
+        QCOMPARE(labelAtSend.first(), QStringLiteral("Programming... 0"));
+        QCOMPARE(barAtSend.first(), 0);
+        for (int k = 1; k < 100; ++k) {
+            QCOMPARE(barAtSend[k], k - 1);
+            QVERIFY2(labelAtSend[k] != QStringLiteral("Programming... %1").arg(k),
+                     qPrintable(labelAtSend[k]));
+        }
+        // Later counters were shown as well.
+        QVERIFY(labelAtSend.last().startsWith(QStringLiteral("Programming... ")));
+        QVERIFY(labelAtSend.last() != QStringLiteral("Programming... 0"));
+    }
+
     // The window: the Abort button and the close box during an upload, the File menu off.
     void windowDuringUpload() {
         FirmwareRig rig;
