@@ -1,6 +1,7 @@
 #include "panel_main.h"
 
 #include "app_context.h"
+#include "deferred_icons.h"
 #include "frm_main.h"
 #include "info_windows.h"
 #include "install_pages.h"
@@ -33,6 +34,7 @@ void onStopSignal(int) {
 
 int runPanel(int argc, char** argv, const std::function<void(QApplication&)>& watch) {
     QApplication app(argc, argv);
+    QApplication::setStyle(new DeferredIconStyle);
     if (watch)
         watch(app);
     // The per-user program folder is ~/.local/share/OMBRA2/Q5 Control Panel/.

@@ -1,0 +1,15 @@
+#pragma once
+// The application style with one difference: the extension buttons' icons that every menu bar
+// and tool bar makes when it is built (and shows only when its items do not fit) read their
+// pictures when first drawn or measured. Reading them had every image-format plugin loaded and
+// asked about each file before the main window could be painted.
+
+#include <QProxyStyle>
+
+class DeferredIconStyle : public QProxyStyle {
+public:
+    // Wraps the application's default style.
+    DeferredIconStyle() = default;
+    QIcon standardIcon(StandardPixmap sp, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+};

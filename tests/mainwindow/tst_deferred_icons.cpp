@@ -1,0 +1,57 @@
+// The extension buttons' icons of the program's style: read when first drawn, and then the very
+// pictures the application style gives.
+
+#include "deferred_icons.h"
+
+#include <QApplication>
+#include <QStyleOption>
+#include <QTest>
+#include <QWidget>
+
+class TestDeferredIcons : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void samePicturesAsTheStyle_data();
+    void samePicturesAsTheStyle();
+};
+
+void TestDeferredIcons::samePicturesAsTheStyle_data() {
+    QTest::addColumn<int>("pixmap");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<bool>("widgetGone");
+    QTest::newRow("horizontal, left to right")
+        << int(QStyle::SP_ToolBarHorizontalExtensionButton) << int(Qt::LeftToRight) << false;
+    QTest::newRow("horizontal, right to left")
+        << int(QStyle::SP_ToolBarHorizontalExtensionButton) << int(Qt::RightToLeft) << false;
+    QTest::newRow("vertical") << int(QStyle::SP_ToolBarVerticalExtensionButton)
+                              << int(Qt::LeftToRight) << false;
+    QTest::newRow("widget gone before the first draw")
+        << int(QStyle::SP_ToolBarHorizontalExtensionButton) << int(Qt::RightToLeft) << true;
+    QTest::newRow("another icon, made at once")
+        << int(QStyle::SP_MessageBoxWarning) << int(Qt::LeftToRight) << false;
+}
+
+void TestDeferredIcons::samePicturesAsTheStyle() {
+    QFETCH(int, pixmap);
+    QFETCH(int, direction);
+    QFETCH(bool, widgetGone);
+    const auto sp = static_cast<QStyle::StandardPixmap>(pixmap);
+    DeferredIconStyle deferred;
+    QProxyStyle plain;
+    auto widget = std::make_unique<QWidget>();
+    QStyleOption opt;
+    opt.initFrom(widget.get());
+    opt.direction = static_cast<Qt::LayoutDirection>(direction);
+    const QIcon icon = deferred.standardIcon(sp, &opt, widget.get());
+    const QIcon expected = plain.standardIcon(sp, &opt, widget.get());
+    if (widgetGone)
+        widget.reset();
+    QVERIFY(!expected.isNull());
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes(), expected.availableSizes());
+    for (int side : {16, 32})
+        QCOMPARE(icon.pixmap(side).toImage(), expected.pixmap(side).toImage());
+}
+
+QTEST_MAIN(TestDeferredIcons)
+#include "tst_deferred_icons.moc"
