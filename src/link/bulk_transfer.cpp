@@ -4,6 +4,7 @@
 #include "data_types.h"
 #include "parameter_protocol.h"
 
+#include <QMetaProperty>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -14,21 +15,36 @@ const QString kModule = QStringLiteral("mod_scler_user_commands");
 constexpr int kUpperBound = DataTypeCount - 1; // the table's upper index, 128
 
 // The percentage bar, reached through its properties; a bar that refuses a value raises error
-// 380 to the routine's own error handling.
+// 380 to the routine's own error handling. The properties are looked up once for the whole
+// transfer (it sets the bar once or twice per data type); a bar without them is set by name,
+// which refuses the value.
 class Bar {
 public:
-    explicit Bar(QObject* bar) : m_bar(bar) {}
-    void setMax(int v) { set("max", v); }
-    void setValue(int v) { set("Value", v); }
-    int value() const { return m_bar ? m_bar->property("Value").toInt() : m_value; }
+    explicit Bar(QObject* bar) : m_bar(bar) {
+        if (bar) {
+            const QMetaObject* meta = bar->metaObject();
+            m_max = meta->property(meta->indexOfProperty("max"));
+            m_valueProperty = meta->property(meta->indexOfProperty("Value"));
+        }
+    }
+    void setMax(int v) { set(m_max, "max", v); }
+    void setValue(int v) { set(m_valueProperty, "Value", v); }
+    int value() const {
+        if (!m_bar)
+            return m_value;
+        return (m_valueProperty.isValid() ? m_valueProperty.read(m_bar) : m_bar->property("Value"))
+            .toInt();
+    }
 
 private:
-    void set(const char* name, int v) {
+    void set(const QMetaProperty& property, const char* name, int v) {
         m_value = v;
-        if (m_bar && !m_bar->setProperty(name, v))
+        if (m_bar && !(property.isValid() ? property.write(m_bar, v) : m_bar->setProperty(name, v)))
             throw ScalerError(Err::InvalidProperty, QStringLiteral("Invalid property value"));
     }
     QPointer<QObject> m_bar;
+    QMetaProperty m_max;
+    QMetaProperty m_valueProperty;
     int m_value = 0;
 };
 
