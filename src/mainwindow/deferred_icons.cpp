@@ -53,6 +53,10 @@ private:
 
 } // namespace
 
+QIcon deferredIcon(std::function<QIcon()> make) {
+    return QIcon(new DeferredIconEngine(std::move(make)));
+}
+
 QIcon DeferredIconStyle::standardIcon(StandardPixmap sp, const QStyleOption* option,
                                       const QWidget* widget) const {
     if (sp != SP_ToolBarHorizontalExtensionButton && sp != SP_ToolBarVerticalExtensionButton)
@@ -64,9 +68,9 @@ QIcon DeferredIconStyle::standardIcon(StandardPixmap sp, const QStyleOption* opt
     // A widget gone by then is not asked (the pictures are the same without it).
     QPointer<QWidget> w(const_cast<QWidget*>(widget));
     QPointer<const DeferredIconStyle> self(this);
-    return QIcon(new DeferredIconEngine([self, sp, opt, w]() -> QIcon {
+    return deferredIcon([self, sp, opt, w]() -> QIcon {
         if (!self)
             return QIcon();
         return self->QProxyStyle::standardIcon(sp, opt ? &*opt : nullptr, w.data());
-    }));
+    });
 }

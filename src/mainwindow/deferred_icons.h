@@ -6,6 +6,11 @@
 
 #include <QProxyStyle>
 
+#include <functional>
+
+// An icon that `make` makes the first time anything asks it for a picture or a size.
+QIcon deferredIcon(std::function<QIcon()> make);
+
 class DeferredIconStyle : public QProxyStyle {
 public:
     // Wraps the application's default style.

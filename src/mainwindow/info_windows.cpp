@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "config_store.h"
+#include "deferred_icons.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -23,13 +24,16 @@ static void ensureInfoResources() {
 
 QIcon ProgramInfo::icon() {
     ensureInfoResources();
-    // Read as the PNG it is: an icon made from a bare file name has every image-format plugin
-    // loaded and asked whether it knows the file, a cost paid at every start.
-    QImageReader reader(QStringLiteral(":/q5/icons/q5panel.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(reader.read()));
-    return icon;
+    // Read when first drawn (a window system that shows no window icons never reads it), and
+    // as the PNG it is: an icon made from a bare file name has every image-format plugin loaded
+    // and asked whether it knows the file.
+    return deferredIcon([] {
+        QImageReader reader(QStringLiteral(":/q5/icons/q5panel.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        QIcon icon;
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+        return icon;
+    });
 }
 
 QStringList readDelimitedItems(const QByteArray& text) {

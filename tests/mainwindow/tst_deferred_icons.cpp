@@ -1,7 +1,8 @@
-// The extension buttons' icons of the program's style: read when first drawn, and then the very
-// pictures the application style gives.
+// Icons read when first drawn: the extension buttons' icons of the program's style, then the very
+// pictures the application style gives, and the program's icon, the picture of its file.
 
 #include "deferred_icons.h"
+#include "info_windows.h"
 
 #include <QApplication>
 #include <QStyleOption>
@@ -13,6 +14,7 @@ class TestDeferredIcons : public QObject {
 private Q_SLOTS:
     void samePicturesAsTheStyle_data();
     void samePicturesAsTheStyle();
+    void programIconIsItsPicture();
 };
 
 void TestDeferredIcons::samePicturesAsTheStyle_data() {
@@ -51,6 +53,17 @@ void TestDeferredIcons::samePicturesAsTheStyle() {
     QCOMPARE(icon.availableSizes(), expected.availableSizes());
     for (int side : {16, 32})
         QCOMPARE(icon.pixmap(side).toImage(), expected.pixmap(side).toImage());
+}
+
+// The program's icon, read when first asked for: the 256 x 256 picture of its file.
+void TestDeferredIcons::programIconIsItsPicture() {
+    const QIcon icon = ProgramInfo::icon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(256, 256)}));
+    const QImage file(QStringLiteral(Q5_SOURCE_DIR "/resources/icons/q5panel.png"));
+    QCOMPARE(file.size(), QSize(256, 256));
+    QCOMPARE(icon.pixmap(256).toImage().convertToFormat(QImage::Format_ARGB32),
+             file.convertToFormat(QImage::Format_ARGB32));
 }
 
 QTEST_MAIN(TestDeferredIcons)
