@@ -39,8 +39,13 @@ void Main_SetupButton(int16_t index, const QString& functionName, const QString&
     qint64 rowid = 0;
     if (!step([&] {
             QSqlQuery q(conn);
+            // The columns used below only: every column of a result is described field by
+            // field, and this runs for each button at every start.
             if (ParameterDb::firstRow(
-                    q, QStringLiteral("SELECT rowid, * FROM CustomFunctions WHERE Name = ?"),
+                    q,
+                    QStringLiteral("SELECT rowid, MessageType, Repeatable, RepeatInterval, Mode, "
+                                   "ProgramLink, min, max, command FROM CustomFunctions "
+                                   "WHERE Name = ?"),
                     functionName)) {
                 rowid = q.value(0).toLongLong();
                 row = q.record();
