@@ -43,9 +43,9 @@ void Main_SetupButton(int16_t index, const QString& functionName, const QString&
             // field, and this runs for each button at every start.
             if (ParameterDb::firstRow(
                     q,
-                    QStringLiteral("SELECT rowid, MessageType, Repeatable, RepeatInterval, Mode, "
-                                   "ProgramLink, min, max, command FROM CustomFunctions "
-                                   "WHERE Name = ?"),
+                    QStringLiteral("SELECT rowid, ButtonNumber, MessageType, Repeatable, "
+                                   "RepeatInterval, Mode, ProgramLink, min, max, command "
+                                   "FROM CustomFunctions WHERE Name = ?"),
                     functionName)) {
                 rowid = q.value(0).toLongLong();
                 row = q.record();
@@ -62,8 +62,11 @@ void Main_SetupButton(int16_t index, const QString& functionName, const QString&
             return;
         // 5. The row remembers the button that took it, stored at once. A row that already
         // names this button is left alone: every start shows all ten buttons again, and each
-        // write of the file costs a flush to disk.
+        // write of the file costs a flush to disk. One read as naming it needs no statement.
         if (!step([&] {
+                const QVariant stored = r.value(QStringLiteral("ButtonNumber"));
+                if (stored.typeId() == QMetaType::LongLong && stored.toLongLong() == index)
+                    return;
                 QSqlQuery u(conn);
                 if (!u.prepare(QStringLiteral("UPDATE CustomFunctions SET ButtonNumber = ? "
                                               "WHERE rowid = ? AND ButtonNumber IS NOT ?")))
