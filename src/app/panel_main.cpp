@@ -34,7 +34,7 @@ void onStopSignal(int) {
 
 int runPanel(int argc, char** argv, const std::function<void(QApplication&)>& watch) {
     QApplication app(argc, argv);
-    QApplication::setStyle(new DeferredIconStyle);
+    installDeferredIconStyle();
     if (watch)
         watch(app);
     // The per-user program folder is ~/.local/share/OMBRA2/Q5 Control Panel/.

@@ -1,5 +1,6 @@
 #include "deferred_icons.h"
 
+#include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
@@ -73,4 +74,8 @@ QIcon DeferredIconStyle::standardIcon(StandardPixmap sp, const QStyleOption* opt
             return QIcon();
         return self->QProxyStyle::standardIcon(sp, opt ? &*opt : nullptr, w.data());
     });
+}
+
+void installDeferredIconStyle() {
+    QApplication::setStyle(new DeferredIconStyle(QApplication::style()->name()));
 }

@@ -13,8 +13,13 @@ QIcon deferredIcon(std::function<QIcon()> make);
 
 class DeferredIconStyle : public QProxyStyle {
 public:
-    // Wraps the application's default style.
+    // Wraps the application's default style, or the style of the given name.
     DeferredIconStyle() = default;
+    explicit DeferredIconStyle(const QString& key) : QProxyStyle(key) {}
     QIcon standardIcon(StandardPixmap sp, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
 };
+
+// Makes the application's style a DeferredIconStyle over the style it has chosen (its -style
+// option, QT_STYLE_OVERRIDE or the desktop's own).
+void installDeferredIconStyle();

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void samePicturesAsTheStyle_data();
     void samePicturesAsTheStyle();
     void programIconIsItsPicture();
+    void wrapsTheChosenStyle_data();
+    void wrapsTheChosenStyle();
 };
 
 void TestDeferredIcons::samePicturesAsTheStyle_data() {
@@ -64,6 +66,23 @@ void TestDeferredIcons::programIconIsItsPicture() {
     QCOMPARE(file.size(), QSize(256, 256));
     QCOMPARE(icon.pixmap(256).toImage().convertToFormat(QImage::Format_ARGB32),
              file.convertToFormat(QImage::Format_ARGB32));
+}
+
+// The style an operator chose (with -style or QT_STYLE_OVERRIDE) stays the one that draws.
+void TestDeferredIcons::wrapsTheChosenStyle_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("windows") << QStringLiteral("windows");
+    QTest::newRow("fusion") << QStringLiteral("fusion");
+}
+
+void TestDeferredIcons::wrapsTheChosenStyle() {
+    QFETCH(QString, chosen);
+    QApplication::setStyle(chosen);
+    installDeferredIconStyle();
+    const auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    QVERIFY(proxy);
+    QVERIFY(dynamic_cast<const DeferredIconStyle*>(proxy));
+    QCOMPARE(proxy->baseStyle()->name(), chosen);
 }
 
 QTEST_MAIN(TestDeferredIcons)
