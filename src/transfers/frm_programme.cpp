@@ -193,16 +193,6 @@ void frm_programme::closeEvent(QCloseEvent* e) {
 }
 
 void frm_programme::setFirmwareStatus(const QString& text) {
-    // A block counter given as text is paced as one given as a number.
-    if (text.startsWith(kCounterStatus)) {
-        const QStringView digits = QStringView(text).sliced(kCounterStatus.size());
-        bool isCounter = false;
-        const uint counter = digits.toUInt(&isCounter);
-        if (isCounter && digits == QString::number(counter)) {
-            setFirmwareBlockCounter(counter);
-            return;
-        }
-    }
     showStatus(text);
 }
 

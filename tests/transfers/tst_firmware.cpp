@@ -60,6 +60,21 @@ struct FirmwareRig : SimRig {
         return data;
     }
 
+    // The boot loader's line opened (a pseudo-terminal paced like it) and a firmware file of
+    // `length` bytes in the rig's folder, which the boot loader expects; false when the line did
+    // not open. The file's bytes go to `data` when given.
+    bool lineAndImage(const QString& name, int length, QByteArray* data = nullptr) {
+        sim.setBaud(57600);
+        if (!openLink(Transport::Pty))
+            return false;
+        const QByteArray bytes = writeFile(name, length);
+        if (data)
+            *data = bytes;
+        boot.setImageLength(length);
+        ctx.state.Settings.FirmwarePath = dir.path();
+        return true;
+    }
+
     QStringList boxTexts() const {
         QStringList out;
         for (const PromptRequest& r : prompter.asked())
@@ -228,10 +243,8 @@ private Q_SLOTS:
         QFETCH(QStringList, blockStatuses);
         QFETCH(QList<int>, bar);
         FirmwareRig rig;
-        rig.sim.setBaud(57600); // the boot loader's line
-        QVERIFY(rig.openLink(Transport::Pty));
-        const QByteArray data = rig.writeFile(fileName, length);
-        rig.boot.setImageLength(length);
+        QByteArray data;
+        QVERIFY(rig.lineAndImage(fileName, length, &data));
         QVERIFY(rig.firmware.Firmware_Programme(rig.dir.path()));
         QVERIFY(rig.boot.completed());
         QByteArray expected = data;
@@ -536,9 +549,8 @@ private Q_SLOTS:
         clock.start();
         int shownAtOnce = 0;
         for (int i = 0; i < 200; ++i) {
-            const QString text = QStringLiteral("Programming... %1").arg(i);
-            view.setFirmwareStatus(text);
-            shownAtOnce += w.lbl_firmware->text() == text;
+            view.setFirmwareBlockCounter(quint32(i));
+            shownAtOnce += w.lbl_firmware->text() == QStringLiteral("Programming... %1").arg(i);
         }
         // The first counter at once; then one for each 50 ms that passed, whatever the machine's
         // pace.
@@ -546,16 +558,16 @@ private Q_SLOTS:
         QVERIFY2(shownAtOnce <= clock.elapsed() / 50 + 1, qPrintable(QString::number(shownAtOnce)));
         QTRY_COMPARE(w.lbl_firmware->text(), QStringLiteral("Programming... 199"));
 
-        view.setFirmwareStatus(QStringLiteral("Programming... 200"));
-        view.setFirmwareStatus(QStringLiteral("Programming... 201"));
+        view.setFirmwareBlockCounter(200);
+        view.setFirmwareBlockCounter(201);
         view.setFirmwareStatus(QStringLiteral("Programing Complete...."));
         QCOMPARE(w.lbl_firmware->text(), QStringLiteral("Programing Complete...."));
         QTest::qWait(120);
         QCOMPARE(w.lbl_firmware->text(), QStringLiteral("Programing Complete...."));
 
         // Abort (answered Yes) while a counter waits: its text stays.
-        view.setFirmwareStatus(QStringLiteral("Programming... 0"));
-        view.setFirmwareStatus(QStringLiteral("Programming... 1"));
+        view.setFirmwareBlockCounter(0);
+        view.setFirmwareBlockCounter(1);
         rig.prompter.answer(PromptAnswer::Yes);
         w.cmd_abort_Click();
         QCOMPARE(w.lbl_firmware->text(), QStringLiteral("Aborting please wait..."));
@@ -568,11 +580,7 @@ private Q_SLOTS:
     // returns the window shows the end.
     void windowUpload() {
         FirmwareRig rig;
-        rig.sim.setBaud(57600); // the boot loader's line
-        QVERIFY(rig.openLink(Transport::Pty));
-        rig.writeFile(QStringLiteral("Q5SC.q5"), 32 * 100);
-        rig.boot.setImageLength(32 * 100);
-        rig.ctx.state.Settings.FirmwarePath = rig.dir.path();
+        QVERIFY(rig.lineAndImage(QStringLiteral("Q5SC.q5"), 32 * 100));
         frm_programme w(rig.ctx);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.show();
@@ -607,11 +615,7 @@ private Q_SLOTS:
     // The window: the Abort button and the close box during an upload, the File menu off.
     void windowDuringUpload() {
         FirmwareRig rig;
-        rig.sim.setBaud(57600); // the boot loader's line
-        QVERIFY(rig.openLink(Transport::Pty));
-        rig.writeFile(QStringLiteral("Q5SC.q5"), 32 * 200);
-        rig.boot.setImageLength(32 * 200);
-        rig.ctx.state.Settings.FirmwarePath = rig.dir.path();
+        QVERIFY(rig.lineAndImage(QStringLiteral("Q5SC.q5"), 32 * 200));
         QPointer<frm_programme> w = new frm_programme(rig.ctx);
         w->show();
         QVERIFY(w->cmd_programme_prog->isEnabled());
