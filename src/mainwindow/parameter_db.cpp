@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -235,49 +234,115 @@ QSqlDatabase open(const QString& path, const QString& connectionName) {
     return db;
 }
 
-QString unusableReason(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return {};
+namespace {
+
+// The tables the built-in schema creates ("CREATE TABLE name ..."), read from it once.
+const QStringList& schemaTables() {
+    static const QStringList tables = [] {
+        QStringList out;
+        for (const QString& statement : splitStatements(schemaScript())) {
+            // The statement's first three words.
+            QStringView words[3];
+            int n = 0;
+            for (qsizetype i = 0; i < statement.size() && n < 3;) {
+                while (i < statement.size() && statement.at(i).isSpace())
+                    ++i;
+                const qsizetype from = i;
+                while (i < statement.size() && !statement.at(i).isSpace() &&
+                       statement.at(i) != QLatin1Char('('))
+                    ++i;
+                if (i == from)
+                    break;
+                words[n++] = QStringView(statement).mid(from, i - from);
+            }
+            if (n == 3 && words[0].compare(u"CREATE", Qt::CaseInsensitive) == 0 &&
+                words[1].compare(u"TABLE", Qt::CaseInsensitive) == 0)
+                out << words[2].toString();
+        }
+        return out;
+    }();
+    return tables;
+}
+
+// What keeps the file at `info` from being a database file at all; empty when nothing does.
+QString fileReason(const QFileInfo& info) {
     if (info.isDir())
         return QStringLiteral("it is a folder, not a file");
     if (!info.isFile())
         return QStringLiteral("it is not a plain file");
     if (info.size() == 0)
         return QStringLiteral("the file is empty");
-    // The tables the program needs, as the built-in schema creates them.
-    QStringList tables;
-    static const QRegularExpression create(QStringLiteral("CREATE\\s+TABLE\\s+(\\w+)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    for (auto it = create.globalMatch(schemaScript()); it.hasNext();)
-        tables << it.next().captured(1);
+    return {};
+}
+
+// Opens `db` (its file already set) and checks that it is a database holding the program's tables:
+// the reason it is not, or empty. The connection is left open either way.
+QString openAndCheck(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    QString reason;
+    if (!db.open() ||
+        !q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        const QString why = db.isOpen() ? q.lastError().text() : db.lastError().text();
+        reason =
+            why.contains(QStringLiteral("not a database"), Qt::CaseInsensitive)
+                ? QStringLiteral("the file is not a database (it is damaged, or it is "
+                                 "some other file)")
+                : QStringLiteral("the file cannot be read as a database (%1)").arg(why.trimmed());
+    } else {
+        QStringList present;
+        while (q.next())
+            present << q.value(0).toString().toLower();
+        for (const QString& t : schemaTables())
+            if (!present.contains(t.toLower()))
+                reason = QStringLiteral("it does not hold the program's tables");
+    }
+    q.finish();
+    return reason;
+}
+
+} // namespace
+
+QString unusableReason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    if (QString why = fileReason(info); !why.isEmpty())
+        return why;
     QString reason;
     const QString name = uniqueConnectionName();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        QSqlQuery q(db);
-        if (!db.open() || !q.exec(QStringLiteral("SELECT name FROM sqlite_master "
-                                                 "WHERE type = 'table'"))) {
-            const QString why = db.isOpen() ? q.lastError().text() : db.lastError().text();
-            reason = why.contains(QStringLiteral("not a database"), Qt::CaseInsensitive)
-                         ? QStringLiteral("the file is not a database (it is damaged, or it is "
-                                          "some other file)")
-                         : QStringLiteral("the file cannot be read as a database (%1)")
-                               .arg(why.trimmed());
-        } else {
-            QStringList present;
-            while (q.next())
-                present << q.value(0).toString().toLower();
-            for (const QString& t : tables)
-                if (!present.contains(t.toLower()))
-                    reason = QStringLiteral("it does not hold the program's tables");
-        }
-        q.finish();
+        reason = openAndCheck(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    return reason;
+}
+
+QString openUsable(const QString& path, const QString& connectionName) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        open(path, connectionName); // raises: there is no file to open
+        return {};
+    }
+    if (QString why = fileReason(info); !why.isEmpty())
+        return why;
+    if (QSqlDatabase::contains(connectionName)) {
+        QSqlDatabase old = QSqlDatabase::database(connectionName, false);
+        close(old);
+    }
+    QString reason;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(path);
+        reason = openAndCheck(db);
+        if (reason.isEmpty())
+            return {};
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
     return reason;
 }
 

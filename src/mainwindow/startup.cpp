@@ -431,11 +431,9 @@ void Startup::main_init() {
 
 bool Startup::openDatabase() {
     const QString path = m_dbConnectionText;
-    const QString cause = ParameterDb::unusableReason(path);
-    if (cause.isEmpty()) {
-        ParameterDb::open(path, m_dbName);
+    const QString cause = ParameterDb::openUsable(path, m_dbName);
+    if (cause.isEmpty())
         return true;
-    }
     // Said once, in plain words. The damaged file may hold the operator's resolutions: it is kept
     // beside the new one under another name.
     const QString aside = ParameterDb::asideName(path);

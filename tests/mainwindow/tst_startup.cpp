@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -562,7 +563,7 @@ void TestStartup::unitCountReadAsTheStoreReadsIt() {
 // and offers to rebuild it; Yes keeps the damaged file beside the new one and starts as usual, No
 // ends the program cleanly with nothing else shown.
 void TestStartup::damagedDatabase_data() {
-    QTest::addColumn<int>("kind"); // 0 junk, 1 empty, 2 folder
+    QTest::addColumn<int>("kind"); // 0 junk, 1 empty, 2 folder, 3 another program's database
     QTest::addColumn<QString>("cause");
     QTest::addColumn<bool>("rebuild");
     const QString junk =
@@ -571,6 +572,8 @@ void TestStartup::damagedDatabase_data() {
     QTest::newRow("junk, declined") << 0 << junk << false;
     QTest::newRow("empty, rebuilt") << 1 << QStringLiteral("the file is empty") << true;
     QTest::newRow("folder, rebuilt") << 2 << QStringLiteral("it is a folder, not a file") << true;
+    QTest::newRow("another database, rebuilt")
+        << 3 << QStringLiteral("it does not hold the program's tables") << true;
 }
 
 void TestStartup::damagedDatabase() {
@@ -583,11 +586,26 @@ void TestStartup::damagedDatabase() {
     const QString path = app.folder.filePath(QStringLiteral("scaler2004.db"));
     if (kind == 2) {
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inner")));
+    } else if (kind == 3) {
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE Resolution (Note TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO Resolution VALUES ('mine')")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
     } else {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(kind == 0 ? QByteArray("my resolutions, mangled") : QByteArray());
     }
+    QByteArray before;
+    if (QFile f(path); kind != 2 && f.open(QIODevice::ReadOnly))
+        before = f.readAll();
     app.prompter.answer(rebuild ? PromptAnswer::Yes : PromptAnswer::No);
     if (rebuild)
         app.prompter.answer(PromptAnswer::Ok); // "Startup error": there is no default.q5s
@@ -617,10 +635,13 @@ void TestStartup::damagedDatabase() {
     QVERIFY(app.window() != nullptr);
     QCOMPARE(aside.size(), 1);
     QVERIFY(asked[0].text.contains(aside[0]));
-    if (kind == 0) {
+    if (kind == 0 || kind == 3) {
+        // Kept as it was, byte for byte.
         QFile kept(app.folder.filePath(aside[0]));
         QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), QByteArray("my resolutions, mangled"));
+        QCOMPARE(kept.readAll(), before);
+        if (kind == 0)
+            QCOMPARE(before, QByteArray("my resolutions, mangled"));
     }
     QVERIFY(ParameterDb::unusableReason(path).isEmpty());
     QVERIFY(app.window()->ctl<QComboBox>(QStringLiteral("cbo_set_opimage(0)"))->count() > 0);
