@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QHash>
-#include <QHostAddress>
 #include <QMetaMethod>
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -31,31 +30,6 @@ constexpr char kAcknowledgement[] = "F4040";
 // "F4040" on a whole acknowledgement line is at most 11.
 constexpr qsizetype kAnswerLine = 16;
 constexpr qsizetype kAckRest = kAnswerLine - 5;
-
-// IPv4 in dotted decimal (each part 0..255, leading zeros read as decimal, as the link settings
-// store it: "192.168.001.001"), or an IPv6 literal. Names and short or octal forms are refused.
-std::optional<QHostAddress> parseAddress(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.contains(QLatin1Char(':'))) {
-        QHostAddress a;
-        if (a.setAddress(t) && a.protocol() == QAbstractSocket::IPv6Protocol)
-            return a;
-        return std::nullopt;
-    }
-    static const QRegularExpression re(
-        QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
-    const auto m = re.match(t);
-    if (!m.hasMatch())
-        return std::nullopt;
-    quint32 ip = 0;
-    for (int i = 1; i <= 4; ++i) {
-        const int part = m.captured(i).toInt();
-        if (part > 255)
-            return std::nullopt;
-        ip = (ip << 8) | quint32(part);
-    }
-    return QHostAddress(ip);
-}
 
 std::optional<quint16> parsePort(const QString& text) {
     const QString t = text.trimmed();
@@ -373,7 +347,7 @@ QString ScalerLink::devicePath(const QString& storedName) const {
 }
 
 bool ScalerLink::isValidAddress(const QString& text) {
-    return parseAddress(text).has_value();
+    return TcpAddress::parse(text).has_value();
 }
 
 bool ScalerLink::isValidPort(const QString& text) {
@@ -398,7 +372,7 @@ bool ScalerLink::OpenLink(int channel) {
     }
 
     if (cfg->CommsType == 0) {
-        const auto addr = parseAddress(cfg->CommsEthAddress);
+        const auto addr = TcpAddress::parse(cfg->CommsEthAddress);
         if (!addr) {
             d->error = QStringLiteral("The Ethernet address \"%1\" is not a valid IP address")
                            .arg(cfg->CommsEthAddress);
@@ -414,7 +388,7 @@ bool ScalerLink::OpenLink(int channel) {
         d->tcp = TcpStream::connectTo(*addr, *port, d->timings.connectMs, why);
         if (!d->tcp) {
             d->error = QStringLiteral("Cannot connect to %1 port %2: %3")
-                           .arg(addr->toString())
+                           .arg(addr->text)
                            .arg(*port)
                            .arg(why);
             return false;
