@@ -1,10 +1,7 @@
 #include "qt_prompter.h"
 
+#include "module_loader.h"
 #include "window_services.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -147,25 +144,13 @@ PrintLinesEntry loadPrintModule(QString& problem) {
     // every start.
     static QString loadProblem;
     static const PrintLinesEntry entry = [] {
-        const QString program = QCoreApplication::applicationDirPath();
-        QStringList candidates{QDir(program).filePath(QStringLiteral(Q5_PRINT_MODULE_FROM_BINDIR))};
-        // A program run from the build tree (the panel, a test) takes the module built there.
-        const QString build = QStringLiteral(Q5_BUILD_DIR);
-        if (program.startsWith(build + QLatin1Char('/')))
-            candidates << QStringLiteral(Q5_PRINT_MODULE_BUILT);
         QString why;
-        for (const QString& file : candidates) {
-            QLibrary module(file);
-            if (!module.load()) {
-                why = module.errorString();
-                continue;
-            }
-            if (auto f = reinterpret_cast<PrintLinesEntry>(module.resolve(Q5_PRINT_ENTRY)))
-                return f;
-            why = module.errorString();
-        }
-        loadProblem = QStringLiteral("The printing module could not be loaded (%1)").arg(why);
-        return PrintLinesEntry{};
+        const auto f = reinterpret_cast<PrintLinesEntry>(resolveModuleEntry(
+            QStringLiteral(Q5_PRINT_MODULE_FROM_BINDIR), QStringLiteral(Q5_BUILD_DIR),
+            QStringLiteral(Q5_PRINT_MODULE_BUILT), Q5_PRINT_ENTRY, why));
+        if (!f)
+            loadProblem = QStringLiteral("The printing module could not be loaded (%1)").arg(why);
+        return f;
     }();
     if (!entry)
         problem = loadProblem;

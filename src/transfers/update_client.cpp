@@ -1,19 +1,16 @@
 #include "update_client.h"
 
 #include "config_store.h"
+#include "download_module.h"
 #include "firmware_module.h"
+#include "module_loader.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QLibrary>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSettings>
-#include <QSslConfiguration>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -35,8 +32,7 @@ UpdateSettings UpdateSettings::load() {
     return u;
 }
 
-UpdateClient::UpdateClient(QObject* parent)
-    : QObject(parent), m_nam(new QNetworkAccessManager(this)) {}
+UpdateClient::UpdateClient(QObject* parent) : QObject(parent) {}
 
 UpdateClient::~UpdateClient() {
     abort();
@@ -229,9 +225,22 @@ bool UpdateClient::allowedAddress(const QUrl& url) {
         return true;
     if (scheme != QLatin1String("http"))
         return false;
-    const QHostAddress host(url.host());
-    return host.isLoopback() ||
-           url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+    // QUrl holds an IP address host in its one written form: IPv4 in dotted decimal, IPv6 in
+    // lower case with the longest zero run as "::" and a mapped IPv4 address as "::ffff:a.b.c.d".
+    QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (host.contains(QLatin1Char(':'))) {
+        host = host.section(QLatin1Char('%'), 0, 0); // an interface does not change the address
+        if (host == QLatin1String("::1"))
+            return true;
+        if (!host.startsWith(QLatin1String("::ffff:")))
+            return false;
+        host = host.mid(7);
+    }
+    static const QRegularExpression loopback(
+        QStringLiteral("^127(\\.(25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])){3}$"));
+    return loopback.match(host).hasMatch();
 }
 
 int UpdateClient::CompareVersion(const QString& version, int kind) const {
@@ -254,96 +263,87 @@ void UpdateClient::EndSession() {
 }
 
 void UpdateClient::abort() {
-    if (m_reply) {
+    if (m_fetching) {
         m_aborted = true;
-        m_reply->abort();
+        m_downloader->abort();
     }
 }
+
+namespace {
+// The download module, loaded with the first download and kept; null when it cannot be loaded.
+NewDownloaderEntry downloaderEntry() {
+    static const NewDownloaderEntry entry = [] {
+        QString why;
+        const auto f = reinterpret_cast<NewDownloaderEntry>(resolveModuleEntry(
+            QStringLiteral(Q5_DOWNLOAD_MODULE_FROM_BINDIR), QStringLiteral(Q5_BUILD_DIR),
+            QStringLiteral(Q5_DOWNLOAD_MODULE_BUILT), Q5_DOWNLOAD_ENTRY, why));
+        if (!f)
+            qWarning("The download module could not be loaded (%s)", qPrintable(why));
+        return f;
+    }();
+    return entry;
+}
+} // namespace
 
 bool UpdateClient::fetch(const QUrl& url, qint64 cap, QByteArray& data, FirmwareView* progress,
                          int capError) {
     data.clear();
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     QNetworkRequest::SameOriginRedirectPolicy);
-    req.setMaximumRedirectsAllowed(3);
-    req.setTransferTimeout(m_timeoutMs);
-    if (!m_extraCa.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(m_extraCa);
-        req.setSslConfiguration(ssl);
+    if (!m_downloader) {
+        const NewDownloaderEntry make = downloaderEntry();
+        if (!make) {
+            m_lastError = 3;
+            return false;
+        }
+        m_downloader.reset(make());
     }
-    QNetworkReply* reply = m_nam->get(req);
-    m_reply = reply;
-    bool overCap = false;
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > cap) {
-            overCap = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        data += reply->read(cap + 1 - data.size());
-        if (data.size() > cap) {
-            overCap = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64 total) {
-        if (progress && total > 0)
-            progress->setFirmwareProgress(int(qMin<qint64>(100, got * 100 / total)));
-    });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    if (!overCap && reply->bytesAvailable() > 0)
-        data += reply->read(cap + 1 - data.size());
-    const QNetworkReply::NetworkError err = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    m_reply = nullptr;
-    reply->deleteLater();
+    DownloadRequest request;
+    request.url = url;
+    request.cap = cap;
+    request.idleMs = m_timeoutMs;
+    request.extraCaPem = m_extraCa;
+    if (progress)
+        request.progress = [progress](qint64 got, qint64 total) {
+            if (total > 0)
+                progress->setFirmwareProgress(int(qMin<qint64>(100, got * 100 / total)));
+        };
+    DownloadResult result;
+    m_fetching = true;
+    m_downloader->fetch(request, result);
+    m_fetching = false;
+    data = std::move(result.data);
 
     if (m_aborted) {
         m_lastError = 5;
         return false;
     }
-    if (overCap || data.size() > cap) {
+    if (result.overCap || data.size() > cap) {
         m_lastError = capError;
         m_errorCap = cap;
         data.clear();
         return false;
     }
-    switch (err) {
-    case QNetworkReply::NoError:
+    switch (result.failure) {
+    case DownloadResult::Failure::None:
         break;
-    case QNetworkReply::ContentNotFoundError:
+    case DownloadResult::Failure::NotFound:
         m_lastError = 1;
         return false;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError: // the transfer's idle time-out
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
+    case DownloadResult::Failure::NoInternet:
         m_lastError = 3;
         return false;
-    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case DownloadResult::Failure::ProxyAuthentication:
         m_lastError = 4;
         return false;
-    default:
+    case DownloadResult::Failure::Other:
         m_lastError = 2;
         return false;
     }
-    if (status != 200) {
-        m_lastError = status == 404 ? 1 : 2;
+    if (result.status != 200) {
+        m_lastError = result.status == 404 ? 1 : 2;
         return false;
     }
     // A transfer that ended short of its announced length is not the file.
-    if (length.isValid() && length.toLongLong() != data.size()) {
+    if (result.length && *result.length != data.size()) {
         m_lastError = 2;
         return false;
     }

@@ -19,21 +19,23 @@
 //   itself and never written through.
 // - Every download has a size cap (a revision file a few kilobytes); a larger file is refused
 //   with TooLarge and nothing is kept.
+// - The transfers themselves run in the download module (download/), loaded with the first
+//   download together with Qt Network; without the module nothing is reached (error 3).
 //
 // Revision files are text, one "key=value" a line, after the first line "Q5 revision 1":
 //   version=<dotted numbers>   the newest version on the server (firmware: its version code)
 //   file=<name>.run            the installer to fetch (the program's revision file)
 // Blank lines and lines starting with "#" are ignored; unknown keys are ignored.
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QSslCertificate>
 #include <QString>
 #include <map>
+#include <memory>
 
+class Downloader;
 class FirmwareView;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 struct UpdateSettings {
     QString server;    // e.g. "https://updates.example.net"; empty = none set
@@ -65,8 +67,8 @@ public:
     ~UpdateClient() override;
 
     void setSettings(const UpdateSettings& s) { m_settings = s; }
-    // Certificates trusted besides the system's (a test server's own).
-    void setExtraCaCertificates(const QList<QSslCertificate>& certs) { m_extraCa = certs; }
+    // Certificates trusted besides the system's (a test server's own), in PEM.
+    void setExtraCaCertificates(const QList<QByteArray>& pem) { m_extraCa = pem; }
     // Idle time after which a transfer counts as failed (error 3).
     void setTransferTimeoutMs(int ms) { m_timeoutMs = ms; }
 
@@ -84,7 +86,7 @@ public:
     void EndSession();
     // Stops the transfer that runs (LastError 5).
     void abort();
-    bool busy() const { return m_reply != nullptr; }
+    bool busy() const { return m_fetching; }
 
     // The message box lines for a LastError (empty for codes without one).
     static QString errorMessage(int code);
@@ -123,16 +125,16 @@ private:
     };
 
     UpdateSettings m_settings;
-    QList<QSslCertificate> m_extraCa;
+    QList<QByteArray> m_extraCa;
     int m_timeoutMs = 30000;
     QString m_folder;
     int m_lastError = 0;
     bool m_aborted = false;
     std::map<int, QString> m_versions; // kind -> version of its last revision file
     QString m_updateFile;
-    QString m_errorFile;                    // the file the last error is about
-    qint64 m_errorCap = 0;                  // its cap, for TooLarge
-    std::map<QString, Verified> m_verified; // files this session wrote after their check
-    QNetworkAccessManager* m_nam = nullptr;
-    QNetworkReply* m_reply = nullptr;
+    QString m_errorFile;                      // the file the last error is about
+    qint64 m_errorCap = 0;                    // its cap, for TooLarge
+    std::map<QString, Verified> m_verified;   // files this session wrote after their check
+    std::unique_ptr<Downloader> m_downloader; // made with the first download
+    bool m_fetching = false;
 };

@@ -475,7 +475,7 @@ private Q_SLOTS:
         }
 
         UpdateClient client;
-        client.setExtraCaCertificates({m_cert});
+        client.setExtraCaCertificates({m_cert.toPem()});
         client.setTransferTimeoutMs(5000);
         QStringList started;
         int programmed = 0;
@@ -567,7 +567,7 @@ private Q_SLOTS:
         server.routes["/updates/q5sc.q5.sig"] = {200, signFile("q5sc.q5", "200", image)};
         UpdateClient client;
         client.setSettings(UpdateSettings::load());
-        client.setExtraCaCertificates({m_cert});
+        client.setExtraCaCertificates({m_cert.toPem()});
         client.SetLocalFolder(downloads);
         const QString base = server.base() + QStringLiteral("/updates/");
         QVERIFY(client.DownloadFile(base, QStringLiteral("q5sc.rev"),
@@ -601,7 +601,7 @@ private Q_SLOTS:
         server.routes["/updates/q5sc.q5.sig"] = {200, signFile("q5sc.q5", "200", image)};
         UpdateClient client;
         client.setSettings(UpdateSettings::load());
-        client.setExtraCaCertificates({m_cert});
+        client.setExtraCaCertificates({m_cert.toPem()});
         client.SetLocalFolder(dir.path());
         const QString base = server.base() + QStringLiteral("/updates/");
         QVERIFY(client.DownloadFile(base, QStringLiteral("q5sc.rev"),
