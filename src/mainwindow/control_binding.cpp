@@ -63,6 +63,8 @@ void frm_Main::Main_SetControls() {
     if (m_setControlsRunning)
         return;
     m_setControlsRunning = true;
+    if (wholeWindowInScope())
+        m_bindRun = true;
     // Writes raised from here on bring the scaler in line with the table: the link sends only
     // values the panel has read or loaded.
     ResyncScope resync(m_ctx.state);
@@ -89,20 +91,24 @@ void frm_Main::Main_SetControls() {
 
     const auto table = controlCatalogue();
     for (size_t row = 0; row < table.size(); ++row) {
-        if (table[row].bound && !step([&] { bindControl(table[row], m_bound[row], input); }))
+        // Controls on pages not built yet are bound when their page is.
+        if (table[row].bound && inScope(m_bound[row]) &&
+            !step([&] { bindControl(table[row], m_bound[row], input); }))
             return;
     }
-    if (!step([&] { m_strip->setPreviewFollow(valueOn(m_ctx.state, DT_PREVIEW_LOCK, 0) != 0); }))
+    if (inScope(m_strip) &&
+        !step([&] { m_strip->setPreviewFollow(valueOn(m_ctx.state, DT_PREVIEW_LOCK, 0) != 0); }))
         return;
-    if (!step([&] { m_strip->setInstantMain(valueOn(m_ctx.state, DT_INPUT_SELECT, 0) != 0); }))
+    if (inScope(m_strip) &&
+        !step([&] { m_strip->setInstantMain(valueOn(m_ctx.state, DT_INPUT_SELECT, 0) != 0); }))
         return;
     // "Preview follow mode" can be changed only while instant selection is on.
-    if (!step([&] {
-            ctl<QCheckBox>(QStringLiteral("chk_previewfollowprogram(0)"))
-                ->setEnabled(valueOn(m_ctx.state, DT_INPUT_SELECT, 0) != 0);
-        }))
+    auto* follow = ctl<QCheckBox>(QStringLiteral("chk_previewfollowprogram(0)"));
+    if (inScope(follow) &&
+        !step([&] { follow->setEnabled(valueOn(m_ctx.state, DT_INPUT_SELECT, 0) != 0); }))
         return;
-    if (!step([&] {
+    // Only a binding that has reached every page is complete.
+    if (allPagesBuilt() && !step([&] {
             if (m_updatePip)
                 m_updatePip();
         }))

@@ -48,7 +48,8 @@ const QString kFrmMain = QStringLiteral("frm_main");
 const QString kFrmMainCode = QStringLiteral("Tamberlin - frm_Main (Code)");
 } // namespace
 
-frm_Main::frm_Main(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
+frm_Main::frm_Main(AppContext& ctx, QWidget* parent, Pages pages)
+    : QMainWindow(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Orvex Configuration Utility"));
 
@@ -66,7 +67,7 @@ frm_Main::frm_Main(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     connect(m_tmrScreensave, &QTimer::timeout, this,
             [this] { raise(QStringLiteral("tmr_screensave_Timer"), 0); });
 
-    buildWindow();
+    buildWindow(pages);
     m_stripTarget = std::make_unique<StripTarget>(m_strip);
     // A fixed border: the client area keeps its design size under the menu bar.
     setFixedSize(sizeHint());
@@ -193,6 +194,9 @@ void frm_Main::setMenuHandler(const QString& itemName, std::function<void()> han
 }
 
 void frm_Main::raise(const QString& eventName, int index) {
+    // A page's design settings raise no events: a window made whole has no handlers yet.
+    if (m_buildingPage)
+        return;
     const auto it = m_handlers.constFind(eventName);
     if (it == m_handlers.constEnd())
         return;

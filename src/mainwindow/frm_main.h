@@ -58,8 +58,13 @@ public:
     static constexpr int PageWidth = 562;
     static constexpr int PageHeight = 354;
     static constexpr int PageParked = 100000;
+    // The page the start-up shows first (the Application page).
+    static constexpr int FirstShownPage = 0;
 
-    explicit frm_Main(AppContext& ctx, QWidget* parent = nullptr);
+    // Which pages the window is made with: all of them, or only the one the start-up shows first
+    // (the start-up builds the others with buildParkedPages() once the window has been painted).
+    enum class Pages { All, FirstShownOnly };
+    explicit frm_Main(AppContext& ctx, QWidget* parent = nullptr, Pages pages = Pages::All);
     ~frm_Main() override;
 
     AppContext& context() { return m_ctx; }
@@ -81,6 +86,17 @@ public:
     // The hidden Tools item "Auto Detect": does nothing.
     void Main_AutoDetect() {}
     QString typedCode() const { return m_typedCode; }
+
+    // --- Pages built after the first paint ------------------------------------------------------
+    // Builds the pages the window was made without and gives their controls what they would
+    // have had from the start: the hooks that wait for them (whenBuilt), then the lists, ranges
+    // and states of Main_InitFrm_main and the values of Main_SetControls when those have run.
+    // Nothing when every page is built.
+    void buildParkedPages();
+    bool allPagesBuilt() const;
+    // Runs `f` with the control `objectName` once: at once when it exists, otherwise as soon as
+    // its page is built. A name no page has is never called.
+    void whenBuilt(const QString& objectName, std::function<void(QWidget*)> f);
 
     // --- Control binding and list set-up -------------------------------------------------------
     void Main_SetControls();
@@ -179,7 +195,19 @@ protected:
 private:
     // Layout (frm_main_layout.cpp; the pages in frm_main_layout_signal_pages.cpp and
     // frm_main_layout_unit_pages.cpp)
-    void buildWindow();
+    void buildWindow(Pages pages);
+    // Puts page k's controls into its frame.
+    void buildPage(int k);
+    QWidget* buildPageContents(int k);
+    // Gives the controls of pages built after the others their place in the Tab key's order.
+    void placeInTabOrder(const std::vector<QFrame*>& pages);
+    // The catalogue's controls, in the binding's order (null for a control not built yet).
+    void collectBound();
+    // The controls Main_InitFrm_main and Main_SetControls reach: a control that exists and, while
+    // the parked pages are being caught up, lies on one of them.
+    bool inScope(const QWidget* w) const;
+    bool wholeWindowInScope() const { return m_scope.empty(); }
+    void initControls();
     void buildMenus();
     void buildTopBar(QWidget* client);
     QWidget* buildApplicationPage();
@@ -239,6 +267,13 @@ private:
 
     Larktab* m_larktab = nullptr;
     std::vector<QFrame*> m_pages;
+    std::vector<bool> m_pageBuilt; // parallel to m_pages
+    // The pages being caught up by buildParkedPages (empty: the whole window).
+    std::vector<QFrame*> m_scope;
+    bool m_buildingPage = false;
+    bool m_initRun = false;
+    bool m_bindRun = false;
+    std::vector<std::pair<QString, std::function<void(QWidget*)>>> m_whenBuilt;
     ButtonStrip* m_strip = nullptr;
     std::unique_ptr<ButtonStripTarget> m_stripTarget;
     cTransPictureBox* m_accessBox = nullptr;

@@ -13,11 +13,16 @@
 #include "zetSlider.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 // Holds ScalerOnline False while the routine runs, so that the events its changes raise send
@@ -36,6 +41,14 @@ private:
 } // namespace
 
 void frm_Main::Main_InitFrm_main() {
+    m_initRun = true;
+    initControls();
+}
+
+// Every step that reaches a control reaches it only when it is in scope: on the first run the
+// controls of the pages built so far, on a later one those of the pages just built. The steps
+// that set the window itself run on the first run only.
+void frm_Main::initControls() {
     AppState& s = m_ctx.state;
     OfflineWhile offline(s.ScalerOnline);
     StepRunner step(m_ctx.errors, MainModule::ControlMain, QStringLiteral("Main_InitFrm_main"));
@@ -45,35 +58,30 @@ void frm_Main::Main_InitFrm_main() {
         return ctl<QComboBox>(controlObjectName(name, index));
     };
     auto fill = [&](const char* name, const QString& sql) {
-        return step([&] { Main_LoadListDB(cbo(name), db, sql, m_ctx.errors); });
+        QComboBox* list = cbo(name);
+        return !inScope(list) || step([&] { Main_LoadListDB(list, db, sql, m_ctx.errors); });
+    };
+    auto source = [&](const char* name, SourceList which) {
+        QComboBox* list = cbo(name);
+        return !inScope(list) ||
+               step([&] { Main_LoadSourceListDB(list, db, which, sdi, m_ctx.errors); });
     };
 
     // 1. The lists that depend on the SDI preference.
-    if (!step([&] {
-            Main_LoadSourceListDB(cbo("cbo_set_program"), db, SourceList::Program, sdi,
-                                  m_ctx.errors);
-        }))
-        return;
-    if (!step([&] {
-            Main_LoadSourceListDB(cbo("cbo_set_preview"), db, SourceList::Preview, sdi,
-                                  m_ctx.errors);
-        }))
-        return;
-    if (!step([&] {
-            Main_LoadSourceListDB(cbo("cbo_set_lock"), db, SourceList::Lock, sdi, m_ctx.errors);
-        }))
+    if (!source("cbo_set_program", SourceList::Program) ||
+        !source("cbo_set_preview", SourceList::Preview) ||
+        !source("cbo_set_lock", SourceList::Lock))
         return;
     for (int k = 0; k < 10; ++k) {
-        if (!step([&] {
-                Main_LoadListDB(cbo("cbo_buttonSetup", k), db, ListSql::functionList(sdi),
-                                m_ctx.errors);
-            }))
+        QComboBox* list = cbo("cbo_buttonSetup", k);
+        if (inScope(list) &&
+            !step([&] { Main_LoadListDB(list, db, ListSql::functionList(sdi), m_ctx.errors); }))
             return;
     }
     if (!fill("cbo_set_optype", ListSql::outputTypeList(sdi)))
         return;
-    if (!step([&] {
-            QComboBox* sdi2 = cbo("cbo_control_SDI2Standard");
+    QComboBox* sdi2 = cbo("cbo_control_SDI2Standard");
+    if (inScope(sdi2) && !step([&] {
             QLabel* sdi2Label = ctl<QLabel>(QStringLiteral("lbl_control_SDI2Standard(0)"));
             if (sdi)
                 Main_LoadListDB(sdi2, db, ListSql::SDIStandards, m_ctx.errors);
@@ -107,7 +115,7 @@ void frm_Main::Main_InitFrm_main() {
         if (d.kind != ControlKind::Slider || d.range.set != ValueRange::Set::StartUp)
             continue;
         auto* sl = ctl<zetSlider>(controlObjectName(d));
-        if (!sl)
+        if (!inScope(sl))
             continue;
         const ValueRange& r = d.range;
         if (!step([&] { sl->setInitial(r.initial); }) || !step([&] { sl->setMax(r.max); }) ||
@@ -116,14 +124,12 @@ void frm_Main::Main_InitFrm_main() {
     }
 
     // 4. The audio controls follow the audio preference.
-    if (!step([&] {
-            EnableFrameControls(ctl<QGroupBox>(QStringLiteral("fra_audio(0)")),
-                                s.Settings.ShowAudio, this);
-        }))
+    auto* audio = ctl<QGroupBox>(QStringLiteral("fra_audio(0)"));
+    if (inScope(audio) && !step([&] { EnableFrameControls(audio, s.Settings.ShowAudio, this); }))
         return;
 
     // 5. The resting pictures of the top option bar.
-    if (!step([&] {
+    if (wholeWindowInScope() && !step([&] {
             for (size_t k = 0; k < m_topOptions.size(); ++k) {
                 const QSize size = m_topOptions[k]->size();
                 m_topOptions[k]->setPictures(topOptionPicture(int(k) + 1, size),
@@ -133,17 +139,21 @@ void frm_Main::Main_InitFrm_main() {
         return;
 
     // 6. No left tabs.
-    if (!step([&] {
+    if (wholeWindowInScope() && !step([&] {
             m_larktab->setNumLeftTabs(0);
             m_larktab->setLefttext(0, QStringLiteral("All   Controls"));
         }))
         return;
 
     // 7. Macro playback rate 1.0 s (the slider shows tenths).
-    if (!step([&] { ctl<zetSlider>(QStringLiteral("slide_macrospeed(0)"))->setValue(10); }))
+    auto* macroSpeed = ctl<zetSlider>(QStringLiteral("slide_macrospeed(0)"));
+    if (inScope(macroSpeed) && !step([&] { macroSpeed->setValue(10); }))
         return;
 
     // 8. The picture-in-picture editor starts with its preset and random-position controls off.
+    auto* interval = ctl<zetSlider>(QStringLiteral("slide_randompositiontime"));
+    auto* preset = ctl<QLabel>(QStringLiteral("lbl_presetposn"));
+    auto* intervalCaption = ctl<QLabel>(QStringLiteral("lbl_randinterval"));
     step([&] {
         // The "disable" picture of the preset position boxes.
         QPixmap disabled(14, 10);
@@ -154,14 +164,87 @@ void frm_Main::Main_InitFrm_main() {
         p.end();
         for (int i = 0; i < 16; ++i) {
             auto* box = ctl<QLabel>(controlObjectName("pic_pip_position", i));
+            if (!inScope(box))
+                continue;
             box->setEnabled(false);
             box->setPixmap(disabled);
         }
     }) &&
-        step([&] { ctl<QLabel>(QStringLiteral("lbl_presetposn"))->setEnabled(false); }) &&
-        step([&] { m_tmrScreensave->stop(); }) && step([&] {
-            ctl<zetSlider>(QStringLiteral("slide_randompositiontime"))->setEnabled(false);
+        step([&] {
+            if (inScope(preset))
+                preset->setEnabled(false);
         }) &&
-        step([&] { ctl<QLabel>(QStringLiteral("lbl_randinterval"))->setEnabled(false); }) &&
-        step([&] { ctl<zetSlider>(QStringLiteral("slide_randompositiontime"))->setValue(10); });
+        step([&] {
+            if (wholeWindowInScope())
+                m_tmrScreensave->stop();
+        }) &&
+        step([&] {
+            if (inScope(interval))
+                interval->setEnabled(false);
+        }) &&
+        step([&] {
+            if (inScope(intervalCaption))
+                intervalCaption->setEnabled(false);
+        }) &&
+        step([&] {
+            if (inScope(interval))
+                interval->setValue(10);
+        });
+}
+
+bool frm_Main::inScope(const QWidget* w) const {
+    return w && (m_scope.empty() || std::any_of(m_scope.begin(), m_scope.end(), [w](QFrame* page) {
+                     return page->isAncestorOf(w);
+                 }));
+}
+
+void frm_Main::whenBuilt(const QString& objectName, std::function<void(QWidget*)> f) {
+    if (QWidget* w = control(objectName))
+        f(w);
+    else
+        m_whenBuilt.emplace_back(objectName, std::move(f));
+}
+
+void frm_Main::buildParkedPages() {
+    std::vector<QFrame*> built;
+    std::vector<QFrame*> shown;
+    for (int k = 0; k < pageCount(); ++k) {
+        if (m_pageBuilt[static_cast<size_t>(k)])
+            continue;
+        // Built and set while hidden, as the whole window is before it is first shown; shown
+        // again at the end, with every control that is not hidden on its own.
+        QFrame* page = m_pages[static_cast<size_t>(k)];
+        if (!page->isHidden())
+            shown.push_back(page);
+        page->hide();
+        buildPage(k);
+        built.push_back(page);
+    }
+    if (built.empty())
+        return;
+    const auto showAgain = qScopeGuard([&shown] {
+        for (QFrame* page : shown)
+            page->show();
+    });
+    collectBound();
+    placeInTabOrder(built);
+
+    // The hooks that waited for these controls, in the order they were asked for.
+    auto waiting = std::exchange(m_whenBuilt, {});
+    for (auto& [name, f] : waiting) {
+        if (QWidget* w = control(name))
+            f(w);
+        else
+            m_whenBuilt.emplace_back(name, std::move(f));
+    }
+
+    m_scope = built;
+    const auto wholeWindowAgain = qScopeGuard([this] { m_scope.clear(); });
+    if (m_initRun)
+        initControls();
+    if (m_bindRun) {
+        // The values were shown off-line: their change events send nothing now either.
+        OfflineWhile offline(m_ctx.state.ScalerOnline);
+        Main_SetControls();
+    }
 }

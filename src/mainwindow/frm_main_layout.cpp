@@ -26,7 +26,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -244,7 +246,7 @@ QWidget* frm_Main::flipRow(int index) {
 
 // --- The window ---------------------------------------------------------------------------------
 
-void frm_Main::buildWindow() {
+void frm_Main::buildWindow(Pages pages) {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -275,13 +277,6 @@ void frm_Main::buildWindow() {
     connect(m_larktab, &Larktab::MouseDown, this,
             [this](int b, int s, float x, float y) { Larktab1_MouseDown(b, s, x, y); });
 
-    // Plain calls, not a table of member-function pointers: the undefined-behaviour checker of
-    // the compiler in use takes a call through such a table for an index out of bounds.
-    const std::function<QWidget*()> builders[] = {
-        [this] { return buildApplicationPage(); }, [this] { return buildInputPage(); },
-        [this] { return buildOutputPage(); },      [this] { return buildLockPage(); },
-        [this] { return buildButtonsPage(); },     [this] { return buildSystemPage(); },
-        [this] { return buildSettingsPage(); },    [this] { return buildEngineeringPage(); }};
     for (int k = 0; k < 8; ++k) {
         auto* page = new QFrame(client);
         registerControl(page, controlObjectName("fra_0", k));
@@ -292,9 +287,11 @@ void frm_Main::buildWindow() {
         page->setPalette(pp);
         auto* lay = new QVBoxLayout(page);
         lay->setContentsMargins(3, 2, 3, 2);
-        lay->addWidget(builders[k]());
         page->setGeometry(PageParked, 0, PageWidth, PageHeight);
         m_pages.push_back(page);
+        m_pageBuilt.push_back(false);
+        if (pages == Pages::All || k == FirstShownPage)
+            buildPage(k);
     }
 
     buildTopBar(client);
@@ -329,24 +326,91 @@ void frm_Main::buildWindow() {
     connect(m_accessBox, &cTransPictureBox::KeyDown, this,
             [this](int keyCode, int shift) { cTransPictureBox1_KeyDown(keyCode, shift); });
 
+    buildMenus();
+
+    collectBound();
+}
+
+QWidget* frm_Main::buildPageContents(int k) {
+    // Plain calls, not a table of member-function pointers: the undefined-behaviour checker of
+    // the compiler in use takes a call through such a table for an index out of bounds.
+    switch (k) {
+    case 0:
+        return buildApplicationPage();
+    case 1:
+        return buildInputPage();
+    case 2:
+        return buildOutputPage();
+    case 3:
+        return buildLockPage();
+    case 4:
+        return buildButtonsPage();
+    case 5:
+        return buildSystemPage();
+    case 6:
+        return buildSettingsPage();
+    default:
+        return buildEngineeringPage();
+    }
+}
+
+void frm_Main::buildPage(int k) {
+    QFrame* page = m_pages.at(static_cast<size_t>(k));
+    m_buildingPage = true;
+    QWidget* contents = nullptr;
+    {
+        const auto built = qScopeGuard([this] { m_buildingPage = false; });
+        contents = buildPageContents(k);
+    }
     // Compact frames: the pages hold many controls in 562 x 354 pixels.
-    for (QGroupBox* g : client->findChildren<QGroupBox*>()) {
+    for (QGroupBox* g : contents->findChildren<QGroupBox*>()) {
         if (QLayout* l = g->layout()) {
             l->setContentsMargins(6, 2, 6, 4);
             l->setSpacing(2);
         }
     }
+    page->layout()->addWidget(contents);
+    m_pageBuilt[static_cast<size_t>(k)] = true;
+}
 
-    buildMenus();
+void frm_Main::placeInTabOrder(const std::vector<QFrame*>& pages) {
+    // A page built late joins the window's focus chain at its end; the Tab key takes its controls
+    // where a window built whole has them, right after the page's own frame.
+    auto pageOf = [&pages](const QWidget* w) -> const QFrame* {
+        for (const QFrame* page : pages)
+            if (page->isAncestorOf(w))
+                return page;
+        return nullptr;
+    };
+    auto takesFocus = [](const QWidget* w) { return w->focusPolicy() != Qt::NoFocus; };
+    std::vector<QWidget*> order;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (std::find(pages.begin(), pages.end(), w) != pages.end()) {
+            for (QWidget* c = nextInFocusChain(); c && c != this; c = c->nextInFocusChain())
+                if (pageOf(c) == w && takesFocus(c))
+                    order.push_back(c);
+        } else if (!pageOf(w) && takesFocus(w)) {
+            order.push_back(w);
+        }
+    }
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
 
-    // The catalogue's controls, in the binding's order.
+void frm_Main::collectBound() {
+    const bool all = allPagesBuilt();
     const auto table = controlCatalogue();
+    m_bound.clear();
     m_bound.reserve(table.size());
     for (const ControlDef& d : table) {
         QWidget* w = m_named.value(controlObjectName(d));
-        Q_ASSERT_X(w, "frm_Main", qPrintable(controlObjectName(d)));
+        Q_ASSERT_X(w || !all, "frm_Main", qPrintable(controlObjectName(d)));
         m_bound.push_back(w);
     }
+}
+
+bool frm_Main::allPagesBuilt() const {
+    return std::all_of(m_pageBuilt.begin(), m_pageBuilt.end(), [](bool b) { return b; });
 }
 
 void frm_Main::buildTopBar(QWidget* client) {

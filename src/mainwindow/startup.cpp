@@ -294,7 +294,11 @@ void Startup::main_init() {
         return;
     // 9. The main window, loaded but not shown.
     if (!run([&] {
-            m_main = std::make_unique<frm_Main>(m_ctx);
+            // Only the page shown first is built before the window is painted; the others follow
+            // the paint, before the link is opened.
+            m_main = std::make_unique<frm_Main>(m_ctx, nullptr,
+                                                m_allPagesFirst ? frm_Main::Pages::All
+                                                                : frm_Main::Pages::FirstShownOnly);
             m_main->setDatabaseConnection(m_dbName);
             m_main->setShutdownHandler([this] { shutdown(); });
             if (m_ready)
@@ -389,10 +393,10 @@ void Startup::main_init() {
                 // Centred on the screen.
                 if (const QScreen* screen = QGuiApplication::primaryScreen())
                     m_main->move(screen->availableGeometry().center() - m_main->rect().center());
-                // The pages parked beside the window cannot be seen: laying out and polishing
-                // their controls waits until the window has been painted. Nothing reaches them
-                // meanwhile (the wait takes no operator input); they are shown again however the
-                // wait ends.
+                // The pages parked beside the window cannot be seen: they wait until the window
+                // has been painted (built then, or, when built already, laid out and polished).
+                // Nothing reaches them meanwhile (the wait takes no operator input); they are shown
+                // again however the wait ends.
                 struct ShownAgain {
                     std::vector<QFrame*> pages;
                     ~ShownAgain() {
@@ -409,6 +413,9 @@ void Startup::main_init() {
                 m_main->show();
                 paint.wait();
             }))
+            return;
+        // The pages the operator has not seen yet, with their lists, values and states.
+        if (!run([&] { m_main->buildParkedPages(); }))
             return;
         if (!run([&] { m_main->Main_OpenComms(); }))
             return;

@@ -55,8 +55,12 @@ public:
     // Shows the tip window when "NagScreen" is "0".
     void setTipWindow(std::function<void()> showTip) { m_showTip = std::move(showTip); }
     // Called once the main window exists, before its lists are filled (other parts of the
-    // program register their handlers here).
+    // program register their handlers here). Only the first page's controls exist yet: a part
+    // that needs a control of another page asks for it with frm_Main::whenBuilt.
     void setMainWindowReady(std::function<void(frm_Main&)> f) { m_ready = std::move(f); }
+    // Builds every page of the main window before it is first painted (by default only the page
+    // shown first is; the others are built after the paint, before the link is opened).
+    void setAllPagesBeforePaint(bool on) { m_allPagesFirst = on; }
 
     // The entry point: false when another instance runs (the "Start Error" box has been shown
     // and the program must end); otherwise the splash window is shown and start-up follows.
@@ -89,6 +93,7 @@ private:
     QString m_dbName;
     QString m_dbConnectionText;
     bool m_shutDown = false;
+    bool m_allPagesFirst = false;
     // No setup was loaded: the first time the link comes on-line the scaler's values are read.
     bool m_readWhenOnline = false;
     std::optional<int> m_poolThreads;

@@ -127,8 +127,10 @@ void installInputListHandlers(PageFrame& frame) {
         f->on(QLatin1String(rule.name) + QStringLiteral("_Click"),
               [f, r](int index) { listClick(*f, *r, index); });
     }
-    auto* picture = f->window().ctl<QLabel>(QStringLiteral("img_Autoset"));
-    auto* caption = f->window().ctl<QLabel>(QStringLiteral("lbl_Autoset"));
-    if (picture && caption)
-        new AutosetPictures(*f, picture, caption);
+    f->window().whenBuilt(QStringLiteral("img_Autoset"), [f](QWidget* w) {
+        auto* picture = qobject_cast<QLabel*>(w);
+        auto* caption = f->window().ctl<QLabel>(QStringLiteral("lbl_Autoset"));
+        if (picture && caption)
+            new AutosetPictures(*f, picture, caption);
+    });
 }

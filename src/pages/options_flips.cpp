@@ -53,7 +53,10 @@ void installOptionAndFlipHandlers(PageFrame& frame) {
               [f, option](int i) { optionClick(*f, *option, i); });
         // A click on the button that is already selected changes no selection, yet the operator
         // asked for the level: it is written again.
-        if (auto* b = f->window().ctl<QRadioButton>(controlObjectName(d))) {
+        f->window().whenBuilt(controlObjectName(d), [f, option](QWidget* w) {
+            auto* b = qobject_cast<QRadioButton*>(w);
+            if (!b)
+                return;
             auto wasSelected = std::make_shared<bool>(false);
             QObject::connect(b, &QAbstractButton::pressed, f,
                              [b, wasSelected] { *wasSelected = b->isChecked(); });
@@ -61,7 +64,7 @@ void installOptionAndFlipHandlers(PageFrame& frame) {
                 if (*wasSelected)
                     optionClick(*f, *option, option->index);
             });
-        }
+        });
     }
     const QStringList flips = flipPictureNames();
     for (int k = 0; k < 4; ++k)

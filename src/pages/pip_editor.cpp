@@ -51,14 +51,16 @@ class PipEditor : public QObject {
 public:
     explicit PipEditor(PageFrame& f) : QObject(&f), m_f(f) {
         frm_Main& w = f.window();
-        m_screen = w.control(QStringLiteral("pic_pipScreenwindow"));
-        m_image = w.control(QStringLiteral("pic_pipwindow"));
         m_timer = w.tmr_screensave();
-        if (m_image)
+        // The preview and its preset boxes are on a page that may be built later.
+        w.whenBuilt(QStringLiteral("pic_pipwindow"), [this, &w](QWidget* image) {
+            m_screen = w.control(QStringLiteral("pic_pipScreenwindow"));
+            m_image = image;
             m_image->installEventFilter(this);
-        for (int i = 0; i < 16; ++i)
-            if (QWidget* b = w.control(controlObjectName("pic_pip_position", i)))
-                b->installEventFilter(this);
+            for (int i = 0; i < 16; ++i)
+                if (QWidget* b = w.control(controlObjectName("pic_pip_position", i)))
+                    b->installEventFilter(this);
+        });
         w.installEventFilter(this);
     }
 
