@@ -129,9 +129,11 @@ void TestLinkState::openCommsWithoutScaler_data() {
         << 0 << "127.0.0.1"
         << "70000"
         << "The Ethernet port \"70000\" is not a port number (1 to 65535)";
+    // "%1": this process's number. Copies of this test running at once would otherwise contend
+    // for the serial port's lock file, and the one that loses reads "Permission denied".
     QTest::newRow("no such device") << 1 << ""
-                                    << "/dev/q5-no-such-device"
-                                    << "The serial device /dev/q5-no-such-device does not exist";
+                                    << "/dev/q5-no-such-device-%1"
+                                    << "The serial device /dev/q5-no-such-device-%1 does not exist";
 }
 
 void TestLinkState::openCommsWithoutScaler() {
@@ -145,6 +147,10 @@ void TestLinkState::openCommsWithoutScaler() {
         QVERIFY(closed != 0);
         port = QString::number(closed);
         reason = reason.arg(closed);
+    } else if (port.contains(QLatin1String("%1"))) {
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        port = port.arg(pid);
+        reason = reason.arg(pid);
     }
     LinkSettings& l = f.ctx.state.CurrentLink;
     l.CommsType = type;
