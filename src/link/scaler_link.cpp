@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QHash>
 #include <QMetaMethod>
 #include <QRegularExpression>
@@ -87,6 +88,10 @@ std::optional<SerialParams> parseSerialParams(const QString& text) {
 QString serialOpenError(QSerialPort& port, const QString& path) {
     switch (port.error()) {
     case QSerialPort::PermissionError:
+        // The serial port also refuses a device whose lock another program holds; a device this
+        // user may read and write is refused for that reason, not for want of a group.
+        if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0)
+            return QStringLiteral("The serial device %1 is in use by another program").arg(path);
         return QStringLiteral("Permission denied opening %1: add your user to the dialout group "
                               "(sudo usermod -aG dialout $USER) and log in again")
             .arg(path);

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void lostPeerEndsTheWait_data();
     void lostPeerEndsTheWait();
     void terminalWithALeftoverLockIsNotHandedOut();
+    void portInUseIsSaidSo();
 };
 
 void TestScalerLink::hexConversions() {
@@ -306,6 +307,23 @@ void TestScalerLink::terminalWithALeftoverLockIsNotHandedOut() {
     SimLink f;
     QVERIFY2(f.open(Transport::Pty), qPrintable(f.ctx.link.lastError()));
     QVERIFY(f.sim.ptyPath() != used);
+}
+
+// A port another program holds (its lock file taken) is said to be in use, not lacking rights.
+void TestScalerLink::portInUseIsSaidSo() {
+    if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QSKIP("serial port locks are not kept in /var/lock here");
+    SimLink holder;
+    QVERIFY2(holder.open(Transport::Pty), qPrintable(holder.ctx.link.lastError()));
+    SimLink second;
+    LinkSettings& l = second.ctx.state.CurrentLink;
+    l.CommsType = 1;
+    l.CommsSerPort = holder.sim.ptyPath();
+    l.CommsSerParam = QStringLiteral("57600,n,8,1");
+    QVERIFY(!second.ctx.link.OpenLink(l.CommsActiveChannel));
+    QCOMPARE(second.ctx.link.lastError(), QStringLiteral("The serial device ") +
+                                              holder.sim.ptyPath() +
+                                              QStringLiteral(" is in use by another program"));
 }
 
 QTEST_GUILESS_MAIN(TestScalerLink)
