@@ -207,15 +207,26 @@ QStringList installProgramFolder(const QString& folder) {
     return problems;
 }
 
-QSqlDatabase open(const QString& path, const QString& connectionName) {
-    if (!QFileInfo::exists(path))
-        throw ScalerError(Err::FileNotFound, QStringLiteral("File not found: ") + path);
+namespace {
+
+// A new connection `connectionName` to the file at `path`, not opened yet; one of that name is
+// closed and released first.
+QSqlDatabase newConnection(const QString& path, const QString& connectionName) {
     if (QSqlDatabase::contains(connectionName)) {
         QSqlDatabase old = QSqlDatabase::database(connectionName, false);
         close(old);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
+    return db;
+}
+
+} // namespace
+
+QSqlDatabase open(const QString& path, const QString& connectionName) {
+    if (!QFileInfo::exists(path))
+        throw ScalerError(Err::FileNotFound, QStringLiteral("File not found: ") + path);
+    QSqlDatabase db = newConnection(path, connectionName);
     QString why;
     if (!db.open()) {
         why = db.lastError().text();
@@ -302,25 +313,6 @@ QString openAndCheck(QSqlDatabase& db) {
 
 } // namespace
 
-QString unusableReason(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return {};
-    if (QString why = fileReason(info); !why.isEmpty())
-        return why;
-    QString reason;
-    const QString name = uniqueConnectionName();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        reason = openAndCheck(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return reason;
-}
-
 QString openUsable(const QString& path, const QString& connectionName) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
@@ -329,14 +321,9 @@ QString openUsable(const QString& path, const QString& connectionName) {
     }
     if (QString why = fileReason(info); !why.isEmpty())
         return why;
-    if (QSqlDatabase::contains(connectionName)) {
-        QSqlDatabase old = QSqlDatabase::database(connectionName, false);
-        close(old);
-    }
     QString reason;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(path);
+        QSqlDatabase db = newConnection(path, connectionName);
         reason = openAndCheck(db);
         if (reason.isEmpty())
             return {};

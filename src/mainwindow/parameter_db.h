@@ -55,13 +55,11 @@ QSqlDatabase open(const QString& path, const QString& connectionName = Connectio
 // Closes the connection and releases it (harmless when it is not open).
 void close(QSqlDatabase& db);
 
-// Why the file at `path` cannot serve as the parameter database, in plain words ("the file is
-// empty", "it is a folder, not a file", "the file is not a database", "it does not hold the
-// program's tables"); empty when it can, or when there is no file at all.
-QString unusableReason(const QString& path);
 // Opens the file at `path` as connection `connectionName` when it can serve as the parameter
-// database, and returns empty; otherwise returns why it cannot, as unusableReason() says it, and
-// leaves no connection of that name. A missing file raises as open() does.
+// database, and returns empty; otherwise returns why it cannot, in plain words ("the file is
+// empty", "it is a folder, not a file", "the file is not a database", "it does not hold the
+// program's tables"), and leaves no connection of that name. A missing file raises as open()
+// does.
 QString openUsable(const QString& path, const QString& connectionName = ConnectionName);
 // A name beside `path` for keeping a damaged database: "scaler2004.damaged-<date>-<time>.db",
 // made unique when such a file exists.

@@ -82,8 +82,8 @@ void TestTcpStream::addresses_data() {
     QTest::addColumn<QString>("shown");
     QTest::newRow("dotted decimal") << "127.0.0.1"
                                     << "127.0.0.1";
-    QTest::newRow("leading zeros are decimal") << " 192.168.010.001 "
-                                               << "192.168.10.1";
+    QTest::newRow("leading zeros are decimal") << " 127.000.010.001 "
+                                               << "127.0.10.1";
     QTest::newRow("part over 255") << "127.0.0.256"
                                    << "";
     QTest::newRow("three parts") << "127.0.1"
@@ -104,8 +104,8 @@ void TestTcpStream::addresses_data() {
                                               << "1:0:2:3:4:5:6:7";
     QTest::newRow("IPv6 longest zero run") << "1:0:0:2:0:0:0:3"
                                            << "1:0:0:2::3";
-    QTest::newRow("IPv6 mapped IPv4") << "::FFFF:10.0.0.1"
-                                      << "::ffff:10.0.0.1";
+    QTest::newRow("IPv6 mapped IPv4") << "::FFFF:127.0.0.1"
+                                      << "::ffff:127.0.0.1";
     QTest::newRow("IPv6 space before a group") << ":: 1"
                                                << "::1";
     QTest::newRow("IPv6 two double colons") << "1::2::3"

@@ -643,7 +643,11 @@ void TestStartup::damagedDatabase() {
         if (kind == 0)
             QCOMPARE(before, QByteArray("my resolutions, mangled"));
     }
-    QVERIFY(ParameterDb::unusableReason(path).isEmpty());
+    {
+        const QString check = QStringLiteral("rebuilt check");
+        QVERIFY(ParameterDb::openUsable(path, check).isEmpty());
+        QSqlDatabase::removeDatabase(check);
+    }
     QVERIFY(app.window()->ctl<QComboBox>(QStringLiteral("cbo_set_opimage(0)"))->count() > 0);
 }
 
