@@ -11,7 +11,8 @@
 // Beside it, the turn-around per block as the unit sees it: from the boot loader's answer leaving
 // to the next block having come in. The wire and the unit's pacing are the same for both sides, so
 // this is where a client's own work between two blocks shows (median and mean over the blocks of
-// the complete rounds). Benchmarks are not tests: it exits 0.
+// the complete rounds), and how many blocks were held up 2 ms or more. Benchmarks are not tests:
+// it exits 0.
 #include "bench_support.h"
 
 #include "app_context.h"
@@ -141,15 +142,25 @@ private:
     std::vector<double> m_turn;
 };
 
+// A turn-around this long is a block held up on its way rather than a client's own work (on the
+// virtual machine the figures were taken on, most of them take 2.8-3.1 ms); how many fall in a
+// round decides most of its ratio, so each side's count is printed beside the spread.
+constexpr double kHeldNs = 2e6;
+
 void printTurnaround(const char* who, const std::vector<double>& ns) {
     if (ns.empty())
         return;
     double sum = 0;
-    for (double v : ns)
+    int held = 0;
+    for (double v : ns) {
         sum += v;
+        held += v >= kHeldNs ? 1 : 0;
+    }
     const bench::Spread s = bench::spread(ns);
-    std::printf("    %-11s turn-around per block: median %.1f us (IQR %.1f-%.1f), mean %.1f us\n",
-                who, s.median / 1e3, s.q1 / 1e3, s.q3 / 1e3, sum / double(ns.size()) / 1e3);
+    std::printf("    %-11s turn-around per block: median %.1f us (IQR %.1f-%.1f), mean %.1f us; "
+                "%d of %zu blocks held 2 ms or more\n",
+                who, s.median / 1e3, s.q1 / 1e3, s.q3 / 1e3, sum / double(ns.size()) / 1e3, held,
+                ns.size());
 }
 
 } // namespace
