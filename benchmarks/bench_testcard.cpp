@@ -145,10 +145,12 @@ struct Panel {
             t.failure = QStringLiteral("%1 frames sent of %2").arg(sent.size()).arg(expected);
         return t;
     }
-    // Reads the card back; `blocks` segments must come (0: any number).
-    bench::Turn readBack(qsizetype blocks) {
+    // Reads the card back into `segments`, which must come out as `expected` (the first complete
+    // read) when that is given. The read stops on the card's end mark and rebuilds the stream
+    // around it, so the segments it gives need not number the blocks it asked for.
+    bench::Turn readBack(TestcardSegments& segments, const TestcardSegments& expected) {
         sent.clear();
-        TestcardSegments segments;
+        segments.clear();
         bool ok = false;
         bench::Turn t = bench::timedTurn([&] {
             ok = module.Image_ReadTestcard(segments, 0, 0, &progress);
@@ -157,9 +159,13 @@ struct Panel {
         // The segments read and the empty one after them.
         if (!ok)
             t.failure = QStringLiteral("the read-back reported failure");
-        else if (blocks > 0 && segments.size() - 1 != blocks)
-            t.failure =
-                QStringLiteral("%1 segments read of %2").arg(segments.size() - 1).arg(blocks);
+        else if (!expected.isEmpty() && segments != expected)
+            t.failure = QStringLiteral("%1 segments read, not the first read's %2%3")
+                            .arg(segments.size() - 1)
+                            .arg(expected.size() - 1)
+                            .arg(segments.size() == expected.size()
+                                     ? QStringLiteral(" (their bytes differ)")
+                                     : QString());
         return t;
     }
 };
@@ -209,6 +215,8 @@ void benchTransfers(int rounds, int lines, const bench::Sabotage& sabotage) {
         QStringLiteral("read the card back (Image_ReadTestcard), pty %1 baud").arg(baud), 1.02);
     // The frames of the first complete panel turn, which the bare client sends.
     QList<QByteArray> writes, reads;
+    // The card as the first complete read gave it, which every later read must give again.
+    TestcardSegments firstRead;
     bench::BareClient bare;
     for (int r = 0; r < rounds; ++r) {
         bench::Turn pp, pr, bp, br;
@@ -220,11 +228,13 @@ void benchTransfers(int rounds, int lines, const bench::Sabotage& sabotage) {
             }
             pp = panel.program(file, writes.size());
             const QList<QByteArray> programmed = panel.sent;
-            pr = panel.readBack(reads.size());
+            TestcardSegments card;
+            pr = panel.readBack(card, firstRead);
             // The read's frames, without the card-count probe.
             if (writes.isEmpty() && pp.ok() && pr.ok()) {
                 writes = programmed;
                 reads = panel.sent.mid(1);
+                firstRead = card;
             }
             panel.ctx.link.CloseLink();
         };
