@@ -22,6 +22,23 @@ function(q5_library name)
   endif()
 endfunction()
 
+# A module the program loads with its first use (src/link/module_loader.h), such as printing: it
+# is installed in the program's library folder, and `user` is built after it and told where to
+# find it, as <prefix>_FROM_BINDIR (its installed place, relative to the program's folder) and
+# <prefix>_BUILT (where it was built, for a program run from the build tree, Q5_BUILD_DIR).
+function(q5_loaded_module user module prefix)
+  include(GNUInstallDirs)
+  install(TARGETS ${module} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/q5panel)
+  get_target_property(_name ${module} OUTPUT_NAME)
+  file(RELATIVE_PATH _from_bindir ${CMAKE_INSTALL_FULL_BINDIR}
+       ${CMAKE_INSTALL_FULL_LIBDIR}/q5panel/lib${_name}.so)
+  add_dependencies(${user} ${module})
+  target_compile_definitions(${user} PRIVATE
+    ${prefix}_FROM_BINDIR="${_from_bindir}"
+    Q5_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    ${prefix}_BUILT="$<TARGET_FILE:${module}>")
+endfunction()
+
 # Every tst_*.cpp in the folder becomes one Qt Test executable and one CTest test.
 #
 # Tests that must not share the machine with other tests (say, one whose answer has to come from
