@@ -23,7 +23,7 @@
 
 namespace {
 // Ctrl+C and SIGTERM end the program the ordinary way (the main window's shut-down closes the
-// link and the database, and the single-instance lock is removed): the handler only writes a byte
+// link and the database, and the single-instance lock is released): the handler only writes a byte
 // that the event loop picks up.
 int g_signalPipe[2] = {-1, -1};
 void onStopSignal(int) {
