@@ -1,7 +1,8 @@
 // Presets against the simulator: the frames that programming and reading put on the line, the
-// scaler's refusals and damaged answers, an abort, and a round trip through the scaler.
-#include "sim_link.h"
+// scaler's refusals and damaged answers, reads stopped part-way, and a round trip through the
+// scaler.
 #include "presets.h"
+#include "sim_link.h"
 #include "test_records.h"
 
 #include <QTest>
@@ -58,7 +59,8 @@ private Q_SLOTS:
     void unusableCountEmptiesPreset();
     void largeTypeNumberKeepsEntry();
     void countBeyond101IsClampedAndReportedOnce();
-    void abortKeepsTheRest();
+    void stoppedReadKeepsThePresets_data();
+    void stoppedReadKeepsThePresets();
 };
 
 void TestPresetsScaler::programmingFrames() {
@@ -177,20 +179,76 @@ void TestPresetsScaler::countBeyond101IsClampedAndReportedOnce() {
     QVERIFY(!s.terminator.requested());
 }
 
-void TestPresetsScaler::abortKeepsTheRest() {
+void TestPresetsScaler::stoppedReadKeepsThePresets_data() {
+    // `fault` strikes the `nth` frame that begins with `frame`: "abort" presses Abort as it goes
+    // out, "silent" leaves it unanswered, "too many" answers a count of 512, whose report the
+    // operator answers No. `boxes`: the error reports shown.
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("abort before the first entry") << QByteArray("F8000F4") << 1 << "abort" << 0;
+    QTest::newRow("abort amid preset 1's entries") << QByteArray("F8001F3") << 2 << "abort" << 0;
+    QTest::newRow("preset 2's count unanswered") << QByteArray("F8002F4") << 1 << "silent" << 1;
+    QTest::newRow("an entry's value unanswered") << QByteArray("F8000F2") << 2 << "silent" << 1;
+    QTest::newRow("report answered No") << QByteArray("F8001F4") << 1 << "too many" << 1;
+}
+
+// A read that does not come to its end with every exchange answered replaces no preset: all five
+// stay as they were.
+void TestPresetsScaler::stoppedReadKeepsThePresets() {
+    QFETCH(QByteArray, frame);
+    QFETCH(int, nth);
+    QFETCH(QString, fault);
+    QFETCH(int, boxes);
     SimLink s;
     QVERIFY(s.open(Transport::Tcp));
     s.sim.presets().setEntries(0, {{140, 4}, {141, 5}, {142, 6}});
-    s.ctx.state.PresetArray[0] = preset({{199, 9}});
-    s.ctx.state.PresetArray[1] = preset({{198, 8}});
-    s.ctx.state.AbortRequested = true;
+    s.sim.presets().setEntries(1, {{150, 1}, {151, 2}, {152, 3}});
+    s.sim.presets().setEntries(2, {{160, 7}});
+    const auto held = [] {
+        PresetArrayType p{};
+        p[0] = preset({{199, 9}});
+        p[1] = preset({{198, 8}});
+        p[2] = preset({{197, 7}, {196, 6}});
+        p[4] = preset({{195, 5}});
+        return p;
+    };
+    s.ctx.state.PresetArray = held();
+    s.prompter.setDefaultAnswer(fault == QStringLiteral("too many") ? PromptAnswer::No
+                                                                    : PromptAnswer::Yes);
+    // One second for the unanswered read; the answered ones come well within it.
+    s.ctx.link.timings().answerMs = 1000;
+    auto seen = std::make_shared<int>(0);
+    s.sim.setHandler('F', [&s, frame, nth, fault, seen](const QByteArray& in) {
+        q5sim::ScalerSim::Handled h;
+        const qsizetype cr = in.indexOf('\r');
+        if (cr < 0)
+            return h;
+        h.consumed = cr + 1;
+        h.answer = s.sim.parameterAnswer(in.left(cr + 1));
+        if (!in.startsWith(frame) || ++*seen != nth)
+            return h;
+        if (fault == QStringLiteral("abort"))
+            s.ctx.state.AbortRequested = true;
+        else if (fault == QStringLiteral("silent"))
+            h.answer.clear();
+        else
+            h.answer = q5sim::ScalerSim::answerLine(frame.mid(1), 0x200);
+        return h;
+    });
     int shown = 0;
-    User_ReadPresets(s.ctx, nullptr, [&] { ++shown; });
-    QCOMPARE(s.sim.commands(), (QList<QByteArray>{"F8000F474\r"}));
-    QCOMPARE(int(s.ctx.state.PresetArray[0].Count), 3);
-    QCOMPARE(int(s.ctx.state.PresetArray[0].DataType[0]), 199);
-    QCOMPARE(int(s.ctx.state.PresetArray[1].Count), 1);
-    QCOMPARE(shown, 1);
+    QVERIFY(!User_ReadPresets(s.ctx, nullptr, [&] { ++shown; }));
+    const PresetArrayType& p = s.ctx.state.PresetArray;
+    QCOMPARE(int(p[0].Count), 1);
+    QCOMPARE(int(p[0].DataType[0]), 199);
+    QCOMPARE(p[0].Value[0], 9);
+    QCOMPARE(int(p[2].Count), 2);
+    QCOMPARE(int(p[2].DataType[1]), 196);
+    QVERIFY(p == held());
+    // A report answered No ends the read before the settings view is refreshed.
+    QCOMPARE(shown, fault == QStringLiteral("too many") ? 0 : 1);
+    QCOMPARE(reports(s), boxes);
 }
 
 QTEST_GUILESS_MAIN(TestPresetsScaler)
