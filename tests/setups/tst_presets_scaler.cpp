@@ -180,27 +180,29 @@ void TestPresetsScaler::countBeyond101IsClampedAndReportedOnce() {
 }
 
 void TestPresetsScaler::stoppedReadKeepsThePresets_data() {
-    // `fault` strikes the `nth` frame that begins with `frame`: "abort" presses Abort as it goes
-    // out, "silent" leaves it unanswered, "too many" answers a count of 512, whose report the
-    // operator answers No. `boxes`: the error reports shown.
-    QTest::addColumn<QByteArray>("frame");
-    QTest::addColumn<int>("nth");
+    // The scaler holds presets of 3, 3 and 1 entries, so the read sends: 0 the count of preset 0,
+    // 1..6 its entries (type, value, ...), 7 the count of preset 1, 8..13 its entries, 14 the
+    // count of preset 2, 15..16 its entry, 17..18 the counts of presets 3 and 4. `fault` strikes
+    // frame `at`: "abort" presses Abort as it goes out, "silent" leaves it unanswered, "too many"
+    // answers a count of 512, whose report the operator answers No. `boxes`: the reports shown.
+    QTest::addColumn<int>("at");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("boxes");
-    QTest::newRow("abort before the first entry") << QByteArray("F8000F4") << 1 << "abort" << 0;
-    QTest::newRow("abort amid preset 1's entries") << QByteArray("F8001F3") << 2 << "abort" << 0;
-    QTest::newRow("preset 2's count unanswered") << QByteArray("F8002F4") << 1 << "silent" << 1;
-    QTest::newRow("an entry's value unanswered") << QByteArray("F8000F2") << 2 << "silent" << 1;
-    QTest::newRow("report answered No") << QByteArray("F8001F4") << 1 << "too many" << 1;
+    QTest::addColumn<int>("frames"); // sent: a missing answer does not end the read
+    QTest::newRow("abort before the first entry") << 0 << "abort" << 0 << 1;
+    QTest::newRow("abort amid preset 1's entries") << 10 << "abort" << 0 << 12;
+    QTest::newRow("preset 2's count unanswered") << 14 << "silent" << 1 << 17;
+    QTest::newRow("an entry's value unanswered") << 4 << "silent" << 1 << 19;
+    QTest::newRow("report answered No") << 7 << "too many" << 1 << 8;
 }
 
 // A read that does not come to its end with every exchange answered replaces no preset: all five
 // stay as they were.
 void TestPresetsScaler::stoppedReadKeepsThePresets() {
-    QFETCH(QByteArray, frame);
-    QFETCH(int, nth);
+    QFETCH(int, at);
     QFETCH(QString, fault);
     QFETCH(int, boxes);
+    QFETCH(int, frames);
     SimLink s;
     QVERIFY(s.open(Transport::Tcp));
     s.sim.presets().setEntries(0, {{140, 4}, {141, 5}, {142, 6}});
@@ -217,24 +219,27 @@ void TestPresetsScaler::stoppedReadKeepsThePresets() {
     s.ctx.state.PresetArray = held();
     s.prompter.setDefaultAnswer(fault == QStringLiteral("too many") ? PromptAnswer::No
                                                                     : PromptAnswer::Yes);
-    // One second for the unanswered read; the answered ones come well within it.
-    s.ctx.link.timings().answerMs = 1000;
     auto seen = std::make_shared<int>(0);
-    s.sim.setHandler('F', [&s, frame, nth, fault, seen](const QByteArray& in) {
+    s.sim.setHandler('F', [&s, at, fault, seen](const QByteArray& in) {
         q5sim::ScalerSim::Handled h;
         const qsizetype cr = in.indexOf('\r');
         if (cr < 0)
             return h;
         h.consumed = cr + 1;
         h.answer = s.sim.parameterAnswer(in.left(cr + 1));
-        if (!in.startsWith(frame) || ++*seen != nth)
+        const int i = (*seen)++;
+        // A short deadline for the unanswered read only, set as the read before it is answered.
+        if (fault == QStringLiteral("silent") && i == at - 1)
+            s.ctx.link.timings().answerMs = 100;
+        if (i != at)
             return h;
+        s.ctx.link.timings() = LinkTimings::patient();
         if (fault == QStringLiteral("abort"))
             s.ctx.state.AbortRequested = true;
         else if (fault == QStringLiteral("silent"))
             h.answer.clear();
         else
-            h.answer = q5sim::ScalerSim::answerLine(frame.mid(1), 0x200);
+            h.answer = q5sim::ScalerSim::answerLine(in.mid(1, 6), 0x200);
         return h;
     });
     int shown = 0;
@@ -249,6 +254,7 @@ void TestPresetsScaler::stoppedReadKeepsThePresets() {
     // A report answered No ends the read before the settings view is refreshed.
     QCOMPARE(shown, fault == QStringLiteral("too many") ? 0 : 1);
     QCOMPARE(reports(s), boxes);
+    QCOMPARE(s.sim.commands().size(), frames);
 }
 
 QTEST_GUILESS_MAIN(TestPresetsScaler)

@@ -320,15 +320,20 @@ void TestResolutionTransfer::failedReadLeavesTheTable() {
     QVERIFY(Resolution_Program(rig.ctx, nullptr));
     rig.ctx.state.ResolutionArray = heldTable();
     rig.sim.clearCommands();
-    if (fault == QStringLiteral("silent"))
+    // A short deadline for the read that goes unanswered only: it is set as the read before it
+    // is answered.
+    const bool silent = fault == QStringLiteral("silent");
+    if (silent && from == 0)
         rig.ctx.link.timings().resolutionPageReadMs = 100;
     auto reads = std::make_shared<int>(0);
-    rig.sim.setHandler('S', [&rig, from, fault, reads](const QByteArray& in) {
+    rig.sim.setHandler('S', [&rig, from, fault, silent, reads](const QByteArray& in) {
         q5sim::ScalerSim::Handled h = rig.blocks.handle(in);
         if (h.consumed != 9)
             return h;
         const int at = (*reads)++;
-        if (fault == QStringLiteral("silent") && at >= from) {
+        if (silent && at == from - 1)
+            rig.ctx.link.timings().resolutionPageReadMs = 100;
+        if (silent && at >= from) {
             h.answer.clear();
         } else if (fault == QStringLiteral("short") && at == from) {
             // A whole frame by its count, one byte short of the positions read.

@@ -229,10 +229,18 @@ void TestTestcardReadback::failedReadKeepsTheHeldCard() {
         r.rig.ctx.link.timings().testcardCountMs = 100;
         r.rig.sim.setFault(q5sim::Fault::Silent);
     } else if (silent) {
-        r.rig.ctx.link.timings().testcardBlockReadMs = 100;
+        // A short deadline for the block that goes unanswered only: it is set as the block before
+        // it is answered.
+        if (from == 0)
+            r.rig.ctx.link.timings().testcardBlockReadMs = 100;
         r.rig.sim.setHandler('S', [&r, from](const QByteArray& in) {
             q5sim::ScalerSim::Handled h = r.rig.blocks.handle(in);
-            if (h.consumed == 9 && quint8(in[6]) + 256 * quint8(in[7]) >= from)
+            if (h.consumed != 9)
+                return h;
+            const int block = quint8(in[6]) + 256 * quint8(in[7]);
+            if (block == from - 1)
+                r.rig.ctx.link.timings().testcardBlockReadMs = 100;
+            if (block >= from)
                 h.answer.clear();
             return h;
         });
