@@ -202,8 +202,9 @@ bool Resolution_Read(AppContext& ctx, QWidget* form) {
         return false; // a malformed answer is no answer
     const int n = *count;
 
-    ResolutionArrayType& table = st.ResolutionArray;
-    table.assign(static_cast<size_t>(n) + 1, ResolutionRecord{});
+    // The entries are read into a table of their own: the one in hand is replaced only by a
+    // table read whole, never by a part of one.
+    ResolutionArrayType table(static_cast<size_t>(n) + 1);
     progress.Image_SetProgressText(QStringLiteral("Reading Resolution Data ..."), form);
     progress.Image_SetProgressMax(n, form);
     progress.Image_SetProgress(0, form);
@@ -226,6 +227,15 @@ bool Resolution_Read(AppContext& ctx, QWidget* form) {
         return 0;
     };
 
+    // A page without its answer ends the read, and a whole transfer's later steps with it.
+    auto unanswered = [&] {
+        ctx.prompter.message(
+            kAppTitle,
+            QStringLiteral("Problem reading resolution information from scaler, please try again"),
+            PromptIcon::Warning, PromptButtons::Ok);
+        st.AbortRequested = true;
+    };
+
     for (int i = 1; i <= n; ++i) {
         progress.Image_SetProgress(i, form);
         ResolutionRecord& e = table[static_cast<size_t>(i)];
@@ -246,12 +256,7 @@ bool Resolution_Read(AppContext& ctx, QWidget* form) {
             static const char* const names[] = {"PP", "NP", "PN", "NN"};
             e.Sync = sync < 4 ? QString::fromLatin1(names[sync]) : QString();
         } else {
-            ctx.prompter.message(
-                kAppTitle,
-                QStringLiteral(
-                    "Problem reading resolution information from scaler, please try again"),
-                PromptIcon::Warning, PromptButtons::Ok);
-            st.AbortRequested = true;
+            unanswered();
         }
         if (st.AbortRequested)
             return false;
@@ -266,7 +271,12 @@ bool Resolution_Read(AppContext& ctx, QWidget* form) {
             e.VHeight = field(word(answer, 19), i, "VHeight");
             e.HPos = field(word(answer, 21), i, "HPos");
             e.VPos = field(word(answer, 23), i, "VPos");
+        } else {
+            // An entry without its timing is no entry of the scaler's table.
+            unanswered();
+            return false;
         }
     }
+    st.ResolutionArray = std::move(table);
     return true;
 }

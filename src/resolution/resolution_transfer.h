@@ -39,6 +39,7 @@ QString unencodableReason(const ResolutionRecord& entry);
 // to `progressForm` (the shared progress window). True when every page was acknowledged. A table
 // that cannot be encoded whole is refused before anything is sent.
 bool Resolution_Program(AppContext& ctx, QWidget* progressForm);
-// Replaces ResolutionArray with the scaler's table. True when every entry was requested and every
-// first page answered; the array is untouched when the count could not be read.
+// Replaces ResolutionArray with the scaler's table. True when both pages of every entry were
+// answered; the array is replaced only then. A page left unanswered (after its box, which sets
+// AbortRequested), an abort or a count that could not be read leave the array as it was.
 bool Resolution_Read(AppContext& ctx, QWidget* progressForm);

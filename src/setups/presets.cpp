@@ -88,18 +88,28 @@ void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
     }
 }
 
-void User_ReadPresets(AppContext& ctx, frm_progress* progress,
+bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
                       const std::function<void()>& showPresets) {
     AppState& s = ctx.state;
     StepRunner step(ctx.errors, kReadPresetsModule, QStringLiteral("User_ReadPresets"));
+    // The presets are read into a copy of the ones in hand (an entry the scaler's answer cannot
+    // give keeps its earlier contents), which replaces them only when the read ran to its end
+    // with every exchange answered.
+    PresetArrayType read = s.PresetArray;
+    bool whole = true;
+    auto exchange = [&](int p, int dataType, QByteArray& reply) {
+        if (User_ProtocolTXRX(ctx, CMD_READ, p, 0, dataType, reply, false) != TXRX_DONE ||
+            reply.isEmpty())
+            whole = false;
+    };
     setValue(progress, 0);
     setMax(progress, kPresets);
     setValue(progress, 0);
     bool clampReported = false;
     for (int p = 0; p < kPresets && !step.left(); ++p) {
-        PresetRecord& r = s.PresetArray[std::size_t(p)];
+        PresetRecord& r = read[std::size_t(p)];
         QByteArray reply;
-        User_ProtocolTXRX(ctx, CMD_READ, p, 0, DT_PRESET_COUNT, reply, false);
+        exchange(p, DT_PRESET_COUNT, reply);
         setValue(progress, 0);
         qint64 n = presetAnswerNumber(reply).value_or(0);
         if (n > kEntries) {
@@ -124,13 +134,13 @@ void User_ReadPresets(AppContext& ctx, frm_progress* progress,
                 if (s.AbortRequested)
                     break;
                 QByteArray typeReply;
-                User_ProtocolTXRX(ctx, CMD_READ, p, 0, DT_PRESET_TYPE, typeReply, false);
+                exchange(p, DT_PRESET_TYPE, typeReply);
                 const auto type = presetAnswerNumber(typeReply);
                 if (!type || *type >= 32768)
                     continue;
                 r.DataType[std::size_t(k)] = int16_t(*type);
                 QByteArray valueReply;
-                User_ProtocolTXRX(ctx, CMD_READ, p, 0, DT_PRESET_VALUE, valueReply, false);
+                exchange(p, DT_PRESET_VALUE, valueReply);
                 if (const auto value = presetAnswerNumber(valueReply))
                     r.Value[std::size_t(k)] = int32_t(*value);
             }
@@ -138,8 +148,14 @@ void User_ReadPresets(AppContext& ctx, frm_progress* progress,
         if (s.AbortRequested)
             break;
     }
+    // Stopped part-way (an abort, or an error report answered No): the presets stay as they were.
+    if (s.AbortRequested || step.left())
+        whole = false;
+    if (whole)
+        s.PresetArray = read;
     if (showPresets)
         step([&] { showPresets(); });
+    return whole;
 }
 
 bool savePresetFile(AppContext& ctx, const QString& path) {

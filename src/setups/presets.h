@@ -37,10 +37,12 @@ bool anyPresetUsed(const AppContext& ctx);
 // the progress window the caller shows.
 void User_ProgramPresets(AppContext& ctx, frm_progress* progress);
 
-// Reads presets 0..4 from the scaler into PresetArray, stopping when AbortRequested is set, then
-// calls `showPresets` (the settings view lists the presets), also after an abort. A count beyond
-// 101 is reported and read as 101.
-void User_ReadPresets(AppContext& ctx, frm_progress* progress,
+// Reads presets 0..4 from the scaler, stopping when AbortRequested is set, then calls
+// `showPresets` (the settings view lists the presets), also after an abort. A count beyond 101 is
+// reported and read as 101. PresetArray is replaced only by a read that ran to its end with every
+// exchange answered (True); an abort, an unanswered exchange or an error report answered No
+// leave it as it was (False).
+bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
                       const std::function<void()>& showPresets = {});
 
 // Offers the save dialog and writes PresetArray as a preset file. False when the dialog was

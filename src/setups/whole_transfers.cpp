@@ -257,8 +257,14 @@ void WholeTransfers::read() {
                 return; // the window is not updated; the bracket closes the rest
             }
             const int count = testcardCountOf(reply);
+            // Card k goes into buffer k only when its read came to the card's end: a card read
+            // in part is never programmed back or saved as the scaler's.
             auto readCard = [&](int k) {
-                return step([&] { call(m_s.readTestcard, s.TestcardBuffers[size_t(k)], k); });
+                return step([&] {
+                    TestcardSegments card;
+                    if (call(m_s.readTestcard, card, k))
+                        s.TestcardBuffers[size_t(k)] = std::move(card);
+                });
             };
             for (int k = 0; k <= 13; ++k)
                 if (count > k && !s.AbortRequested && !readCard(k))

@@ -57,7 +57,8 @@ struct TransferServices {
     std::function<void()> refillOutputImageLists;
     // Test cards.
     std::function<bool(QByteArray& reply)> requestTestcardCount; // 16 characters within 300 ms
-    std::function<bool(TestcardSegments& card, int cardNo)> readTestcard; // Image_ReadTestcard
+    // Image_ReadTestcard: True when the card was read to its end.
+    std::function<bool(TestcardSegments& card, int cardNo)> readTestcard;
     std::function<void(const TestcardSegments& card, int number)>
         resendTestcard; // Image_ResendTestcard
 };

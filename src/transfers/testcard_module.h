@@ -68,12 +68,12 @@ public:
     void Image_TCSaveFilename(bool save);
 
     // --- Cards read back, ".tc" files and resending -----------------------------------------
-    // Reads card `card` (0..14) into `segments` (callers pass an empty array), block by block, up
-    // to its end mark or block 8448; the array then has one empty element after the last segment.
-    // A read that ends at an end mark keeps the card's whole stream (TestcardFile::completeRead):
-    // its closing block, never erased memory. False when the scaler did not answer (after the "No
-    // Communiations" box) or the read was aborted; the segments read so far stay. `ignored` is not
-    // used.
+    // Reads card `card` (0..14), block by block, up to its end mark or block 8448, and replaces
+    // `segments` with it; the array then has one empty element after the last segment. A read
+    // that ends at an end mark keeps the card's whole stream (TestcardFile::completeRead): its
+    // closing block, never erased memory. False when the scaler did not answer (after the "No
+    // Communiations" box) or the read was aborted; `segments` is then left as it was. `ignored`
+    // is not used.
     bool Image_ReadTestcard(TestcardSegments& segments, int card, int ignored,
                             QWidget* progressForm);
     // Asks for a ".tc" name and writes segments 0 .. size - 2 (32 bytes each). True when written.

@@ -89,6 +89,9 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, in
         Image_SetProgressText(cardText + QStringLiteral("\r\nSegment %1").arg(i), form);
         shown.start();
     };
+    // The card is read into an array of its own, which replaces the caller's only once the read
+    // has come to the card's end: a read that fails or is aborted leaves no part of a card.
+    TestcardSegments read;
     // A transmission fault left from an earlier send does not concern a read.
     qint64 preamble = TestcardFile::preambleEnd(0);
     for (int i = 0; i <= TestcardFile::LastReadBlock; ++i) {
@@ -102,17 +105,18 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, in
             noCommunications();
             return false;
         }
-        if (segments.size() < i + 2)
-            segments.resize(i + 2);
-        segments[i] = *segment;
-        segments[i + 1].clear();
+        if (read.size() < i + 2)
+            read.resize(i + 2);
+        read[i] = *segment;
+        read[i + 1].clear();
         if (i == 1)
             preamble = TestcardFile::preambleEnd(TestcardFile::widthFromSegment1(*segment));
         if (TestcardFile::endsRead(*segment, i, preamble)) {
             // The card is kept as its whole stream, without erased memory.
-            segments.resize(i + 1);
-            TestcardFile::completeRead(segments);
-            segments.append(QByteArray());
+            read.resize(i + 1);
+            TestcardFile::completeRead(read);
+            read.append(QByteArray());
+            segments = std::move(read);
             showSegment(i, true);
             Image_SetProgress(100, form);
             return true;
@@ -122,6 +126,7 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, in
             return false;
         }
     }
+    segments = std::move(read);
     Image_SetProgress(100, form);
     return true;
 }

@@ -1,7 +1,8 @@
 // Presets against the simulator: the frames that programming and reading put on the line, the
-// scaler's refusals and damaged answers, an abort, and a round trip through the scaler.
-#include "sim_link.h"
+// scaler's refusals and damaged answers, reads stopped part-way, and a round trip through the
+// scaler.
 #include "presets.h"
+#include "sim_link.h"
 #include "test_records.h"
 
 #include <QTest>
@@ -58,7 +59,8 @@ private Q_SLOTS:
     void unusableCountEmptiesPreset();
     void largeTypeNumberKeepsEntry();
     void countBeyond101IsClampedAndReportedOnce();
-    void abortKeepsTheRest();
+    void stoppedReadKeepsThePresets_data();
+    void stoppedReadKeepsThePresets();
 };
 
 void TestPresetsScaler::programmingFrames() {
@@ -177,20 +179,82 @@ void TestPresetsScaler::countBeyond101IsClampedAndReportedOnce() {
     QVERIFY(!s.terminator.requested());
 }
 
-void TestPresetsScaler::abortKeepsTheRest() {
+void TestPresetsScaler::stoppedReadKeepsThePresets_data() {
+    // The scaler holds presets of 3, 3 and 1 entries, so the read sends: 0 the count of preset 0,
+    // 1..6 its entries (type, value, ...), 7 the count of preset 1, 8..13 its entries, 14 the
+    // count of preset 2, 15..16 its entry, 17..18 the counts of presets 3 and 4. `fault` strikes
+    // frame `at`: "abort" presses Abort as it goes out, "silent" leaves it unanswered, "too many"
+    // answers a count of 512, whose report the operator answers No. `boxes`: the reports shown.
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<int>("frames"); // sent: a missing answer does not end the read
+    QTest::newRow("abort before the first entry") << 0 << "abort" << 0 << 1;
+    QTest::newRow("abort amid preset 1's entries") << 10 << "abort" << 0 << 12;
+    QTest::newRow("preset 2's count unanswered") << 14 << "silent" << 1 << 17;
+    QTest::newRow("an entry's value unanswered") << 4 << "silent" << 1 << 19;
+    QTest::newRow("report answered No") << 7 << "too many" << 1 << 8;
+}
+
+// A read that does not come to its end with every exchange answered replaces no preset: all five
+// stay as they were.
+void TestPresetsScaler::stoppedReadKeepsThePresets() {
+    QFETCH(int, at);
+    QFETCH(QString, fault);
+    QFETCH(int, boxes);
+    QFETCH(int, frames);
     SimLink s;
     QVERIFY(s.open(Transport::Tcp));
     s.sim.presets().setEntries(0, {{140, 4}, {141, 5}, {142, 6}});
-    s.ctx.state.PresetArray[0] = preset({{199, 9}});
-    s.ctx.state.PresetArray[1] = preset({{198, 8}});
-    s.ctx.state.AbortRequested = true;
+    s.sim.presets().setEntries(1, {{150, 1}, {151, 2}, {152, 3}});
+    s.sim.presets().setEntries(2, {{160, 7}});
+    const auto held = [] {
+        PresetArrayType p{};
+        p[0] = preset({{199, 9}});
+        p[1] = preset({{198, 8}});
+        p[2] = preset({{197, 7}, {196, 6}});
+        p[4] = preset({{195, 5}});
+        return p;
+    };
+    s.ctx.state.PresetArray = held();
+    s.prompter.setDefaultAnswer(fault == QStringLiteral("too many") ? PromptAnswer::No
+                                                                    : PromptAnswer::Yes);
+    auto seen = std::make_shared<int>(0);
+    s.sim.setHandler('F', [&s, at, fault, seen](const QByteArray& in) {
+        q5sim::ScalerSim::Handled h;
+        const qsizetype cr = in.indexOf('\r');
+        if (cr < 0)
+            return h;
+        h.consumed = cr + 1;
+        h.answer = s.sim.parameterAnswer(in.left(cr + 1));
+        const int i = (*seen)++;
+        // A short deadline for the unanswered read only, set as the read before it is answered.
+        if (fault == QStringLiteral("silent") && i == at - 1)
+            s.ctx.link.timings().answerMs = 100;
+        if (i != at)
+            return h;
+        s.ctx.link.timings() = LinkTimings::patient();
+        if (fault == QStringLiteral("abort"))
+            s.ctx.state.AbortRequested = true;
+        else if (fault == QStringLiteral("silent"))
+            h.answer.clear();
+        else
+            h.answer = q5sim::ScalerSim::answerLine(in.mid(1, 6), 0x200);
+        return h;
+    });
     int shown = 0;
-    User_ReadPresets(s.ctx, nullptr, [&] { ++shown; });
-    QCOMPARE(s.sim.commands(), (QList<QByteArray>{"F8000F474\r"}));
-    QCOMPARE(int(s.ctx.state.PresetArray[0].Count), 3);
-    QCOMPARE(int(s.ctx.state.PresetArray[0].DataType[0]), 199);
-    QCOMPARE(int(s.ctx.state.PresetArray[1].Count), 1);
-    QCOMPARE(shown, 1);
+    QVERIFY(!User_ReadPresets(s.ctx, nullptr, [&] { ++shown; }));
+    const PresetArrayType& p = s.ctx.state.PresetArray;
+    QCOMPARE(int(p[0].Count), 1);
+    QCOMPARE(int(p[0].DataType[0]), 199);
+    QCOMPARE(p[0].Value[0], 9);
+    QCOMPARE(int(p[2].Count), 2);
+    QCOMPARE(int(p[2].DataType[1]), 196);
+    QVERIFY(p == held());
+    // A report answered No ends the read before the settings view is refreshed.
+    QCOMPARE(shown, fault == QStringLiteral("too many") ? 0 : 1);
+    QCOMPARE(reports(s), boxes);
+    QCOMPARE(s.sim.commands().size(), frames);
 }
 
 QTEST_GUILESS_MAIN(TestPresetsScaler)

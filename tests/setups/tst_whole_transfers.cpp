@@ -25,6 +25,7 @@ struct Rig {
     QByteArray countReply = "F40400000000FBCD";
     bool presetsLoaded = true;
     int abortAtRead = -1; // card number whose read presses Abort
+    int failAtRead = -1;  // card number whose read the scaler stops answering
     QString failIn;       // a service that raises an error
     WholeTransfers t{ctx, services()};
 
@@ -103,12 +104,13 @@ struct Rig {
             reply = countReply;
             return countAnswered;
         };
+        // A read that fails or is aborted leaves part of the card in the array it was handed.
         s.readTestcard = [this, rec](TestcardSegments& card, int k) {
             rec(QStringLiteral("readCard(%1)").arg(k));
-            card = TestcardSegments(3, QByteArray(32, 'c'));
+            card = TestcardSegments(3, QByteArray(32, char('a' + k)));
             if (k == abortAtRead)
                 ctx.state.AbortRequested = true;
-            return true;
+            return k != abortAtRead && k != failAtRead;
         };
         s.resendTestcard = [rec](const TestcardSegments&, int n) {
             rec(QStringLiteral("resendCard(%1)").arg(n));
@@ -307,36 +309,52 @@ void TestWholeTransfers::readCardsByCount_data() {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("answered");
     QTest::addColumn<int>("abortAt");
+    QTest::addColumn<int>("failAt");
     QTest::addColumn<QStringList>("cards");
     QTest::addColumn<bool>("saveAsked");
-    QTest::newRow("count 0") << QByteArray("F404000000000BCD") << true << -1 << QStringList()
-                             << false;
-    QTest::newRow("count 2") << QByteArray("F404000000002BCD") << true << -1
-                             << L({"readCard(0)", "readCard(1)"}) << true;
+    QTest::addColumn<QList<int>>("held"); // the buffers that hold a card afterwards
+    QTest::newRow("count 0") << QByteArray("F404000000000BCD") << true << -1 << -1 << QStringList()
+                             << false << QList<int>{};
+    QTest::newRow("count 2") << QByteArray("F404000000002BCD") << true << -1 << -1
+                             << L({"readCard(0)", "readCard(1)"}) << true << QList<int>{0, 1};
     QStringList to13, to14;
-    for (int k = 0; k <= 13; ++k)
+    QList<int> cards13;
+    for (int k = 0; k <= 13; ++k) {
         to13 << QStringLiteral("readCard(%1)").arg(k);
+        cards13 << k;
+    }
     to14 = to13 + QStringList{QStringLiteral("readCard(14)")};
-    QTest::newRow("count 14") << QByteArray("F40400000000EBCD") << true << -1 << to13 << true;
-    QTest::newRow("count 15") << QByteArray("F40400000000FBCD") << true << -1 << to14 << true;
+    QTest::newRow("count 14") << QByteArray("F40400000000EBCD") << true << -1 << -1 << to13 << true
+                              << cards13;
+    QTest::newRow("count 15") << QByteArray("F40400000000FBCD") << true << -1 << -1 << to14 << true
+                              << cards13 + QList<int>{14};
     QTest::newRow("count 16 reads 0 to 13")
-        << QByteArray("F404000000010BCD") << true << -1 << to13 << true;
-    QTest::newRow("abort during card 1") << QByteArray("F404000000005BCD") << true << 1
-                                         << L({"readCard(0)", "readCard(1)"}) << false;
-    QTest::newRow("no reply") << QByteArray() << false << -1 << QStringList() << false;
+        << QByteArray("F404000000010BCD") << true << -1 << -1 << to13 << true << cards13;
+    // A card read in part takes no buffer; the cards read whole keep theirs.
+    QTest::newRow("abort during card 1")
+        << QByteArray("F404000000005BCD") << true << 1 << -1 << L({"readCard(0)", "readCard(1)"})
+        << false << QList<int>{0};
+    QTest::newRow("card 1 unanswered")
+        << QByteArray("F404000000003BCD") << true << -1 << 1
+        << L({"readCard(0)", "readCard(1)", "readCard(2)"}) << true << QList<int>{0, 2};
+    QTest::newRow("no reply") << QByteArray() << false << -1 << -1 << QStringList() << false
+                              << QList<int>{};
 }
 
 void TestWholeTransfers::readCardsByCount() {
     QFETCH(QByteArray, reply);
     QFETCH(bool, answered);
     QFETCH(int, abortAt);
+    QFETCH(int, failAt);
     QFETCH(QStringList, cards);
     QFETCH(bool, saveAsked);
+    QFETCH(QList<int>, held);
     Rig rig;
     rig.itemChoice = ItemTestcards;
     rig.countReply = reply;
     rig.countAnswered = answered;
     rig.abortAtRead = abortAt;
+    rig.failAtRead = failAt;
     rig.prompter.answer(PromptAnswer::Ok); // "Reading all testcards may take a long time"
     if (!answered)
         rig.prompter.answer(PromptAnswer::Ok); // "No Communiations"
@@ -363,6 +381,10 @@ void TestWholeTransfers::readCardsByCount() {
     QCOMPARE(rig.log, expected);
     QVERIFY(rig.prompter.allAnswered());
     rig.checkClosed();
+    for (int k = 0; k < 15; ++k)
+        QCOMPARE(rig.ctx.state.TestcardBuffers[size_t(k)],
+                 held.contains(k) ? TestcardSegments(3, QByteArray(32, char('a' + k)))
+                                  : TestcardSegments{QByteArray()});
 }
 
 void TestWholeTransfers::programSequence() {

@@ -37,6 +37,13 @@ ResolutionArrayType sampleTable() {
     return t;
 }
 
+// The table in hand before a read: other entries than the scaler's.
+ResolutionArrayType heldTable() {
+    return {ResolutionRecord{},
+            entry("720x576", 720, 576, 31250, 864, 625, 64, 5, 68, 39, "NN", "RC"),
+            entry("800x600", 800, 600, 37879, 1056, 628, 128, 4, 88, 23, "PP")};
+}
+
 } // namespace
 
 class TestResolutionTransfer : public QObject {
@@ -54,7 +61,8 @@ private Q_SLOTS:
     void abortBetweenPages();
     void readRefusedOrMalformedCount_data();
     void readRefusedOrMalformedCount();
-    void shortPageAnswers();
+    void failedReadLeavesTheTable_data();
+    void failedReadLeavesTheTable();
     void largeValuesFromTheScaler();
 };
 
@@ -287,44 +295,81 @@ void TestResolutionTransfer::readRefusedOrMalformedCount() {
     QVERIFY(rig.prompter.asked().empty());
 }
 
-void TestResolutionTransfer::shortPageAnswers() {
-    // A page answer too short for the positions read counts as no answer: page 1 -> zeros and
-    // the read goes on; page 0 -> the message, AbortRequested, and the later entries cleared.
+void TestResolutionTransfer::failedReadLeavesTheTable_data() {
+    // The scaler holds three entries; `from` counts its page reads from 0 (entry 1 page 0, entry
+    // 1 page 1, entry 2 page 0, ...). "silent": no answer from that read on; "short": that answer
+    // one byte too short for the positions read; "abort": Abort pressed as that read goes out.
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("count answered, no entry answered") << 0 << "silent";
+    QTest::newRow("entry 2 page 0 unanswered") << 2 << "silent";
+    QTest::newRow("entry 2 page 0 too short") << 2 << "short";
+    QTest::newRow("entry 1 page 1 unanswered") << 1 << "silent";
+    QTest::newRow("last page too short") << 5 << "short";
+    QTest::newRow("abort between the pages of entry 2") << 2 << "abort";
+}
+
+// A read that does not come to its end replaces nothing: the table in hand stays as it was, and
+// the read stops at the page that failed.
+void TestResolutionTransfer::failedReadLeavesTheTable() {
+    QFETCH(int, from);
+    QFETCH(QString, fault);
     SimRig rig;
     QVERIFY(rig.openLink());
     rig.ctx.state.ResolutionArray = sampleTable();
     QVERIFY(Resolution_Program(rig.ctx, nullptr));
-    auto shortFor = [&](int item, int page) {
-        rig.sim.setHandler('S', [&rig, item, page](const QByteArray& in) {
-            q5sim::ScalerSim::Handled h = rig.blocks.handle(in);
-            if (h.consumed == 9 && quint8(in.at(4)) == item && in.at(6) == page) {
-                // A whole frame by its count, one byte short of the positions read.
-                h.answer = h.answer.left(page == 0 ? 38 : 23);
-                h.answer[1] = char(h.answer.size() - 2);
-            }
+    rig.ctx.state.ResolutionArray = heldTable();
+    rig.sim.clearCommands();
+    // A short deadline for the read that goes unanswered only: it is set as the read before it
+    // is answered.
+    const bool silent = fault == QStringLiteral("silent");
+    if (silent && from == 0)
+        rig.ctx.link.timings().resolutionPageReadMs = 100;
+    auto reads = std::make_shared<int>(0);
+    rig.sim.setHandler('S', [&rig, from, fault, silent, reads](const QByteArray& in) {
+        q5sim::ScalerSim::Handled h = rig.blocks.handle(in);
+        if (h.consumed != 9)
             return h;
-        });
-    };
-    shortFor(1, 1);
-    QVERIFY(Resolution_Read(rig.ctx, nullptr));
-    const ResolutionRecord& second = rig.ctx.state.ResolutionArray[2];
-    QCOMPARE(second.Name, QStringLiteral("1920 x 1080i 30Hz______U"));
-    QCOMPARE(second.HTotal, int16_t(0));
-    QCOMPARE(second.VPos, int16_t(0));
-    QCOMPARE(rig.ctx.state.ResolutionArray[3].HPos, int16_t(32767));
+        const int at = (*reads)++;
+        if (silent && at == from - 1)
+            rig.ctx.link.timings().resolutionPageReadMs = 100;
+        if (silent && at >= from) {
+            h.answer.clear();
+        } else if (fault == QStringLiteral("short") && at == from) {
+            // A whole frame by its count, one byte short of the positions read.
+            h.answer = h.answer.left(at % 2 == 0 ? 38 : 23);
+            h.answer[1] = char(h.answer.size() - 2);
+        } else if (fault == QStringLiteral("abort") && at == from) {
+            rig.ctx.state.AbortRequested = true;
+        }
+        return h;
+    });
+    const bool aborted = fault == QStringLiteral("abort");
+    if (!aborted)
+        rig.prompter.answer(PromptAnswer::Ok);
 
-    shortFor(1, 0);
-    rig.prompter.answer(PromptAnswer::Ok);
     QVERIFY(!Resolution_Read(rig.ctx, nullptr));
-    QVERIFY(rig.ctx.state.AbortRequested);
-    QCOMPARE(
-        rig.prompter.asked().back().text,
-        QStringLiteral("Problem reading resolution information from scaler, please try again"));
     const ResolutionArrayType& t = rig.ctx.state.ResolutionArray;
-    QCOMPARE(t.size(), size_t(4));
-    QCOMPARE(t[1].Name, QStringLiteral("640x480"));
-    QVERIFY(t[2] == ResolutionRecord{});
-    QVERIFY(t[3] == ResolutionRecord{});
+    QCOMPARE(t.size(), size_t(3));
+    QCOMPARE(t[1].Name, QStringLiteral("720x576"));
+    QCOMPARE(t[1].HTotal, int16_t(864));
+    QCOMPARE(t[2].Name, QStringLiteral("800x600"));
+    QCOMPARE(t[2].VPos, int16_t(23));
+    QVERIFY(t == heldTable());
+    // The count, then the page reads up to the one that failed.
+    QCOMPARE(rig.sim.commands().size(), 1 + from + 1);
+    // A missing page (page 1 as page 0) is told, and ends a whole transfer's later steps.
+    QVERIFY(rig.ctx.state.AbortRequested);
+    QVERIFY(rig.prompter.allAnswered());
+    QCOMPARE(rig.prompter.asked().size(), size_t(aborted ? 0 : 1));
+    if (!aborted) {
+        const PromptRequest& box = rig.prompter.asked()[0];
+        QCOMPARE(box.title, QStringLiteral("Q5 Control Panel"));
+        QCOMPARE(
+            box.text,
+            QStringLiteral("Problem reading resolution information from scaler, please try again"));
+        QCOMPARE(box.icon, PromptIcon::Warning);
+    }
 }
 
 void TestResolutionTransfer::largeValuesFromTheScaler() {

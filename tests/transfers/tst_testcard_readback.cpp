@@ -80,9 +80,8 @@ private Q_SLOTS:
     void endMarks_data();
     void endMarks();
     void readBackCardKeepsItsClosingBlock();
-    void silentScaler_data();
-    void silentScaler();
-    void abortKeepsWhatWasRead();
+    void failedReadKeepsTheHeldCard_data();
+    void failedReadKeepsTheHeldCard();
     void pictureRoundTripsThroughScalerAndFiles_data();
     void pictureRoundTripsThroughScalerAndFiles();
     void fileSend_data();
@@ -205,51 +204,71 @@ void TestTestcardReadback::readBackCardKeepsItsClosingBlock() {
     QCOMPARE(r.rig.blocks.testcard(4).toHex(), stream.toHex());
 }
 
-void TestTestcardReadback::silentScaler_data() {
-    QTest::addColumn<bool>("countAnswered");
-    QTest::newRow("no answer to the count") << false;
-    QTest::newRow("no answer to block 0") << true;
+void TestTestcardReadback::failedReadKeepsTheHeldCard_data() {
+    // "silent": the scaler stops answering at `from` (-1: the count query, else that block);
+    // "abort": Abort is pressed as block `from` is asked for.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("frames"); // sent: the count query and the block reads
+    QTest::newRow("no answer to the count") << "silent" << -1 << 1;
+    QTest::newRow("no answer to block 0") << "silent" << 0 << 2;
+    QTest::newRow("no answer from block 5 on") << "silent" << 5 << 7;
+    QTest::newRow("abort after segment 100") << "abort" << 100 << 102;
 }
 
-void TestTestcardReadback::silentScaler() {
-    QFETCH(bool, countAnswered);
-    TestcardRig r;
-    r.rig.blocks.setTestcard(0, narrowCard(20));
-    // A short deadline for what goes unanswered.
-    if (!countAnswered)
-        r.rig.ctx.link.timings().testcardCountMs = 100;
-    else
-        r.rig.ctx.link.timings().testcardBlockReadMs = 100;
-    if (!countAnswered)
-        r.rig.sim.setFault(q5sim::Fault::Silent);
-    else // block frames are taken in and never answered
-        r.rig.sim.setHandler('S', [](const QByteArray& in) {
-            return q5sim::ScalerSim::Handled{in.size() >= 9 ? 9 : 0, {}};
-        });
-    r.rig.prompter.answer(PromptAnswer::Ok);
-    TestcardSegments segments;
-    QVERIFY(!r.module.Image_ReadTestcard(segments, 0, 0, &r.progress));
-    QVERIFY(segments.isEmpty());
-    QCOMPARE(r.rig.prompter.asked().size(), size_t(1));
-    const PromptRequest& box = r.rig.prompter.asked()[0];
-    QCOMPARE(box.title, QStringLiteral("No Communiations"));
-    QCOMPARE(box.text,
-             QStringLiteral("No Reply from Scaler\r\nEnsure the unit is on and the serial "
-                            "port is connected"));
-    QCOMPARE(box.icon, PromptIcon::Warning);
-}
-
-void TestTestcardReadback::abortKeepsWhatWasRead() {
+// A read that does not come to the card's end leaves the array it was given as it was: no part of
+// a card takes the place of what it held.
+void TestTestcardReadback::failedReadKeepsTheHeldCard() {
+    QFETCH(QString, fault);
+    QFETCH(int, from);
+    QFETCH(int, frames);
     TestcardRig r;
     r.rig.blocks.setTestcard(2, narrowCard(300));
-    r.abortAtBlock(100);
-    TestcardSegments segments;
+    const bool silent = fault == QStringLiteral("silent");
+    if (silent && from < 0) {
+        r.rig.ctx.link.timings().testcardCountMs = 100;
+        r.rig.sim.setFault(q5sim::Fault::Silent);
+    } else if (silent) {
+        // A short deadline for the block that goes unanswered only: it is set as the block before
+        // it is answered.
+        if (from == 0)
+            r.rig.ctx.link.timings().testcardBlockReadMs = 100;
+        r.rig.sim.setHandler('S', [&r, from](const QByteArray& in) {
+            q5sim::ScalerSim::Handled h = r.rig.blocks.handle(in);
+            if (h.consumed != 9)
+                return h;
+            const int block = quint8(in[6]) + 256 * quint8(in[7]);
+            if (block == from - 1)
+                r.rig.ctx.link.timings().testcardBlockReadMs = 100;
+            if (block >= from)
+                h.answer.clear();
+            return h;
+        });
+    } else {
+        r.abortAtBlock(from);
+    }
+    if (silent)
+        r.rig.prompter.answer(PromptAnswer::Ok);
+    TestcardSegments segments{QByteArray(32, '\x77'), QByteArray(32, '\x66'), QByteArray()};
     QVERIFY(!r.module.Image_ReadTestcard(segments, 2, 2, &r.progress));
-    QCOMPARE(segments.size(), 102); // upper bound 101
-    QCOMPARE(joined(segments), narrowCard(300).left(101 * 32));
-    QCOMPARE(r.text(), QStringLiteral("Aborted at user request."));
-    QCOMPARE(r.bar(), 0);
-    QVERIFY(!r.progress.cmd_progress_abort()->isEnabled());
+    QCOMPARE(segments,
+             (TestcardSegments{QByteArray(32, '\x77'), QByteArray(32, '\x66'), QByteArray()}));
+    QCOMPARE(r.rig.sim.commands().size(), frames);
+    QVERIFY(r.rig.prompter.allAnswered());
+    if (silent) {
+        QCOMPARE(r.rig.prompter.asked().size(), size_t(1));
+        const PromptRequest& box = r.rig.prompter.asked()[0];
+        QCOMPARE(box.title, QStringLiteral("No Communiations"));
+        QCOMPARE(box.text,
+                 QStringLiteral("No Reply from Scaler\r\nEnsure the unit is on and the serial "
+                                "port is connected"));
+        QCOMPARE(box.icon, PromptIcon::Warning);
+    } else {
+        QVERIFY(r.rig.prompter.asked().empty());
+        QCOMPARE(r.text(), QStringLiteral("Aborted at user request."));
+        QCOMPARE(r.bar(), 0);
+        QVERIFY(!r.progress.cmd_progress_abort()->isEnabled());
+    }
 }
 
 void TestTestcardReadback::pictureRoundTripsThroughScalerAndFiles_data() {
