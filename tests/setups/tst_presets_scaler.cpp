@@ -1,7 +1,7 @@
 // Presets against the simulator: the frames that programming and reading put on the line, the
 // scaler's refusals and damaged answers, an abort, and a round trip through the scaler.
-#include "sim_link.h"
 #include "presets.h"
+#include "sim_link.h"
 #include "test_records.h"
 
 #include <QTest>
@@ -165,11 +165,15 @@ void TestPresetsScaler::largeTypeNumberKeepsEntry() {
 void TestPresetsScaler::countBeyond101IsClampedAndReportedOnce() {
     SimLink s;
     QVERIFY(s.open(Transport::Tcp));
-    s.prompter.setDefaultAnswer(PromptAnswer::Yes);
     s.sim.presets().setEntries(0, {{140, 4}});
     s.sim.presets().setCountOverride(0xFFFFFF);
     User_ReadPresets(s.ctx, nullptr);
-    QCOMPARE(reports(s), 1);
+    // One line in the log for the read, no box.
+    QCOMPARE(reports(s), 0);
+    QCOMPARE(s.log().count("Data type 244, channel 0: the value 16777215 is refused: a preset "
+                           "holds at most 101 entries; 101 are read"),
+             1);
+    QCOMPARE(s.log().count("Data type 244"), 1);
     for (const PresetRecord& r : s.ctx.state.PresetArray)
         QCOMPARE(int(r.Count), 101);
     QCOMPARE(int(s.ctx.state.PresetArray[0].DataType[0]), 140);
