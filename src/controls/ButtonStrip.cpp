@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <functional>
+#include <utility>
 
 using Controls::px;
 
@@ -342,7 +343,9 @@ void ButtonStrip::ValueSet(int i_messagetype, int Value) {
             if (c.MessageType != t)
                 continue;
             if (c.Mode != 0) {
-                c.Value = checkedCast<int16_t>(Value);
+                // A value beyond 16 bits leaves the copy as it is (the host tells of it).
+                if (std::in_range<int16_t>(Value))
+                    c.Value = static_cast<int16_t>(Value);
             } else if (c.Value == Value && !m_showsPressed[static_cast<size_t>(j)]) {
                 // A button already showing "Pressed" is not counted as found.
                 UpdateButtonLamps(j, t, LampLit, ActionSelect);

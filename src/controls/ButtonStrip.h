@@ -44,8 +44,8 @@ public:
     void PassButtonState(const QString& Buffer, int index);
     // Every caption label shows the Caption of its copy without leading and trailing blanks.
     void InitiliseButtons();
-    // The host reports that data type i_messagetype now has value Value. Error 6 when Value does
-    // not fit 16 bits for a button that stores it.
+    // The host reports that data type i_messagetype now has value Value. A button that stores the
+    // value keeps its own when Value does not fit 16 bits; lamps follow as for any other value.
     void ValueSet(int i_messagetype, int Value);
     // Exactly the steps of a mouse press on button New_button (no release follows). Error 9 for
     // an index outside 0..9.

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "data_types.h"
+#include "outside_values.h"
 #include "parameter_protocol.h"
 
 #include <QMetaProperty>
@@ -123,15 +124,23 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
     }
 
     // The front-panel buttons take their functions from data type 170. A button whose function
-    // changes loses its alias: the name it shows is then the one its new function proposes.
+    // changes loses its alias: the name it shows is then the one its new function proposes. A
+    // function number the button cannot hold is refused: that button keeps its function and the
+    // buttons after it still take theirs.
     const DataTypeRecord& functions = s.dt(DT_BUTTON_OPTION);
+    OutsideValues outside(ctx.errors, kModule, QStringLiteral("User_ReadSettings"));
     for (size_t b = 0; b <= 9; ++b)
         if (!step([&] {
                 ButtonDef& def = s.ButtonDefs[b];
-                const int16_t function = checkedCast<int16_t>(functions.Value[b]);
-                if (function != def.FunctionIndex)
+                const std::optional<int16_t> function = outside.fit<int16_t>(
+                    DT_BUTTON_OPTION, int(b), functions.Value[b],
+                    QStringLiteral("a button function is a 16-bit number; the button keeps its "
+                                   "function"));
+                if (!function)
+                    return;
+                if (*function != def.FunctionIndex)
                     def.Alias.fill(0);
-                def.FunctionIndex = function;
+                def.FunctionIndex = *function;
             }))
             return true;
     step([&] { bar.setValue(kUpperBound); });

@@ -20,7 +20,8 @@ class QObject;
 // operator stopped on a reported error. An unanswered read leaves the old value (and reports it);
 // a refused or damaged answer is dropped silently. NotBulk values 0..9 are cleared. Every value
 // read is marked as read (AppState::ValueUnread). The button functions (ButtonDefs 0..9) follow
-// data type 170 when the loop was not aborted on a data type with one value.
+// data type 170 when the loop was not aborted on a data type with one value; a function number
+// beyond 16 bits is refused (OutsideValues): that button keeps its function.
 bool User_ReadSettings(AppContext& ctx, QObject* progressBar);
 
 // Writes every value the bulk program includes (read-only and NotBulk data types are skipped),

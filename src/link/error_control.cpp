@@ -256,6 +256,19 @@ bool ErrorControl::Adderror(const QString& filename, const QString& subname, int
     return after == After::Answer && answer == PromptAnswer::Yes;
 }
 
+bool ErrorControl::reportUncounted(const QString& filename, const QString& subname, int errorcode,
+                                   const QString& description) {
+    // The report meets a fresh count, which cannot reach the fifth, and the count as it stood is
+    // put back afterwards: the reports around it are counted as if it had not been made.
+    const auto list = m_errorlist;
+    const int32_t count = m_errorcount;
+    resetCount();
+    const bool goOn = Adderror(filename, subname, errorcode, true, description);
+    m_errorlist = list;
+    m_errorcount = count;
+    return goOn;
+}
+
 bool StepRunner::report(int number, const QString& description) {
     if (m_left)
         return false;

@@ -66,6 +66,12 @@ public:
     // without a box and without counting: a fact the operator has been told some other way.
     void logEntry(const QString& filename, const QString& subname, int errorcode,
                   const QString& description);
+    // Reports a problem in what came from outside the program (the lines of a file the operator
+    // chose, an entry such a file or the scaler gave) with the box and the log line Adderror gives
+    // its number, but on a count of its own: it neither counts toward nor ends the program, however
+    // often the same file is read. The answer is Adderror's.
+    bool reportUncounted(const QString& filename, const QString& subname, int errorcode,
+                         const QString& description);
 
     // The program's title, compared for error 430.
     void setApplicationTitle(const QString& t) { m_title = t; }

@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "db_values.h"
 #include "main_module.h"
+#include "outside_values.h"
 #include "parameter_db.h"
 
 #include <QComboBox>
@@ -20,11 +21,17 @@ ButtonDef& buttonAt(AppState& state, int index) {
     return state.ButtonDefs[static_cast<size_t>(index)];
 }
 
-// The stored channel-0 value of a data type, as a 16-bit field value.
-int16_t storedValue16(const AppState& state, int dataType) {
+// The stored channel-0 value of a data type, as the Value of button `button`. A stored value
+// beyond 16 bits (read from the scaler or loaded) is refused: nullopt, and the button keeps its
+// value.
+std::optional<int16_t> storedValue16(const AppState& state, int dataType, int button,
+                                     OutsideValues& outside) {
     if (dataType < DT_FIRST || dataType > DT_LAST)
         throw ScalerError(Err::Subscript, QStringLiteral("Subscript out of range"));
-    return checkedCast<int16_t>(state.dt(dataType).Value[0]);
+    return outside.fit<int16_t>(
+        dataType, 0, state.dt(dataType).Value[0],
+        QStringLiteral("button %1 shows it as a 16-bit number and keeps its value")
+            .arg(button + 1));
 }
 
 } // namespace
@@ -32,6 +39,7 @@ int16_t storedValue16(const AppState& state, int dataType) {
 void Main_SetupButton(int16_t index, const QString& functionName, const QString& aliasText,
                       QSqlDatabase& conn, AppContext& ctx, ButtonStripTarget& strip) {
     StepRunner step(ctx.errors, MainModule::Code, QStringLiteral("Main_SetupButton"));
+    OutsideValues outside(ctx.errors, MainModule::Code, QStringLiteral("Main_SetupButton"));
     using namespace DbValue;
 
     // 2. The function's row, by name; only the first row is used.
@@ -107,7 +115,8 @@ void Main_SetupButton(int16_t index, const QString& functionName, const QString&
         if (!step([&] {
                 ButtonDef& b = buttonAt(ctx.state, index);
                 if (b.Mode != 0) {
-                    b.Value = storedValue16(ctx.state, b.MessageType);
+                    if (const auto v = storedValue16(ctx.state, b.MessageType, index, outside))
+                        b.Value = *v;
                     return;
                 }
                 const QVariant link = r.value(QStringLiteral("ProgramLink"));
@@ -154,7 +163,18 @@ void Main_SetupButton(int16_t index, const QString& functionName, const QString&
 void Main_ButtonRefresh(int16_t i_messagetype, int32_t value, AppContext& ctx,
                         ButtonStripTarget& strip) {
     StepRunner step(ctx.errors, MainModule::Code, QStringLiteral("Main_ButtonRefresh"));
+    OutsideValues outside(ctx.errors, MainModule::Code, QStringLiteral("Main_ButtonRefresh"));
     if (i_messagetype != 0) {
+        // A button that keeps the value of its data type cannot hold one beyond 16 bits: the
+        // strip leaves its copy as it is.
+        for (int j = 0; j <= 9; ++j) {
+            const ButtonDef& b = ctx.state.ButtonDefs[static_cast<size_t>(j)];
+            if (b.MessageType == i_messagetype && b.Mode != 0)
+                outside.fit<int16_t>(
+                    i_messagetype, 0, value,
+                    QStringLiteral("button %1 shows it as a 16-bit number and keeps its value")
+                        .arg(j + 1));
+        }
         if (!step([&] { strip.ValueSet(i_messagetype, value); }))
             return;
         step([&] { strip.PassButtonState(0, ctx.state.ButtonDefs[0].toText()); });
@@ -163,8 +183,18 @@ void Main_ButtonRefresh(int16_t i_messagetype, int32_t value, AppContext& ctx,
     for (int i = 0; i <= 9; ++i) {
         ButtonDef& b = ctx.state.ButtonDefs[static_cast<size_t>(i)];
         if (!step([&] {
-                if (b.Mode > 0)
-                    b.Value = storedValue16(ctx.state, b.MessageType);
+                if (b.Mode <= 0)
+                    return;
+                // A record loaded from a setup file may name a data type the table does not hold.
+                if (b.MessageType < DT_FIRST || b.MessageType > DT_LAST) {
+                    outside.refuse(Err::Subscript, DT_BUTTON_OPTION, i, b.MessageType,
+                                   QStringLiteral("button %1 shows it as its data type, which "
+                                                  "holds no setting; the button keeps its value")
+                                       .arg(i + 1));
+                    return;
+                }
+                if (const auto v = storedValue16(ctx.state, b.MessageType, i, outside))
+                    b.Value = *v;
             }))
             return;
         if (!step([&] { strip.PassButtonState(i, b.toText()); }))

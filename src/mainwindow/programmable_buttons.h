@@ -28,13 +28,16 @@ public:
 // cbo_buttonSetup(index)) with the alias `aliasText` (the text of lbl_buttonalias(index)), stores
 // index as the row's ButtonNumber, hands the record to the strip and renews its captions. A name
 // with no row only renews the captions. Failures are reported step by step (module
-// MainModule::Code, procedure "Main_SetupButton").
+// MainModule::Code, procedure "Main_SetupButton"); a stored value beyond 16 bits for the button's
+// Value is refused (OutsideValues) and the button keeps its value.
 void Main_SetupButton(int16_t index, const QString& functionName, const QString& aliasText,
                       QSqlDatabase& conn, AppContext& ctx, ButtonStripTarget& strip);
 
 // i_messagetype not 0: tells the strip that this data type now has `value`, then hands it
 // ButtonDefs(0) again. i_messagetype 0: every button of Mode 1..5 takes the stored channel-0 value
-// of its data type, and every button 0..9 is handed to the strip; no lamp changes.
+// of its data type, and every button 0..9 is handed to the strip; no lamp changes. A value beyond
+// 16 bits for a button that keeps it, and a record naming a data type the table does not hold,
+// are refused (OutsideValues): that button keeps its value.
 void Main_ButtonRefresh(int16_t i_messagetype, int32_t value, AppContext& ctx,
                         ButtonStripTarget& strip);
 

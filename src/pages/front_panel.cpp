@@ -10,6 +10,7 @@
 #include "bulk_transfer.h"
 #include "install_pages.h"
 #include "long_operation.h"
+#include "outside_values.h"
 #include "page_frame.h"
 #include "resync_scope.h"
 
@@ -37,9 +38,15 @@ void actionButton(PageFrame& f, int value, int dataType, int channel) {
     AppContext& ctx = f.context();
     StepRunner step(ctx.errors, PageModule::Main, QStringLiteral("buttonstrip_actionButton"));
     // A button without a function stands for no setting: there is nothing to write, but the
-    // buttons and the controls still show the stored values.
+    // buttons and the controls still show the stored values. So does a command button whose
+    // channel (from a loaded setup) names no channel: that is refused.
     const bool setting = dataType >= DT_FIRST && dataType <= DT_LAST;
-    if (setting && !step([&] { f.write(dataType, channel, value); }))
+    const bool channelKnown = (channel >= 0 && channel < ChannelCount) || channel == 255;
+    if (setting && !channelKnown)
+        OutsideValues(ctx.errors, PageModule::Main, QStringLiteral("buttonstrip_actionButton"))
+            .refuse(Err::Subscript, dataType, channel, value,
+                    QStringLiteral("the button's channel names no channel; nothing is written"));
+    if (setting && channelKnown && !step([&] { f.write(dataType, channel, value); }))
         return;
     if (dataType == DT_PRESET && ctx.state.Settings.AutoSyncPS) {
         // Every setting is read back as a long operation; neither a key nor a tick starts

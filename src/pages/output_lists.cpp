@@ -5,6 +5,7 @@
 #include "app_context.h"
 #include "install_pages.h"
 #include "list_loader.h"
+#include "outside_values.h"
 #include "page_frame.h"
 #include "page_rules.h"
 #include "parameter_protocol.h"
@@ -53,17 +54,26 @@ void outputImageClick(PageFrame& f, int index) {
         return;
     if (!step([&] { f.write(DT_OUTPUT_TYPE_129, 0, position + 1); }))
         return;
-    // The stored entry (the one just written, or the previous one when nothing was stored).
+    // The stored entry (the one just written, or the previous one when nothing was stored). A
+    // previous one read from the scaler or loaded may name no entry of the table: it is refused,
+    // and the output types stay as they are.
     bool hasC = false;
+    bool known = true;
     if (!step([&] {
             const int32_t entry = f.stored(DT_OUTPUT_RESOLUTION, 0);
             const ResolutionArrayType& res = ctx.state.ResolutionArray;
-            if (entry < 0 || std::size_t(entry) >= res.size())
-                throw ScalerError(Err::Subscript, QStringLiteral("Subscript out of range"));
+            if (entry < 0 || std::size_t(entry) >= res.size()) {
+                known = false;
+                OutsideValues(ctx.errors, PageModule::Main, QStringLiteral("cbo_set_opimage_Click"))
+                    .refuse(Err::Subscript, DT_OUTPUT_RESOLUTION, 0, entry,
+                            QStringLiteral("it names no entry of the resolution table; the output "
+                                           "types are left as they are"));
+                return;
+            }
             hasC = res[std::size_t(entry)].Flags.trimmed().contains(QLatin1Char('C'));
         }))
         return;
-    if (!step([&] {
+    if (known && !step([&] {
             QSqlDatabase db = QSqlDatabase::database(f.window().databaseConnection(), false);
             Main_LoadListDB(f.member<QComboBox>("cbo_set_optype", 0), db,
                             ListSql::outputTypeRefill(hasC, ctx.state.Settings.ShowSDI),

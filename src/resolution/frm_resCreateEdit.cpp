@@ -19,6 +19,8 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
+#include <utility>
 
 // What the editor's controls do: the records shown in the boxes, the table, the boxes' events,
 // the buttons, the menus and the transfers. The layout is in frm_resCreateEdit_layout.cpp.
@@ -233,23 +235,36 @@ void frm_resCreateEdit::loadRow() {
     if (k < 1)
         return;
     const ResolutionRecord& e = a[static_cast<size_t>(k)];
-    // The scaler's values are derived per line total: an entry without one is reported and
-    // changes nothing.
+    // The entry came from a file or from the scaler. The scaler's values are derived per line
+    // total, and the sync edges must fit 16 bits: an entry that gives neither is reported (a
+    // report no number of clicks lets end the program) and changes nothing.
     if (e.HTotal == 0) {
-        step.fail(Err::DivisionByZero, errorDescription(Err::DivisionByZero));
+        m_ctx.errors.reportUncounted(kEditorModule, QStringLiteral("grd_resolution_Click"),
+                                     Err::DivisionByZero, errorDescription(Err::DivisionByZero));
         return;
     }
+    const int edges[4] = {int(e.HTotal) - e.HPos - e.HSync, int(e.HTotal) - e.HPos,
+                          int(e.VTotal) - e.VPos - e.VSync, int(e.VTotal) - e.VPos};
+    for (int edge : edges)
+        if (!std::in_range<int16_t>(edge)) {
+            m_ctx.errors.reportUncounted(
+                kEditorModule, QStringLiteral("grd_resolution_Click"), Err::Overflow,
+                QStringLiteral("Entry %1: a sync edge of %2 does not fit 16 bits")
+                    .arg(k)
+                    .arg(edge));
+            return;
+        }
     ModelineRecord m = m_model.modeline;
     if (!step([&] {
             m.Name = e.Name;
             m.PixelClock = double(e.HTotal) * e.HFreq / 1000000;
             m.HDisp = e.HWidth;
-            m.HSyncStart = checkedCast<int16_t>(int(e.HTotal) - e.HPos - e.HSync);
-            m.HSyncEnd = checkedCast<int16_t>(int(e.HTotal) - e.HPos);
+            m.HSyncStart = static_cast<int16_t>(edges[0]);
+            m.HSyncEnd = static_cast<int16_t>(edges[1]);
             m.HTotal = e.HTotal;
             m.VDisp = e.VHeight;
-            m.VSyncStart = checkedCast<int16_t>(int(e.VTotal) - e.VPos - e.VSync);
-            m.VSyncEnd = checkedCast<int16_t>(int(e.VTotal) - e.VPos);
+            m.VSyncStart = static_cast<int16_t>(edges[2]);
+            m.VSyncEnd = static_cast<int16_t>(edges[3]);
             m.VTotal = e.VTotal;
             m.Flags = e.Flags;
         }))
@@ -474,8 +489,24 @@ void frm_resCreateEdit::mnu_file_load_Click() {
     m_grid->setRowCount(0);
     m_selecting = false;
     Add_titles();
-    step([&] { m_file.Resolution_Open(); });
+    bool loaded = false;
+    step([&] { loaded = m_file.Resolution_Open(); });
     Resolution_table_refresh();
+    // Numbers the file holds beyond their 16-bit fields were read as 0: one report for the file,
+    // which no number of loads of it lets end the program.
+    const QStringList& refused = m_file.refusedNumbers();
+    if (loaded && !refused.isEmpty()) {
+        constexpr qsizetype kShown = 5;
+        QString text = QStringLiteral("%1: %2 number(s) do not fit their 16-bit field and were "
+                                      "read as 0; ")
+                           .arg(m_ctx.state.Settings.ResolutionFilePath)
+                           .arg(refused.size()) +
+                       refused.first(std::min(kShown, refused.size())).join(QStringLiteral("; "));
+        if (refused.size() > kShown)
+            text += QStringLiteral("; ...");
+        m_ctx.errors.reportUncounted(kEditorModule, QStringLiteral("mnu_file_load_Click"),
+                                     Err::Overflow, text);
+    }
 }
 
 void frm_resCreateEdit::mnu_file_save_Click() {

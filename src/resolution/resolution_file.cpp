@@ -171,6 +171,7 @@ bool ResolutionDataFile::Resolution_LoadFile() {
 }
 
 bool ResolutionDataFile::loadBytes(const QByteArray& data) {
+    m_refusedNumbers.clear();
     LineReader reader(data);
     QByteArrayView view;
     QStringList header;
@@ -245,20 +246,21 @@ bool ResolutionDataFile::loadBytes(const QByteArray& data) {
         parsed.push_back(std::move(p));
     }
 
-    // The file's entries replace the table. A whole number that does not fit its 16-bit field
-    // stops the load at its line; the entries before it stay.
+    // The file's entries replace the table. A whole number that does not fit its 16-bit field is
+    // refused: that field of its entry stays 0, and the rest of the file is read.
     ResolutionArrayType& table = m_state.ResolutionArray;
     table.assign(1, ResolutionRecord{});
     for (size_t k = 0; k < parsed.size(); ++k) {
         const ParsedLine& p = parsed[k];
-        const auto whole = [&](size_t c) {
-            try {
-                return checkedCast<int16_t>(timing::roundEven(p.numbers[c]));
-            } catch (const ScalerError&) {
-                throw ScalerError(Err::Overflow, QStringLiteral("Overflow: line %1, column %2")
-                                                     .arg(p.lineNumber)
-                                                     .arg(QLatin1String(kNumberColumns[c].title)));
-            }
+        const auto whole = [&](size_t c) -> int16_t {
+            const double v = timing::roundEven(p.numbers[c]);
+            if (v >= -32768 && v <= 32767)
+                return static_cast<int16_t>(v);
+            m_refusedNumbers << QStringLiteral("line %1: %2 %3")
+                                    .arg(p.lineNumber)
+                                    .arg(QLatin1String(kNumberColumns[c].title),
+                                         shortestNumber(p.numbers[c]));
+            return 0;
         };
         ResolutionRecord r;
         r.Name = p.name;

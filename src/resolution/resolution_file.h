@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct AppState;
@@ -30,16 +31,16 @@ public:
     // Saves the program's settings (the settings store's writer); called by Resolution_SaveAs.
     void setSaveSettings(std::function<void()> save) { m_saveSettings = std::move(save); }
 
-    // "&Load": the open dialog, then the load of the chosen file. Errors of the load (a file that
-    // cannot be opened, a number that does not fit its field) are raised as ScalerError for the
-    // caller's report. True when a file was loaded.
+    // "&Load": the open dialog, then the load of the chosen file. A file that cannot be opened is
+    // raised as ScalerError for the caller's report. True when a file was loaded.
     bool Resolution_Open();
     // "&Save as": the save dialog, then the write. True when the file was written.
     bool Resolution_SaveAs();
     // Reads the file named by ResolutionFilePath into ResolutionArray. A refused file (header,
     // short line, a column that is no number) is told to the operator and leaves ResolutionArray as
-    // it was; returns false then. A file that cannot be opened raises ScalerError, and so does a
-    // number that does not fit its 16-bit field: the entries before that line stay loaded.
+    // it was; returns false then. A file that cannot be opened raises ScalerError. A whole number
+    // that does not fit its 16-bit field is refused: that field stays 0, the rest of the file is
+    // read, and refusedNumbers() names it for the caller's report.
     bool Resolution_LoadFile();
     // The same for the bytes of a file already read. Blank lines are no entries; a file with more
     // entries than the table can number, or with a line far longer than a data line, is refused.
@@ -51,6 +52,8 @@ public:
 
     // The folder the two dialogs start in.
     QString dialogFolder() const;
+    // The numbers the last load refused, as "line 8: HTotal 40000", in the file's order.
+    const QStringList& refusedNumbers() const { return m_refusedNumbers; }
 
 private:
     void refuse(const QString& text);
@@ -59,4 +62,5 @@ private:
     Prompter& m_prompter;
     QString m_title = QStringLiteral("Q5 Control Panel");
     std::function<void()> m_saveSettings;
+    QStringList m_refusedNumbers;
 };

@@ -271,8 +271,11 @@ bool MacroTransport::loadMacroFile(const QString& path) {
                                delay ? QStringLiteral("Delay time > 10 minutes please reduce")
                                      : QStringLiteral("Rate > 60 seconds please reduce"),
                                PromptIcon::Information, PromptButtons::Ok);
+    // The lines the reader refused are told in one report, which no number of plays of the same
+    // file lets end the program.
     if (!read.problems.isEmpty())
-        step.fail(read.problems.firstNumber(), read.problems.report(path));
+        m_ctx.errors.reportUncounted(kUserCommandsModule, QStringLiteral("User_LoadMacro"),
+                                     read.problems.firstNumber(), read.problems.report(path));
     m_ctx.state.MacroBuffer = std::move(read.records);
     return true;
 }

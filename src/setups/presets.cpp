@@ -3,6 +3,7 @@
 #include "HiResPerc.h"
 #include "app_context.h"
 #include "frm_progress.h"
+#include "outside_values.h"
 #include "parameter_protocol.h"
 #include "preset_file.h"
 #include "text_lines.h"
@@ -105,7 +106,7 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
     setValue(progress, 0);
     setMax(progress, kPresets);
     setValue(progress, 0);
-    bool clampReported = false;
+    OutsideValues outside(ctx.errors, kReadPresetsModule, QStringLiteral("User_ReadPresets"));
     for (int p = 0; p < kPresets && !step.left(); ++p) {
         PresetRecord& r = read[std::size_t(p)];
         QByteArray reply;
@@ -113,16 +114,10 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
         setValue(progress, 0);
         qint64 n = presetAnswerNumber(reply).value_or(0);
         if (n > kEntries) {
-            // The entry lists hold 101 entries: read no more than that (told once a read).
+            // The entry lists hold 101 entries: read no more than that.
+            outside.refuse(Err::Overflow, DT_PRESET_COUNT, p, n,
+                           QStringLiteral("a preset holds at most 101 entries; 101 are read"));
             n = kEntries;
-            if (!clampReported) {
-                clampReported = true;
-                if (!step.fail(Err::Overflow,
-                               QStringLiteral("Preset %1 reports more than 101 entries; 101 are "
-                                              "read")
-                                   .arg(p)))
-                    break;
-            }
         }
         if (n < 1) {
             r.Count = 0;
@@ -136,9 +131,15 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
                 QByteArray typeReply;
                 exchange(p, DT_PRESET_TYPE, typeReply);
                 const auto type = presetAnswerNumber(typeReply);
-                if (!type || *type >= 32768)
+                if (!type)
                     continue;
-                r.DataType[std::size_t(k)] = int16_t(*type);
+                const std::optional<int16_t> dataType = outside.fit<int16_t>(
+                    DT_PRESET_TYPE, p, *type,
+                    QStringLiteral("an entry's data type is a 16-bit number; the entry keeps its "
+                                   "data type and value"));
+                if (!dataType)
+                    continue;
+                r.DataType[std::size_t(k)] = *dataType;
                 QByteArray valueReply;
                 exchange(p, DT_PRESET_VALUE, valueReply);
                 if (const auto value = presetAnswerNumber(valueReply))
@@ -195,8 +196,11 @@ bool loadPresetFile(AppContext& ctx, const QString& path) {
         return false;
     }
     ctx.state.PresetArray = read.presets;
+    // The lines the reader refused are told in one report, which no number of loads of the same
+    // file lets end the program.
     if (!read.problems.isEmpty())
-        step.fail(read.problems.firstNumber(), read.problems.report(path));
+        ctx.errors.reportUncounted(kUserCommandsModule, QStringLiteral("User_LoadPresets"),
+                                   read.problems.firstNumber(), read.problems.report(path));
     return true;
 }
 

@@ -382,12 +382,8 @@ void TestButtonStrip::valueSetRules() {
     QCOMPARE(s.buttonCopy(2).Value, int16_t(41));
     s.ButtonPress(2);
     QCOMPARE(host.take().last(), (Event{42, 140, 0}));
-    try {
-        s.ValueSet(140, 40000);
-        QFAIL("a value beyond 16 bits was stored");
-    } catch (const ScalerError& e) {
-        QCOMPARE(e.number, 6);
-    }
+    // A value beyond 16 bits leaves the copy as it was (the host tells of it).
+    s.ValueSet(140, 40000);
     QCOMPARE(s.buttonCopy(2).Value, int16_t(42));
     QVERIFY(host.events.isEmpty()); // ValueSet raises no event
 }

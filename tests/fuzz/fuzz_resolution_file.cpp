@@ -1,7 +1,6 @@
 // The resolution data file reader: whatever the bytes, the load either refuses them (the table in
 // memory kept) or fills a table the program can number, show and write again.
 #include "app_state.h"
-#include "error_control.h"
 #include "prompter.h"
 #include "resolution_file.h"
 
@@ -19,18 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptedPrompter prompter;
     prompter.setDefaultAnswer(PromptAnswer::Ok);
     ResolutionDataFile file(state, prompter);
-    bool loaded = false;
-    try {
-        loaded = file.loadBytes(bytes);
-    } catch (const ScalerError& e) {
-        if (e.number != Err::Overflow)
-            std::abort();
-    }
+    // Nothing is raised: a number that does not fit its field is refused and named.
+    const bool loaded = file.loadBytes(bytes);
     const ResolutionArrayType& table = state.ResolutionArray;
     if (table.empty() || table.size() > 32768)
         std::abort();
     if (!loaded && prompter.asked().size() == 1 && table != before)
         std::abort(); // a refused file leaves the table alone
+    if (!loaded && !file.refusedNumbers().isEmpty())
+        std::abort(); // only a loaded file has refused numbers
     // Every entry has its fixed-width texts and can be written again.
     for (size_t i = 1; loaded && i < table.size(); ++i)
         if (table[i].Name.size() != 26 || table[i].Flags.size() > 8 || table[i].Sync.size() > 2)

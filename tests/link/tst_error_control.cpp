@@ -13,6 +13,7 @@ class TestErrorControl : public QObject {
 private Q_SLOTS:
     void fifthRepeatEndsProgram();
     void onlyFirstNumberCounts();
+    void uncountedReportsLeaveTheCount();
     void timeoutsResetTheCount();
     void answersDecideContinue_data();
     void answersDecideContinue();
@@ -57,6 +58,31 @@ void TestErrorControl::onlyFirstNumberCounts() {
     ec.Adderror("m", "s", 13);
     QCOMPARE(ec.errorcount(), 2);
     QCOMPARE(ec.rememberedError(), 13);
+}
+
+// A report of what came from outside shows the box and writes the line, but never ends the program
+// and leaves the count of the others as it stood: the fifth counted report still ends it.
+void TestErrorControl::uncountedReportsLeaveTheCount() {
+    QTemporaryDir dir;
+    ScriptedPrompter p;
+    p.setDefaultAnswer(PromptAnswer::Yes);
+    RecordingTerminator t;
+    ErrorControl ec(p, t);
+    ec.starterrorhandler(dir.filePath("error.log"), 2);
+    for (int i = 0; i < 4; ++i)
+        ec.Adderror("m", "s", 6);
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(ec.reportUncounted("m", "file", 6, "line 5: too big"));
+    QVERIFY(!t.requested());
+    QCOMPARE(ec.errorcount(), 4);
+    QCOMPARE(p.asked().size(), size_t(10));
+    QCOMPARE(p.asked().back().text,
+             QString("An Error Occured in the application\r\nAttempt to continue?"));
+    QFile f(dir.filePath("error.log"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().count(" FILE:m SUB:file Error:6 Desc: line 5: too big\n"), 6);
+    QVERIFY(!ec.Adderror("m", "fifth", 6));
+    QVERIFY(t.requested());
 }
 
 void TestErrorControl::timeoutsResetTheCount() {

@@ -6,6 +6,7 @@
 #include "programmable_buttons.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -78,7 +79,8 @@ private Q_SLOTS:
     void setupReportsBadColumn();
     void refreshOneDataType();
     void refreshAll();
-    void refreshReportsOverflow();
+    void refreshRefusesOutsideValues_data();
+    void refreshRefusesOutsideValues();
     void aliasSurvivesSelectingTheFunction();
     void textsAreReadWithoutByteOrderDetection_data();
     void textsAreReadWithoutByteOrderDetection();
@@ -279,23 +281,59 @@ void TestProgrammableButtons::refreshAll() {
     QVERIFY(t.prompter.asked().empty());
 }
 
-void TestProgrammableButtons::refreshReportsOverflow() {
+// A value or a record from outside that a button cannot hold is refused: one line in the log for
+// the refresh, no box, that button keeps its value, and the other buttons are refreshed.
+void TestProgrammableButtons::refreshRefusesOutsideValues_data() {
+    QTest::addColumn<int>("messageType"); // of the refresh; 0 refreshes every button
+    QTest::addColumn<int>("buttonType");  // MessageType of buttons 5 and 6
+    QTest::addColumn<int>("stored");      // the table's value of data type 134
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("every button, value beyond 16 bits")
+        << 0 << 134 << -32769
+        << "Error:6 Desc: Data type 134, channel 0: the value -32769 is refused: button 6 shows it "
+           "as a 16-bit number and keeps its value";
+    QTest::newRow("every button, record naming no data type")
+        << 0 << 300 << 5
+        << "Error:9 Desc: Data type 170, channel 5: the value 300 is refused: button 6 shows it "
+           "as its data type, which holds no setting; the button keeps its value";
+    QTest::newRow("one data type, value beyond 16 bits")
+        << 134 << 134 << 70000
+        << "Error:6 Desc: Data type 134, channel 0: the value 70000 is refused: button 6 shows it "
+           "as a 16-bit number and keeps its value";
+}
+
+void TestProgrammableButtons::refreshRefusesOutsideValues() {
+    QFETCH(int, messageType);
+    QFETCH(int, buttonType);
+    QFETCH(int, stored);
+    QFETCH(QString, logged);
     DbTestContext t(DbTestContext::SchemaOnly);
     auto& s = t.ctx.state;
-    s.dt(134).Value[0] = -32769;
-    s.ButtonDefs[5].MessageType = 134;
+    s.dt(134).Value[0] = stored;
+    s.dt(135).Value[0] = 66;
+    s.ButtonDefs[5].MessageType = int16_t(buttonType);
     s.ButtonDefs[5].Mode = 2;
     s.ButtonDefs[5].Value = 120;
-    s.ButtonDefs[6].MessageType = 134;
+    s.ButtonDefs[6].MessageType = int16_t(buttonType);
     s.ButtonDefs[6].Mode = 2;
+    s.ButtonDefs[7].MessageType = 135;
+    s.ButtonDefs[7].Mode = 1;
     FakeStrip strip;
-    t.prompter.answer(PromptAnswer::Yes);
-    t.prompter.answer(PromptAnswer::Yes);
-    Main_ButtonRefresh(0, 0, t.ctx, strip);
-    QCOMPARE(t.loggedErrors(), (QList<int>{Err::Overflow, Err::Overflow}));
+    Main_ButtonRefresh(int16_t(messageType), stored, t.ctx, strip);
     QCOMPARE(s.ButtonDefs[5].Value, int16_t(120));
-    QCOMPARE(strip.calls.size(), 10);
-    QVERIFY(t.prompter.unexpected().isEmpty());
+    if (messageType == 0) {
+        QCOMPARE(s.ButtonDefs[7].Value, int16_t(66));
+        QCOMPARE(strip.calls.size(), 10);
+    } else {
+        QCOMPARE(strip.calls, (QStringList{"value 134 70000", "pass 0"}));
+    }
+    QFile log(t.dir.filePath(QStringLiteral("error.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    QCOMPARE(text.count(QLatin1Char('\n')), 1);
+    QVERIFY2(text.contains(logged), qPrintable(text));
+    QVERIFY(t.prompter.asked().empty());
+    QVERIFY(!t.terminator.requested());
 }
 
 // Selecting a function proposes its alias through the list's change handler; the alias the button

@@ -79,7 +79,7 @@ private Q_SLOTS:
     void acceptedFiles();
     void refusedFilesKeepTheTable_data();
     void refusedFilesKeepTheTable();
-    void overflowStopsTheLoadAtItsLine();
+    void overflowIsRefusedAndTheRestLoads();
     void missingFileRaisesAndKeepsTheTable();
     void failedWriteKeepsTheExistingFile();
     void hfreqThatDoesNotFitIsRefused();
@@ -320,24 +320,30 @@ void TestResolutionFile::refusedFilesKeepTheTable() {
     QCOMPARE(f.prompter.asked()[0].buttons, PromptButtons::Ok);
 }
 
-// A whole number that does not fit its 16-bit field is an error for the caller's report; the
-// entries before its line stay loaded.
-void TestResolutionFile::overflowStopsTheLoadAtItsLine() {
+// A whole number that does not fit its 16-bit field is refused: that field reads as 0, the rest
+// of the file is loaded, and the refusals are named for the caller's report (a later load starts
+// them afresh).
+void TestResolutionFile::overflowIsRefusedAndTheRestLoads() {
     Fixture f;
     f.state.ResolutionArray = existingTable();
     QByteArray big = kVgaLine;
     big.replace(0, 7, "second ");
     big.replace(34, 8, "40000   ");
-    try {
-        f.load(kHeader + kVgaLine + "\r\n" + big + "\r\n" + kVgaLine + "\r\n");
-        QFAIL("the overflow must be raised");
-    } catch (const ScalerError& e) {
-        QCOMPARE(e.number, Err::Overflow);
-        QVERIFY2(e.description.contains("line 8"), qPrintable(e.description));
-    }
-    QCOMPARE(f.state.ResolutionArray.size(), size_t(2));
-    QCOMPARE(f.state.ResolutionArray[1].INumber, 0);
-    QCOMPARE(f.state.ResolutionArray[1].Name, "640x480" + QString(19, ' '));
+    big.replace(74, 8, "-32769  ");
+    QVERIFY(f.load(kHeader + kVgaLine + "\r\n" + big + "\r\n" + kVgaLine + "\r\n"));
+    QCOMPARE(f.file.refusedNumbers(),
+             (QStringList{"line 8: HWidth 40000", "line 8: VTotal -32769"}));
+    QCOMPARE(f.state.ResolutionArray.size(), size_t(4));
+    const ResolutionRecord& second = f.state.ResolutionArray[2];
+    QCOMPARE(second.Name, "second " + QString(19, ' '));
+    QCOMPARE(second.HWidth, int16_t(0));
+    QCOMPARE(second.VTotal, int16_t(0));
+    QCOMPARE(second.VHeight, int16_t(480));
+    QCOMPARE(second.HTotal, int16_t(800));
+    QCOMPARE(f.state.ResolutionArray[3].Name, "640x480" + QString(19, ' '));
+    QVERIFY(f.prompter.asked().empty());
+    QVERIFY(f.load(kHeader + kVgaLine + "\r\n"));
+    QCOMPARE(f.file.refusedNumbers(), QStringList{});
 }
 
 void TestResolutionFile::missingFileRaisesAndKeepsTheTable() {

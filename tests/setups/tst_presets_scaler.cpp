@@ -167,11 +167,15 @@ void TestPresetsScaler::largeTypeNumberKeepsEntry() {
 void TestPresetsScaler::countBeyond101IsClampedAndReportedOnce() {
     SimLink s;
     QVERIFY(s.open(Transport::Tcp));
-    s.prompter.setDefaultAnswer(PromptAnswer::Yes);
     s.sim.presets().setEntries(0, {{140, 4}});
     s.sim.presets().setCountOverride(0xFFFFFF);
     User_ReadPresets(s.ctx, nullptr);
-    QCOMPARE(reports(s), 1);
+    // One line in the log for the read, no box.
+    QCOMPARE(reports(s), 0);
+    QCOMPARE(s.log().count("Data type 244, channel 0: the value 16777215 is refused: a preset "
+                           "holds at most 101 entries; 101 are read"),
+             1);
+    QCOMPARE(s.log().count("Data type 244"), 1);
     for (const PresetRecord& r : s.ctx.state.PresetArray)
         QCOMPARE(int(r.Count), 101);
     QCOMPARE(int(s.ctx.state.PresetArray[0].DataType[0]), 140);
@@ -183,8 +187,8 @@ void TestPresetsScaler::stoppedReadKeepsThePresets_data() {
     // The scaler holds presets of 3, 3 and 1 entries, so the read sends: 0 the count of preset 0,
     // 1..6 its entries (type, value, ...), 7 the count of preset 1, 8..13 its entries, 14 the
     // count of preset 2, 15..16 its entry, 17..18 the counts of presets 3 and 4. `fault` strikes
-    // frame `at`: "abort" presses Abort as it goes out, "silent" leaves it unanswered, "too many"
-    // answers a count of 512, whose report the operator answers No. `boxes`: the reports shown.
+    // frame `at`: "abort" presses Abort as it goes out, "silent" leaves it unanswered. `boxes`: the
+    // reports shown.
     QTest::addColumn<int>("at");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("boxes");
@@ -193,7 +197,6 @@ void TestPresetsScaler::stoppedReadKeepsThePresets_data() {
     QTest::newRow("abort amid preset 1's entries") << 10 << "abort" << 0 << 12;
     QTest::newRow("preset 2's count unanswered") << 14 << "silent" << 1 << 17;
     QTest::newRow("an entry's value unanswered") << 4 << "silent" << 1 << 19;
-    QTest::newRow("report answered No") << 7 << "too many" << 1 << 8;
 }
 
 // A read that does not come to its end with every exchange answered replaces no preset: all five
@@ -217,8 +220,7 @@ void TestPresetsScaler::stoppedReadKeepsThePresets() {
         return p;
     };
     s.ctx.state.PresetArray = held();
-    s.prompter.setDefaultAnswer(fault == QStringLiteral("too many") ? PromptAnswer::No
-                                                                    : PromptAnswer::Yes);
+    s.prompter.setDefaultAnswer(PromptAnswer::Yes);
     auto seen = std::make_shared<int>(0);
     s.sim.setHandler('F', [&s, at, fault, seen](const QByteArray& in) {
         q5sim::ScalerSim::Handled h;
@@ -236,10 +238,8 @@ void TestPresetsScaler::stoppedReadKeepsThePresets() {
         s.ctx.link.timings() = LinkTimings::patient();
         if (fault == QStringLiteral("abort"))
             s.ctx.state.AbortRequested = true;
-        else if (fault == QStringLiteral("silent"))
-            h.answer.clear();
         else
-            h.answer = q5sim::ScalerSim::answerLine(in.mid(1, 6), 0x200);
+            h.answer.clear();
         return h;
     });
     int shown = 0;
@@ -251,8 +251,7 @@ void TestPresetsScaler::stoppedReadKeepsThePresets() {
     QCOMPARE(int(p[2].Count), 2);
     QCOMPARE(int(p[2].DataType[1]), 196);
     QVERIFY(p == held());
-    // A report answered No ends the read before the settings view is refreshed.
-    QCOMPARE(shown, fault == QStringLiteral("too many") ? 0 : 1);
+    QCOMPARE(shown, 1);
     QCOMPARE(reports(s), boxes);
     QCOMPARE(s.sim.commands().size(), frames);
 }
