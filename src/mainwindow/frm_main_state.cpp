@@ -57,10 +57,15 @@ bool frm_Main::Main_OpenComms() {
     if (!step([&] { opened = m_ctx.link.OpenLink(s.CurrentLink.CommsActiveChannel); }))
         return leave();
     if (!opened) {
-        // The box and the log say why the link did not open.
+        // The box and the log say why the link did not open. The lamp says so first: the operator
+        // reads the box in front of a window that already shows the scaler off-line, with
+        // nothing polling it.
         const QString why = m_ctx.link.lastError();
         m_ctx.errors.logEntry(MainModule::Code, QStringLiteral("Main_OpenComms"),
                               Err::SerialPortNotOpened, why);
+        m_tmrRead->stop();
+        s.ScalerOnline = false;
+        drawState(kRed, QStringLiteral(" Scaler OFF-Line"));
         step([&] {
             m_ctx.prompter.message(
                 QStringLiteral(" Error "),
