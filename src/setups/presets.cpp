@@ -6,6 +6,7 @@
 #include "parameter_protocol.h"
 #include "preset_file.h"
 #include "text_lines.h"
+#include "transfer_run.h"
 
 #include <QFileInfo>
 
@@ -58,12 +59,15 @@ bool anyPresetUsed(const AppContext& ctx) {
 
 void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
     AppState& s = ctx.state;
+    TransferRun run(ctx, QStringLiteral("Programming presets"));
     setValue(progress, 0);
     setMax(progress, kPresets);
     for (int p = 0; p < kPresets; ++p) {
         setValue(progress, 0);
         QByteArray reply;
         User_ProtocolTXRX(ctx, CMD_WRITE, p, 1, DT_PRESET, reply, false);
+        if (run.lost())
+            return;
         if (reply.startsWith("F0000"))
             continue;
         const PresetRecord& r = s.PresetArray[std::size_t(p)];
@@ -79,11 +83,15 @@ void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
             setValue(progress, count - k);
             QByteArray typeReply;
             User_ProtocolTXRX(ctx, CMD_WRITE, p, dataType, DT_PRESET_TYPE, typeReply, false);
+            if (run.lost())
+                return;
             if (typeReply.startsWith("F0000"))
                 continue;
             QByteArray valueReply;
             User_ProtocolTXRX(ctx, CMD_WRITE, p, r.Value[std::size_t(k)], DT_PRESET_VALUE,
                               valueReply, false);
+            if (run.lost())
+                return;
         }
     }
 }
@@ -92,6 +100,7 @@ void User_ReadPresets(AppContext& ctx, frm_progress* progress,
                       const std::function<void()>& showPresets) {
     AppState& s = ctx.state;
     StepRunner step(ctx.errors, kReadPresetsModule, QStringLiteral("User_ReadPresets"));
+    TransferRun run(ctx, QStringLiteral("Reading presets"));
     setValue(progress, 0);
     setMax(progress, kPresets);
     setValue(progress, 0);
@@ -100,6 +109,8 @@ void User_ReadPresets(AppContext& ctx, frm_progress* progress,
         PresetRecord& r = s.PresetArray[std::size_t(p)];
         QByteArray reply;
         User_ProtocolTXRX(ctx, CMD_READ, p, 0, DT_PRESET_COUNT, reply, false);
+        if (run.lost())
+            break;
         setValue(progress, 0);
         qint64 n = presetAnswerNumber(reply).value_or(0);
         if (n > kEntries) {
@@ -125,17 +136,21 @@ void User_ReadPresets(AppContext& ctx, frm_progress* progress,
                     break;
                 QByteArray typeReply;
                 User_ProtocolTXRX(ctx, CMD_READ, p, 0, DT_PRESET_TYPE, typeReply, false);
+                if (run.lost())
+                    break;
                 const auto type = presetAnswerNumber(typeReply);
                 if (!type || *type >= 32768)
                     continue;
                 r.DataType[std::size_t(k)] = int16_t(*type);
                 QByteArray valueReply;
                 User_ProtocolTXRX(ctx, CMD_READ, p, 0, DT_PRESET_VALUE, valueReply, false);
+                if (run.lost())
+                    break;
                 if (const auto value = presetAnswerNumber(valueReply))
                     r.Value[std::size_t(k)] = int32_t(*value);
             }
         }
-        if (s.AbortRequested)
+        if (s.AbortRequested || run.lost())
             break;
     }
     if (showPresets)
