@@ -458,7 +458,9 @@ void WholeTransfers::mnu_tools_readpresets_Click() {
         b.showProgress(QStringLiteral("Reading Presets "));
         call(m_s.readPresets);
         b.closeProgress();
-        savePresetsOrSayNone();
+        // A read the scaler's loss stopped offers nothing to save: the loss is all there is to say.
+        if (!lost())
+            savePresetsOrSayNone();
     });
 }
 

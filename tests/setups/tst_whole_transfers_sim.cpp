@@ -624,11 +624,12 @@ void TestWholeTransfersSim::statusTickStaysOffTheLink() {
     rig.ctx.state.ProtocolBusy = false;
 }
 
-// The scaler is lost part-way through a Read or a Program: it stops answering, or the link
-// closes as a write goes out. The command stops there, nothing more goes on the line, one box says
-// where it stopped, and afterwards the lamp, ScalerOnline, the status poll and the link all say
-// off-line; a Read stopped so keeps the table the window held. A slider moved then sends nothing
-// and shows nothing, and "Bring scaler online" brings the scaler back.
+// The scaler is lost part-way through a Read, a Program or Tools > Read Presets (option 10): it
+// stops answering, or the link closes as a write goes out. The command stops there, nothing more
+// goes on the line, one box says where it stopped, and afterwards the lamp, ScalerOnline, the
+// status poll and the link all say off-line; a Read stopped so keeps the table the window held. A
+// slider moved then sends nothing and shows nothing, and "Bring scaler online" brings the scaler
+// back.
 void TestWholeTransfersSim::scalerLostPartWay_data() {
     QTest::addColumn<int>("option");
     QTest::addColumn<bool>("silent");          // else the link closes
@@ -646,6 +647,10 @@ void TestWholeTransfersSim::scalerLostPartWay_data() {
     QTest::newRow("Program, link closed at the 21st write")
         << 2 << false << 20 << 21 << QByteArray("F000091") << ""
         << "Programming settings stopped at data type 145, channel 0";
+    // Preset 0's count (3) and its first type are read; nothing is offered for saving after.
+    QTest::newRow("Tools > Read Presets, scaler silent part-way")
+        << 10 << true << 2 << 5 << QByteArray("F8000F2") << "The scaler stopped answering."
+        << "Reading presets stopped at data type 242, channel 0";
 }
 
 void TestWholeTransfersSim::scalerLostPartWay() {
@@ -672,7 +677,10 @@ void TestWholeTransfersSim::scalerLostPartWay() {
     else
         rig.sim.setFault(q5sim::Fault::DropLink, 1, after);
     rig.prompter.answer(PromptAnswer::Ok); // the one box
-    rig.click(option);
+    if (option == 10)
+        rig.win->menuItem(QStringLiteral("mnu_tools_readpresets"))->trigger();
+    else
+        rig.click(option);
 
     QCOMPARE(frames, sent);
     QCOMPARE(rig.sim.commands().value(after).left(7), stopFrame);
