@@ -206,13 +206,13 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
         // The link closed under the exchange: that is the loss, not a missing answer.
         if (run)
             run->linkLost(report(), dataType, channel);
-    } else if (run && reply.isEmpty()) {
-        // Nothing at all came back: the transfer's run decides whether the scaler is still
-        // there before the miss is reported.
+    } else if (run && !reply.contains(kRefused)) {
+        // No answer came (nothing, or nothing a scaler sends): the transfer's run decides whether
+        // the scaler is still there before the miss is reported.
         run->unheard(report(), dataType, channel);
     } else {
         if (run)
-            run->heard(); // something came back: the scaler is there
+            run->heard(); // the scaler refused: it is there
         if (!quiet) {
             const TransferRun::Report r = report();
             ctx.errors.Adderror(kModule, r.procedure, r.number, true);

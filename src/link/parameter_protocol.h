@@ -22,8 +22,8 @@ constexpr int32_t TXRX_BUSY =
 // write that leaves the table alone). `reply` receives what the link returned and is left as it
 // was when nothing is sent. `quiet` suppresses the report of a missing answer. A link lost
 // (closed under the program, or given up on a silent scaler) fails the exchange unreported: its
-// loss is told once, on its own. Inside a TransferRun the report of an exchange that got nothing
-// back waits for the run to know whether the scaler still answers (transfer_run.h).
+// loss is told once, on its own. Inside a TransferRun the report of an exchange left without an
+// answer waits for the run to know whether the scaler still answers (transfer_run.h).
 int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t value,
                           int32_t dataType, QByteArray& reply, bool quiet);
 

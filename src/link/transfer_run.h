@@ -3,11 +3,12 @@
 // the loss of the scaler, told to the operator once.
 //
 // While a TransferRun lives, the parameter protocol tells it how each exchange went. The report
-// of an exchange that got nothing at all back waits for the next one that is answered and is
-// shown then: a miss amid answers keeps its box, and the transfer goes on. When LostAfter
-// exchanges in a row get nothing back the scaler has stopped answering: the link is given up
-// exactly as one that closed under the program (ScalerLink::declareLost), the waiting reports
-// only go to the log, and lost() tells the transfer to stop. Nothing more goes on the line.
+// of an exchange left without an answer in time (a refusal is an answer) waits for the next one
+// that is answered and is shown then: a miss amid answers keeps its box, and the transfer goes
+// on. When LostAfter exchanges in a row go unanswered the scaler has stopped answering: the link
+// is given up exactly as one that closed under the program (ScalerLink::declareLost), the
+// waiting reports only go to the log, and lost() tells the transfer to stop. Nothing more goes
+// on the line.
 //
 // A lost scaler is told once, by the first of: the end of the run that met it (one box that says
 // where the transfer stopped), the end of the long operation around it, the window's handler of
@@ -50,9 +51,10 @@ public:
         int number = 0;
         bool shown = true;
     };
-    // Something came back: the count of misses starts again and the waiting reports are shown.
+    // The scaler answered (or refused): the count of misses starts again and the waiting reports
+    // are shown.
     void heard();
-    // Nothing came back from the exchange of `dataType` on `channel`.
+    // The exchange of `dataType` on `channel` got no answer in time.
     void unheard(const Report& report, int dataType, int channel);
     // The exchange of `dataType` on `channel` found the link lost.
     void linkLost(const Report& report, int dataType, int channel);

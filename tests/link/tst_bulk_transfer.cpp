@@ -9,6 +9,7 @@
 #include "HiResPerc.h"
 
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -221,36 +222,63 @@ void TestBulkTransfer::readAbort() {
 }
 
 // A scaler that misses an exchange or two amid answers: each miss is reported once the scaler
-// answers again, and the transfer goes on. One that stops answering: the third miss in a row
-// gives it up, the transfer stops there, a read replaces no value, and one box says so.
+// answers again, and the transfer goes on; refusals are answers, each reported at once. One that
+// stops answering (nothing comes back, or nothing a scaler sends, as from a line at the wrong
+// speed): the third miss in a row gives it up, the transfer stops there, a read replaces no value,
+// and one box says so.
 void TestBulkTransfer::silentScaler_data() {
     QTest::addColumn<bool>("program");
-    QTest::addColumn<int>("after");     // answered exchanges before the silence
-    QTest::addColumn<int>("silentFor"); // -1: for good
+    QTest::addColumn<QByteArray>("instead"); // what comes back instead of the answers
+    QTest::addColumn<int>("after");          // exchanges answered first
+    QTest::addColumn<int>("count");          // exchanges without their answer; -1: for good
     QTest::addColumn<int>("exchanges");
     QTest::addColumn<QStringList>("boxes");
     const QString miss = QStringLiteral("Application problem");
     const QString lost = QStringLiteral("Communications");
     QTest::newRow("read, two misses amid answers")
-        << false << 0 << 2 << 252 << QStringList{miss, miss};
-    QTest::newRow("read, silent part-way") << false << 40 << -1 << 43 << QStringList{lost};
+        << false << QByteArray() << 0 << 2 << 252 << QStringList{miss, miss};
+    QTest::newRow("read, silent part-way")
+        << false << QByteArray() << 40 << -1 << 43 << QStringList{lost};
+    QTest::newRow("read, only garbage part-way")
+        << false << QByteArray("~#?!%\r") << 40 << -1 << 43 << QStringList{lost};
     QTest::newRow("program, two misses amid answers")
-        << true << 0 << 2 << 220 << QStringList{miss, miss};
-    QTest::newRow("program, silent part-way") << true << 40 << -1 << 43 << QStringList{lost};
+        << true << QByteArray() << 0 << 2 << 220 << QStringList{miss, miss};
+    QTest::newRow("program, silent part-way")
+        << true << QByteArray() << 40 << -1 << 43 << QStringList{lost};
+    QTest::newRow("program, refused three times in a row")
+        << true << QByteArray("refusal") << 0 << 3 << 220 << QStringList{miss, miss, miss};
 }
 
 void TestBulkTransfer::silentScaler() {
     QFETCH(bool, program);
+    QFETCH(QByteArray, instead);
     QFETCH(int, after);
-    QFETCH(int, silentFor);
+    QFETCH(int, count);
     QFETCH(int, exchanges);
     QFETCH(QStringList, boxes);
     Rig rig;
     AppState& s = rig.ctx.state;
     s.markAllValuesUnread();
-    rig.silentFrom(after, silentFor);
+    rig.unansweredFrom(after, count);
+    auto received = std::make_shared<int>(0);
+    rig.sim.setHandler('F', [&rig, instead, after, count, received](const QByteArray& in) {
+        q5sim::ScalerSim::Handled h;
+        const qsizetype cr = in.indexOf('\r');
+        if (cr < 0)
+            return h;
+        h.consumed = cr + 1;
+        const QByteArray frame = in.left(cr + 1);
+        const int n = ++*received;
+        if (n <= after || (count >= 0 && n > after + count))
+            h.answer = rig.sim.parameterAnswer(frame);
+        else if (instead == "refusal")
+            h.answer = q5sim::ScalerSim::answerLine("0000" + frame.mid(5, 2), 0);
+        else
+            h.answer = instead;
+        return h;
+    });
     rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
-    const bool goesOn = silentFor > 0;
+    const bool goesOn = count > 0;
     QCOMPARE(program ? scaler_program(rig.ctx, nullptr) : User_ReadSettings(rig.ctx, nullptr),
              goesOn);
     QCOMPARE(rig.sim.commands().size(), exchanges);

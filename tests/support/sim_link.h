@@ -65,10 +65,15 @@ struct SimLink {
     }
 
     // The simulator answers `after` exchanges, then leaves `count` unanswered (-1: every one
-    // after them). Each exchange gets the short answer time only when it will go unanswered (set
-    // as the exchange before it goes out), the patient one otherwise.
+    // after them).
     void silentFrom(int after, int count = -1) {
         sim.setFault(q5sim::Fault::Silent, count, after);
+        unansweredFrom(after, count);
+    }
+    // Exchanges after+1 .. after+count (-1: every one after `after`) will go unanswered: each of
+    // them gets the short answer time (set as the exchange before it goes out), every other
+    // exchange the patient one.
+    void unansweredFrom(int after, int count) {
         const auto deadlineFor = [this, after, count](int exchange) {
             const bool silent = exchange > after && (count < 0 || exchange <= after + count);
             ctx.link.timings().answerMs = silent ? 100 : LinkTimings::patient().answerMs;
