@@ -35,7 +35,8 @@ bool TransferRun::lost() const {
 
 void TransferRun::heard() {
     m_misses = 0;
-    showWaiting();
+    if (!m_waiting.empty())
+        showWaiting();
 }
 
 void TransferRun::showWaiting() {
