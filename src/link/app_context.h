@@ -13,6 +13,10 @@
 #include "small_services.h"
 #include "terminator.h"
 
+#include <functional>
+
+class TransferRun;
+
 struct AppContext {
     AppContext(Prompter& p, Terminator& t) : prompter(p), terminator(t), errors(p, t) {
         // Once the end of the program is asked for, nothing more goes on the wire, whatever the
@@ -42,4 +46,10 @@ struct AppContext {
     // What a long operation switches off and back on (LongOperationGuard); the main window
     // registers its menus, status poll and progress window here while it exists.
     LongOperationServices longOperation;
+    // Draws the scaler off-line after its loss and tells the operator in one box (`box`; empty:
+    // the off-line box of its own). The main window registers it while it exists; only
+    // tellScalerLoss (transfer_run.h) calls it.
+    std::function<void(const QString& box)> drawLoss;
+    // The transfer of many exchanges in progress, innermost first (TransferRun sets it).
+    TransferRun* transferRun = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "data_types.h"
 #include "outside_values.h"
 #include "parameter_protocol.h"
+#include "transfer_run.h"
 
 #include <QMetaProperty>
 #include <QObject>
@@ -69,59 +70,79 @@ std::optional<int32_t> convertAnswer(const DataTypeRecord& r, const QByteArray& 
 bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
     AppState& s = ctx.state;
     StepRunner step(ctx.errors, kModule, QStringLiteral("User_ReadSettings"));
+    TransferRun run(ctx, QStringLiteral("Reading settings"));
     Bar bar(progressBar);
     QByteArray reply;
+    // The values are read into a copy of the table, which replaces the table's values once the
+    // loop is over, unless the scaler was lost: a read that stopped there changes nothing.
+    DataTypeTableArray table = s.DataTypeTable;
+    std::array<std::bitset<ChannelCount>, DataTypeCount> unread = s.ValueUnread;
 
     // Stores an accepted answer in `channel` and marks it as read; the reply is cleared.
     auto take = [&](DataTypeRecord& r, int dataType, int channel) {
         if (User_CheckChecksum(reply)) {
             if (const std::optional<int32_t> v = convertAnswer(r, reply)) {
                 r.Value[size_t(channel)] = *v;
-                s.ValueUnread[size_t(dataType - DT_FIRST)].reset(size_t(channel));
+                unread[size_t(dataType - DT_FIRST)].reset(size_t(channel));
             }
         }
         reply.resize(0);
     };
 
-    reply.resize(0);
-    if (!step([&] {
-            s.AbortRequested = false;
-            bar.setValue(0);
-            bar.setMax(kUpperBound);
-        }))
-        return false;
-
-    for (int i = 0; i <= kUpperBound; ++i) {
-        const int dataType = i + DT_FIRST;
-        DataTypeRecord& r = s.DataTypeTable[size_t(i)];
-        if (r.PerInput != 0 && r.NotBulk == 0) {
-            const ChannelRange range = perInputChannels(r, ChannelUse::BulkRead);
-            for (int ch = range.first; ch <= range.last; ++ch)
-                if (!step([&] {
-                        User_ProtocolTXRX(ctx, CMD_READ, ch, 0, dataType, reply, false);
-                        take(r, dataType, ch);
-                    }))
-                    return false;
-            if (!step([&] { bar.setValue(bar.value() + 1); }))
-                return false;
-            // An abort during a per-input data type ends the loop; the routine finishes.
-            if (s.AbortRequested)
-                break;
-        } else if (r.NotBulk == 0) {
-            reply.resize(0);
-            if (!step([&] { User_ProtocolTXRX(ctx, CMD_READ, 0, 0, dataType, reply, false); }))
-                return false;
-            if (!step([&] { bar.setValue(i); }))
-                return false;
-            if (!step([&] { take(r, dataType, 0); }))
-                return false;
-        } else {
-            for (size_t ch = 0; ch <= 9; ++ch)
-                r.Value[ch] = 0;
-        }
-        if (s.AbortRequested)
+    // The loop over the data types: true when it ended so that the button functions follow.
+    const auto readEach = [&] {
+        reply.resize(0);
+        if (!step([&] {
+                s.AbortRequested = false;
+                bar.setValue(0);
+                bar.setMax(kUpperBound);
+            }))
             return false;
-    }
+
+        for (int i = 0; i <= kUpperBound; ++i) {
+            const int dataType = i + DT_FIRST;
+            DataTypeRecord& r = table[size_t(i)];
+            if (r.PerInput != 0 && r.NotBulk == 0) {
+                const ChannelRange range = perInputChannels(r, ChannelUse::BulkRead);
+                for (int ch = range.first; ch <= range.last; ++ch)
+                    if (!step([&] {
+                            User_ProtocolTXRX(ctx, CMD_READ, ch, 0, dataType, reply, false);
+                            take(r, dataType, ch);
+                        }) ||
+                        run.lost())
+                        return false;
+                if (!step([&] { bar.setValue(bar.value() + 1); }))
+                    return false;
+                // An abort during a per-input data type ends the loop; the routine finishes.
+                if (s.AbortRequested)
+                    break;
+            } else if (r.NotBulk == 0) {
+                reply.resize(0);
+                if (!step(
+                        [&] { User_ProtocolTXRX(ctx, CMD_READ, 0, 0, dataType, reply, false); }) ||
+                    run.lost())
+                    return false;
+                if (!step([&] { bar.setValue(i); }))
+                    return false;
+                if (!step([&] { take(r, dataType, 0); }))
+                    return false;
+            } else {
+                for (size_t ch = 0; ch <= 9; ++ch)
+                    r.Value[ch] = 0;
+            }
+            if (s.AbortRequested)
+                return false;
+        }
+        return true;
+    };
+    const bool finished = readEach();
+    if (run.lost())
+        return false;
+    for (size_t i = 0; i < table.size(); ++i)
+        s.DataTypeTable[i].Value = table[i].Value;
+    s.ValueUnread = unread;
+    if (!finished)
+        return false;
 
     // The front-panel buttons take their functions from data type 170. A button whose function
     // changes loses its alias: the name it shows is then the one its new function proposes. A
@@ -150,6 +171,7 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
 bool scaler_program(AppContext& ctx, QObject* progressBar) {
     AppState& s = ctx.state;
     StepRunner step(ctx.errors, kModule, QStringLiteral("scaler_program"));
+    TransferRun run(ctx, QStringLiteral("Programming settings"));
     Bar bar(progressBar);
     QByteArray reply;
 
@@ -179,6 +201,8 @@ bool scaler_program(AppContext& ctx, QObject* progressBar) {
                                           false);
                     }))
                     return true;
+                if (run.lost())
+                    return false;
             }
         } else if (writable) {
             if (!step([&] {
@@ -186,6 +210,8 @@ bool scaler_program(AppContext& ctx, QObject* progressBar) {
                     User_ProtocolTXRX(ctx, CMD_WRITE, 0, r.Value[0], dataType, reply, false);
                 }))
                 return true;
+            if (run.lost())
+                return false;
         }
     }
     return true;

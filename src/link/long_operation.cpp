@@ -1,12 +1,14 @@
 #include "long_operation.h"
 
 #include "app_context.h"
+#include "transfer_run.h"
 
 LongOperationGuard::LongOperationGuard(AppContext& ctx, Poll poll)
-    : LongOperationGuard(ctx.state, ctx.longOperation, poll) {}
+    : LongOperationGuard(ctx, ctx.longOperation, poll) {}
 
-LongOperationGuard::LongOperationGuard(AppState& state, LongOperationServices services, Poll poll)
-    : m_state(state), m_services(std::move(services)), m_wasLong(state.LongOperation) {
+LongOperationGuard::LongOperationGuard(AppContext& ctx, LongOperationServices services, Poll poll)
+    : m_ctx(ctx), m_state(ctx.state), m_services(std::move(services)),
+      m_wasLong(ctx.state.LongOperation) {
     m_state.LongOperation = true;
     m_menusClosed = true;
     if (m_services.menus)
@@ -18,7 +20,10 @@ LongOperationGuard::LongOperationGuard(AppState& state, LongOperationServices se
 LongOperationGuard::~LongOperationGuard() {
     if (m_progressOpen)
         closeProgress();
-    if (m_pollStopped && (m_state.ScalerDisabled == 0 || m_state.DemoMode))
+    const bool lost = m_ctx.link.wasLost();
+    if (lost)
+        tellScalerLoss(m_ctx);
+    if (m_pollStopped && !lost && (m_state.ScalerDisabled == 0 || m_state.DemoMode))
         startPoll();
     if (m_menusClosed)
         openMenus();

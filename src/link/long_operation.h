@@ -4,10 +4,11 @@
 // menus, the top options and the panel are off, the status poll is stopped and the long-operation
 // flag is set, so that neither a menu, a digit key nor a poll tick starts anything of its own.
 // Whichever way the operation ends (an error the operator stopped at, an early return), the end
-// closes the progress window the operation left open, starts the poll again where the state drawn
-// runs it (on-line or demo mode: an operation that drew the scaler off-line leaves it stopped),
-// brings the menus back as that state allows and puts the flag back to its former value (set
-// still when the operation ran inside another).
+// closes the progress window the operation left open, tells a loss of the scaler the operation
+// met and nobody has told yet (which draws it off-line), starts the poll again where the state
+// drawn runs it (on-line or demo mode: an operation that drew the scaler off-line, or lost it,
+// leaves it stopped), brings the menus back as that state allows and puts the flag back to its
+// former value (set still when the operation ran inside another).
 //
 //   LongOperationGuard guard(ctx);
 //   step([&] { ... });   // may leave early: the guard still ends the bracket
@@ -33,7 +34,7 @@ public:
     enum class Poll { StopNow, OperationStops };
 
     explicit LongOperationGuard(AppContext& ctx, Poll poll = Poll::StopNow);
-    LongOperationGuard(AppState& state, LongOperationServices services, Poll poll = Poll::StopNow);
+    LongOperationGuard(AppContext& ctx, LongOperationServices services, Poll poll = Poll::StopNow);
     ~LongOperationGuard();
     LongOperationGuard(const LongOperationGuard&) = delete;
     LongOperationGuard& operator=(const LongOperationGuard&) = delete;
@@ -48,6 +49,7 @@ public:
     void closeProgress();
 
 private:
+    AppContext& m_ctx;
     AppState& m_state;
     LongOperationServices m_services;
     bool m_wasLong;

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "resync_scope.h"
+#include "transfer_run.h"
 
 namespace {
 
@@ -77,9 +78,9 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
     }
 
     // 1. Link closed or scaler offline: nothing happens. A link that closed under the program is
-    // not "closed": its exchange goes on below and fails, as an unanswered one does. A write on a
-    // closed link while the scaler counts as on-line is not done either: the setting never
-    // reached the scaler (demo mode keeps its closed link quiet).
+    // not "closed": its exchange goes on below and fails, unreported (the loss is told on its
+    // own). A write on a closed link while the scaler counts as on-line is not done either: the
+    // setting never reached the scaler (demo mode keeps its closed link quiet).
     if (!st.ScalerOnline)
         return TXRX_DONE;
     if (!ctx.link.IsOpen() && !ctx.link.wasLost())
@@ -162,41 +163,63 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
 
     constexpr QByteArrayView kAcknowledged("F4040");
     constexpr QByteArrayView kRefused("F0000");
-    // The frame as hex text, as the error reports show it.
-    const auto hexText = [&bytes] {
-        return QString::fromLatin1(ScalerLink::TextToHex(bytes.toByteArray()));
+    // 9. Read-only data types are kept in the table only.
+    if (cmd != CMD_READ && st.dt(dataType).ReadOnly != 0)
+        return TXRX_DONE;
+
+    TransferRun* const run = ctx.transferRun;
+    // The report a failed exchange makes, with the frame as hex text, as the error reports show
+    // it.
+    const auto report = [&] {
+        const bool read = cmd == CMD_READ;
+        return TransferRun::Report{
+            kProcedure +
+                (read ? QStringLiteral("Failed to read : ")
+                      : QStringLiteral("Failed to write : ")) +
+                shownReply(reply) + QStringLiteral(" : ") +
+                QString::fromLatin1(ScalerLink::TextToHex(bytes.toByteArray())),
+            read ? Err::ReadNotAnswered : Err::WriteNotAcknowledged, !quiet};
     };
-    int32_t result = TXRX_FAILED;
-    if (cmd == CMD_READ) {
-        // 8. The answer is a line that echoes the command, channel and data type ("F" and the
-        // frame's next six characters) or is a refusal; a line before it is dropped.
-        if (ctx.link.SendAndWaitForAnswer(bytes, {bytes.first(7), kRefused}, true, reply,
-                                          ctx.link.timings().answerMs)) {
-            result = TXRX_DONE;
-        } else if (!quiet) {
-            ctx.errors.Adderror(kModule,
-                                kProcedure + QStringLiteral("Failed to read : ") +
-                                    shownReply(reply) + QStringLiteral(" : ") + hexText(),
-                                Err::ReadNotAnswered, true);
-        }
+    // A scaler already lost hears nothing more, and its loss is told once, on its own: the
+    // exchange fails without a report.
+    if (ctx.link.wasLost()) {
+        if (run)
+            run->linkLost(report(), dataType, channel);
+        return TXRX_FAILED;
+    }
+
+    // 8. A read's answer is a line that echoes the command, channel and data type ("F" and the
+    // frame's next six characters) or is a refusal; a line before it is dropped. A write is
+    // settled as soon as "F4040" begins a line: the rest of the acknowledgement, if the scaler
+    // sends one, is dropped with the stale input of the next exchange.
+    const bool answered =
+        cmd == CMD_READ ? ctx.link.SendAndWaitForAnswer(bytes, {bytes.first(7), kRefused}, true,
+                                                        reply, ctx.link.timings().answerMs)
+                        : ctx.link.SendAndWaitForAnswer(bytes, {kAcknowledged}, false, reply,
+                                                        ctx.link.timings().answerMs);
+    if (answered) {
+        if (run)
+            run->heard();
+        return TXRX_DONE;
+    }
+    if (ctx.link.wasLost()) {
+        // The link closed under the exchange: that is the loss, not a missing answer.
+        if (run)
+            run->linkLost(report(), dataType, channel);
+    } else if (run && !reply.contains(kRefused)) {
+        // No answer came (nothing, or nothing a scaler sends): the transfer's run decides whether
+        // the scaler is still there before the miss is reported.
+        run->unheard(report(), dataType, channel);
     } else {
-        // 9. Read-only data types are kept in the table only. A write is settled as soon as
-        // "F4040" begins a line: the rest of the acknowledgement, if the scaler sends one, is
-        // dropped with the stale input of the next exchange.
-        if (st.dt(dataType).ReadOnly != 0) {
-            result = TXRX_DONE;
-        } else if (ctx.link.SendAndWaitForAnswer(bytes, {kAcknowledged}, false, reply,
-                                                 ctx.link.timings().answerMs)) {
-            result = TXRX_DONE;
-        } else if (!quiet) {
-            ctx.errors.Adderror(kModule,
-                                kProcedure + QStringLiteral("Failed to write : ") +
-                                    shownReply(reply) + QStringLiteral(" : ") + hexText(),
-                                Err::WriteNotAcknowledged, true);
+        if (run)
+            run->heard(); // the scaler refused: it is there
+        if (!quiet) {
+            const TransferRun::Report r = report();
+            ctx.errors.Adderror(kModule, r.procedure, r.number, true);
         }
     }
     // 10. The guard clears ProtocolBusy.
-    return result;
+    return TXRX_FAILED;
 }
 
 QByteArray User_CreateChecksum(const QByteArray& hexText) {

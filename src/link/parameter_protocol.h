@@ -20,7 +20,10 @@ constexpr int32_t TXRX_BUSY =
 
 // Reads (CMD_READ) or writes (CMD_WRITE) `dataType` (128..256) on `channel` (0..10, or 255 for a
 // write that leaves the table alone). `reply` receives what the link returned and is left as it
-// was when nothing is sent. `quiet` suppresses the report of a missing answer.
+// was when nothing is sent. `quiet` suppresses the report of a missing answer. A link lost
+// (closed under the program, or given up on a silent scaler) fails the exchange unreported: its
+// loss is told once, on its own. Inside a TransferRun the report of an exchange left without an
+// answer waits for the run to know whether the scaler still answers (transfer_run.h).
 int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t value,
                           int32_t dataType, QByteArray& reply, bool quiet);
 

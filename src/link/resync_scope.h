@@ -7,7 +7,8 @@
 // - Silent (the "silent resynchronise" after a strip action or a read, a window redraw): nothing
 //   goes out at all; the scaler counts as off-line meanwhile, exactly as the handlers expect.
 // The parameter protocol asks withholds() before a write. A scope puts back the state it found,
-// on every way out, so scopes nest.
+// on every way out, so scopes nest; only a scaler drawn off-line meanwhile (lost, or found gone
+// by the status poll) stays off-line.
 //
 //   { ResyncScope silent(ctx.state, ResyncScope::Silent); window.Main_SetControls(); }
 
@@ -19,7 +20,7 @@ public:
 
     explicit ResyncScope(AppState& state, Sends sends = KnownValues)
         : m_state(state), m_sends(sends), m_wasResyncing(state.ControlsResyncing),
-          m_wasOnline(state.ScalerOnline) {
+          m_wasOnline(state.ScalerOnline), m_wasDisabled(state.ScalerDisabled) {
         if (m_sends == Silent)
             m_state.ScalerOnline = false;
         else
@@ -27,7 +28,8 @@ public:
     }
     ~ResyncScope() {
         if (m_sends == Silent)
-            m_state.ScalerOnline = m_wasOnline;
+            m_state.ScalerOnline =
+                m_wasOnline && !(m_wasDisabled == 0 && m_state.ScalerDisabled != 0);
         else
             m_state.ControlsResyncing = m_wasResyncing;
     }
@@ -45,4 +47,5 @@ private:
     Sends m_sends;
     bool m_wasResyncing;
     bool m_wasOnline;
+    int32_t m_wasDisabled;
 };

@@ -112,8 +112,9 @@ struct ScalerLink::Impl {
     PortMapper mapper = &ScalerLink::defaultPortMapping;
     QString error;
     int parameter = 0;
-    bool lost = false;  // the link closed under the program (until opened or closed again)
-    bool ended = false; // closed for good: nothing is opened or sent any more
+    bool lost = false;      // the link closed under the program (until opened or closed again)
+    bool lossTaken = false; // someone has taken the loss to tell it
+    bool ended = false;     // closed for good: nothing is opened or sent any more
 
     // The device: a TCP connection or a serial port, owned by the link (at most one of them).
     std::unique_ptr<TcpStream> tcp;
@@ -469,6 +470,7 @@ void ScalerLink::markLost(const QString& reason) {
     if (!d->hasDevice() || d->lost)
         return;
     d->lost = true;
+    d->lossTaken = false;
     d->error = reason;
     dropDevice();
     Q_EMIT linkLost(reason);
@@ -492,6 +494,17 @@ bool ScalerLink::blockTransferActive() const {
 
 bool ScalerLink::wasLost() const {
     return d->lost;
+}
+
+void ScalerLink::declareLost(const QString& reason) {
+    markLost(reason);
+}
+
+bool ScalerLink::takeLoss() {
+    if (!d->lost || d->lossTaken)
+        return false;
+    d->lossTaken = true;
+    return true;
 }
 
 void ScalerLink::closeForGood() {

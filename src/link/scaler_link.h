@@ -13,7 +13,9 @@
 // more): a peer that floods the line loses its oldest bytes, never the program's memory, and every
 // wait ends at its deadline whatever keeps arriving. A link that closes under the program (the
 // peer hangs up, the device goes away) is reported once through linkLost(); until it is opened
-// again wasLost() tells it apart from a link closed on purpose.
+// again wasLost() tells it apart from a link closed on purpose. A scaler that has stopped
+// answering is given up the same way (declareLost), so the rest of the program meets one kind of
+// loss; whoever tells the operator of a loss takes it first (takeLoss), so it is told once.
 
 #include "link_timings.h"
 #include "records.h"
@@ -69,6 +71,13 @@ public:
     bool IsOpen() const;
     // True once the link closed under the program, until it is opened or closed again.
     bool wasLost() const;
+    // Gives the link up as lost (the scaler has stopped answering): the device is let go and
+    // linkLost() is emitted, exactly as when it closes under the program. Nothing on a link that
+    // is not open or already lost.
+    void declareLost(const QString& reason);
+    // True for the first call after a loss, false for every later one and while the link is not
+    // lost: the caller that has it tells the operator.
+    bool takeLoss();
     // Closes the link for the rest of the run: nothing is opened or sent any more (the program is
     // ending).
     void closeForGood();

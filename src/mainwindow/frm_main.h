@@ -120,8 +120,12 @@ public:
     void selectMacroStop();
     void mnu_tools_online_Click();
     void mnu_help_demo_Click();
-    // The link closed under the program: the scaler goes off-line as when its status reads fail.
+    // The link closed under the program, or was given up on a silent scaler: unless a transfer
+    // in progress tells it when it stops, the loss is told now (tellScalerLoss), once.
     void linkLost();
+    // How a loss is told (AppContext::drawLoss): the scaler goes off-line as when its status
+    // reads fail, with one box, `box` (empty: the off-line box).
+    void drawLoss(const QString& box);
 
     // --- Status timers -------------------------------------------------------------------------
     void tmr_readvariablesettings_Timer();
@@ -244,6 +248,9 @@ private:
     void raise(const QString& eventName, int index);
 
     void drawState(const QColor& colour, const QString& caption);
+    // Main_scaler_State, whose off-line state tells the operator with `offlineBox` (empty: the
+    // plain "Scaler OFF-Line" box).
+    void drawScalerState(int mode, int kind, const QString& offlineBox);
     // Shows what a status poll has decoded so far (the film mode goes into the table).
     void showStatus(const ScalerStatus& status);
     // Runs the event loop until `window` is closed or destroyed; false when the program is ending.

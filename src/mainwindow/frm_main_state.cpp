@@ -10,6 +10,7 @@
 #include "parameter_protocol.h"
 #include "settings_view.h"
 #include "status_poll.h"
+#include "transfer_run.h"
 
 #include "ButtonStrip.h"
 #include "Larktab.h"
@@ -57,10 +58,15 @@ bool frm_Main::Main_OpenComms() {
     if (!step([&] { opened = m_ctx.link.OpenLink(s.CurrentLink.CommsActiveChannel); }))
         return leave();
     if (!opened) {
-        // The box and the log say why the link did not open.
+        // The box and the log say why the link did not open. The lamp says so first: the operator
+        // reads the box in front of a window that already shows the scaler off-line, with
+        // nothing polling it.
         const QString why = m_ctx.link.lastError();
         m_ctx.errors.logEntry(MainModule::Code, QStringLiteral("Main_OpenComms"),
                               Err::SerialPortNotOpened, why);
+        m_tmrRead->stop();
+        s.ScalerOnline = false;
+        drawState(kRed, QStringLiteral(" Scaler OFF-Line"));
         step([&] {
             m_ctx.prompter.message(
                 QStringLiteral(" Error "),
@@ -117,6 +123,10 @@ void frm_Main::selectMacroStop() {
 }
 
 void frm_Main::Main_scaler_State(int mode, int kind) {
+    drawScalerState(mode, kind, QString());
+}
+
+void frm_Main::drawScalerState(int mode, int kind, const QString& offlineBox) {
     AppState& s = m_ctx.state;
     StepRunner step(m_ctx.errors, MainModule::Code, QStringLiteral("Main_scaler_State"));
     auto menu = [this](const char* name) { return m_menus.value(QString::fromLatin1(name)); };
@@ -185,7 +195,8 @@ void frm_Main::Main_scaler_State(int mode, int kind) {
                      PromptRequest r;
                      r.title = QStringLiteral("Communications");
                      r.text = wrong ? QStringLiteral("Scaler OFF-Line - incorrect version")
-                                    : QStringLiteral("Scaler OFF-Line");
+                              : offlineBox.isEmpty() ? QStringLiteral("Scaler OFF-Line")
+                                                     : offlineBox;
                      r.icon = PromptIcon::Information;
                      r.topmost = true;
                      m_ctx.prompter.message(r);
@@ -284,12 +295,19 @@ void frm_Main::mnu_tools_online_Click() {
 }
 
 void frm_Main::linkLost() {
-    AppState& s = m_ctx.state;
-    // Only a link still lost counts (it may have been opened again since), and only while the
-    // scaler is drawn on-line: an off-line state has already been drawn and said.
-    if (!m_ctx.link.wasLost() || s.DemoMode || s.ScalerDisabled != 0)
+    // A transfer in progress tells the loss itself once it has stopped, saying where. Otherwise it
+    // is told now, unless someone already has (or the link has been opened again since).
+    if (m_ctx.transferRun)
         return;
-    Main_scaler_State(0, 3);
+    tellScalerLoss(m_ctx);
+}
+
+void frm_Main::drawLoss(const QString& box) {
+    const AppState& s = m_ctx.state;
+    // Only while the scaler is drawn on-line: an off-line state has already been drawn and said.
+    if (s.DemoMode || s.ScalerDisabled != 0)
+        return;
+    drawScalerState(0, 3, box);
 }
 
 void frm_Main::mnu_help_demo_Click() {

@@ -387,7 +387,7 @@ void Startup::main_init() {
     // connection) finds a long operation, reads nothing and keeps its one-second start.
     {
         // The menus and the poll stay as drawn: only the flag is set.
-        const LongOperationGuard opening(s, LongOperationServices{},
+        const LongOperationGuard opening(m_ctx, LongOperationServices{},
                                          LongOperationGuard::Poll::OperationStops);
         if (!run([&] {
                 // Centred on the screen.

@@ -87,7 +87,8 @@ TransferServices servicesFor(frm_Main& w, AppContext& ctx, const std::shared_ptr
     s.readSettings = [&ctx, progress] { User_ReadSettings(ctx, progress().progress_image()); };
     s.programSettings = [&ctx, progress] { scaler_program(ctx, progress().progress_image()); };
     s.readPresets = [window, &ctx, progress] {
-        User_ReadPresets(ctx, &progress(), [window] { window->Main_UpdateSettingsWindow(0); });
+        return User_ReadPresets(ctx, &progress(),
+                                [window] { window->Main_UpdateSettingsWindow(0); });
     };
     s.programPresets = [&ctx, progress] { User_ProgramPresets(ctx, &progress()); };
     s.savePresets = [&ctx] { return User_SavePresets(ctx); };

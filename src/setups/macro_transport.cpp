@@ -6,6 +6,7 @@
 #include "parameter_protocol.h"
 #include "presets.h"
 #include "text_lines.h"
+#include "transfer_run.h"
 
 #include <QFileInfo>
 
@@ -113,6 +114,16 @@ void MacroTransport::play() {
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("cmd_macroplay_Click"));
     step([&] { m_host.scalerState(2); });
 
+    // A scaler lost while the playback waits ends the wait at once; the end of the run tells the
+    // loss, which draws the scaler off-line (the status poll stays off).
+    TransferRun run(m_ctx, QStringLiteral("Macro playback"));
+    const QMetaObject::Connection wakeOnLoss =
+        QObject::connect(&m_ctx.link, &ScalerLink::linkLost, [this] { m_host.wake(); });
+    struct Disconnect {
+        const QMetaObject::Connection& c;
+        ~Disconnect() { QObject::disconnect(c); }
+    } disconnect{wakeOnLoss};
+
     bool stopped = false;
     if (!m_host.loop()) {
         stopped = !playPass(records);
@@ -122,6 +133,10 @@ void MacroTransport::play() {
     }
     if (stopped)
         return;
+    if (run.lost()) {
+        endLostPlayback();
+        return;
+    }
     m_host.statusTimer(true);
     // Drawing the on-line state selects Stop: its press, while still playing, asks for the stop.
     step([&] { m_host.scalerState(3); });
@@ -137,8 +152,12 @@ bool MacroTransport::playPass(const std::vector<MacroRecord>& records) {
         // Once per record the window gets its events, so the transport stays usable even when
         // nothing else waits.
         m_host.processEvents(0);
-        while (s.MacroState == MacroPaused)
+        while (s.MacroState == MacroPaused && !m_ctx.link.wasLost())
             m_host.processEvents(PausedWaitMs);
+        if (m_ctx.link.wasLost()) {
+            endLostPlayback();
+            return false;
+        }
         const MacroRecord& r = records[i];
         if (isEmpty(r))
             continue;
@@ -164,6 +183,10 @@ bool MacroTransport::playPass(const std::vector<MacroRecord>& records) {
                 User_ProtocolTXRX(m_ctx, r.Cmd, r.Channel, r.Value, r.DataType, reply, false);
             }
         });
+        if (m_ctx.link.wasLost()) {
+            endLostPlayback();
+            return false;
+        }
         step([&] {
             m_host.buttonRefresh();
             m_host.setControls();
@@ -181,6 +204,14 @@ bool MacroTransport::playPass(const std::vector<MacroRecord>& records) {
     return true;
 }
 
+// The scaler was lost: the playback ends without drawing it on-line again, and Stop shows
+// selected (its press finds nothing playing).
+void MacroTransport::endLostPlayback() {
+    m_ctx.state.MacroState = MacroIdle;
+    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("cmd_macroplay_Click"));
+    step([&] { m_host.selectStop(); });
+}
+
 // --- Waits
 // ----------------------------------------------------------------------------------------
 
@@ -193,7 +224,8 @@ void MacroTransport::waitTenths(int64_t tenths, bool (MacroTransport::*endsEarly
     const qint64 deadline = m_host.nowMs() + tenths * 100;
     for (;;) {
         const qint64 left = deadline - m_host.nowMs();
-        if (left <= 0 || (this->*endsEarly)(tenths))
+        // A lost scaler has nothing left to wait for.
+        if (left <= 0 || (this->*endsEarly)(tenths) || m_ctx.link.wasLost())
             return;
         m_host.processEvents(int(qMin<qint64>(left, INT32_MAX)));
     }

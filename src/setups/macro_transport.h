@@ -10,7 +10,8 @@
 // Playback runs inside the Play press and keeps the window alive: it processes the window's
 // events once per record, while paused and while it waits, so the transport buttons (and the
 // "Loop Playback" box) can always be used. Only MacroState links the running playback with the
-// button presses.
+// button presses. A scaler lost during playback (it stopped answering, or its link closed) ends
+// it there: the scaler is drawn off-line with one box (transfer_run.h), never on-line again.
 
 #include "records.h"
 
@@ -81,6 +82,7 @@ private:
     void startRecording();
     void endRecording();
     void play();
+    void endLostPlayback();
     // One pass over the records; false when playback was stopped.
     bool playPass(const std::vector<MacroRecord>& records);
     void waitTenths(int64_t tenths, bool (MacroTransport::*endsEarly)(int64_t) const);

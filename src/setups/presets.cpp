@@ -7,6 +7,7 @@
 #include "parameter_protocol.h"
 #include "preset_file.h"
 #include "text_lines.h"
+#include "transfer_run.h"
 
 #include <QFileInfo>
 
@@ -59,12 +60,15 @@ bool anyPresetUsed(const AppContext& ctx) {
 
 void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
     AppState& s = ctx.state;
+    TransferRun run(ctx, QStringLiteral("Programming presets"));
     setValue(progress, 0);
     setMax(progress, kPresets);
     for (int p = 0; p < kPresets; ++p) {
         setValue(progress, 0);
         QByteArray reply;
         User_ProtocolTXRX(ctx, CMD_WRITE, p, 1, DT_PRESET, reply, false);
+        if (run.lost())
+            return;
         if (reply.startsWith("F0000"))
             continue;
         const PresetRecord& r = s.PresetArray[std::size_t(p)];
@@ -80,11 +84,15 @@ void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
             setValue(progress, count - k);
             QByteArray typeReply;
             User_ProtocolTXRX(ctx, CMD_WRITE, p, dataType, DT_PRESET_TYPE, typeReply, false);
+            if (run.lost())
+                return;
             if (typeReply.startsWith("F0000"))
                 continue;
             QByteArray valueReply;
             User_ProtocolTXRX(ctx, CMD_WRITE, p, r.Value[std::size_t(k)], DT_PRESET_VALUE,
                               valueReply, false);
+            if (run.lost())
+                return;
         }
     }
 }
@@ -98,6 +106,7 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
     // with every exchange answered.
     PresetArrayType read = s.PresetArray;
     bool whole = true;
+    TransferRun run(ctx, QStringLiteral("Reading presets"));
     auto exchange = [&](int p, int dataType, QByteArray& reply) {
         if (User_ProtocolTXRX(ctx, CMD_READ, p, 0, dataType, reply, false) != TXRX_DONE ||
             reply.isEmpty())
@@ -111,6 +120,8 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
         PresetRecord& r = read[std::size_t(p)];
         QByteArray reply;
         exchange(p, DT_PRESET_COUNT, reply);
+        if (run.lost())
+            break;
         setValue(progress, 0);
         qint64 n = presetAnswerNumber(reply).value_or(0);
         if (n > kEntries) {
@@ -130,6 +141,8 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
                     break;
                 QByteArray typeReply;
                 exchange(p, DT_PRESET_TYPE, typeReply);
+                if (run.lost())
+                    break;
                 const auto type = presetAnswerNumber(typeReply);
                 if (!type)
                     continue;
@@ -142,15 +155,18 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
                 r.DataType[std::size_t(k)] = *dataType;
                 QByteArray valueReply;
                 exchange(p, DT_PRESET_VALUE, valueReply);
+                if (run.lost())
+                    break;
                 if (const auto value = presetAnswerNumber(valueReply))
                     r.Value[std::size_t(k)] = int32_t(*value);
             }
         }
-        if (s.AbortRequested)
+        if (s.AbortRequested || run.lost())
             break;
     }
-    // Stopped part-way (an abort, or an error report answered No): the presets stay as they were.
-    if (s.AbortRequested || step.left())
+    // Stopped part-way (an abort, a lost scaler, or an error report answered No): the presets stay
+    // as they were.
+    if (s.AbortRequested || step.left() || run.lost())
         whole = false;
     if (whole)
         s.PresetArray = read;

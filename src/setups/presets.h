@@ -33,15 +33,16 @@ bool anyPresetUsed(const AppContext& ctx);
 
 // Writes presets 0..4 into the scaler. Every preset gets its start write; the entries go last to
 // first, and entries whose data type is 128 or less are passed over. A refused start write skips
-// the preset; a refused entry type write skips that entry's value. `progress` (may be null) is
-// the progress window the caller shows.
+// the preset; a refused entry type write skips that entry's value. A scaler lost on the way (it
+// stopped answering, or its link closed) stops the programming there, off-line, with one box
+// (transfer_run.h). `progress` (may be null) is the progress window the caller shows.
 void User_ProgramPresets(AppContext& ctx, frm_progress* progress);
 
-// Reads presets 0..4 from the scaler, stopping when AbortRequested is set, then calls
-// `showPresets` (the settings view lists the presets), also after an abort. A count beyond 101 is
-// reported and read as 101. PresetArray is replaced only by a read that ran to its end with every
-// exchange answered (True); an abort, an unanswered exchange or an error report answered No
-// leave it as it was (False).
+// Reads presets 0..4 from the scaler, stopping when AbortRequested is set or when the scaler is
+// lost (as for programming), then calls `showPresets` (the settings view lists the presets), also
+// after an abort. A count beyond 101 is read as 101 (one line in the log). PresetArray is replaced
+// only by a read that ran to its end with every exchange answered (True); an abort, a lost scaler,
+// an unanswered exchange or an error report answered No leave it as it was (False).
 bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
                       const std::function<void()>& showPresets = {});
 

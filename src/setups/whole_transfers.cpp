@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "long_operation.h"
+#include "resync_scope.h"
 #include "small_services.h"
 
 namespace {
@@ -70,18 +71,15 @@ LongOperationServices longOperationServices(const TransferServices& s) {
 
 // A whole transfer's long operation. Opening it closes the menus; the command then switches the
 // timer, the progress window and the menus through it, so that leaving the scope, whichever way,
-// undoes what is still open.
+// undoes what is still open. A scaler lost during the command is told at its end and stays
+// off-line.
 class WholeTransfers::Bracket {
 public:
-    // onlineAtEnd: the command leaves the scaler drawn on-line whatever happened.
-    Bracket(WholeTransfers& t, bool onlineAtEnd)
-        : m_t(t), m_onlineAtEnd(onlineAtEnd), m_guard(t.m_ctx.state, longOperationServices(t.m_s),
-                                                      LongOperationGuard::Poll::OperationStops) {}
-    ~Bracket() {
-        if (m_onlineAtEnd)
-            m_t.m_ctx.state.ScalerOnline = true;
-        call(m_t.m_s.restoreCursor);
+    explicit Bracket(WholeTransfers& t)
+        : m_t(t),
+          m_guard(t.m_ctx, longOperationServices(t.m_s), LongOperationGuard::Poll::OperationStops) {
     }
+    ~Bracket() { call(m_t.m_s.restoreCursor); }
     Bracket(const Bracket&) = delete;
     Bracket& operator=(const Bracket&) = delete;
 
@@ -102,12 +100,15 @@ public:
 
 private:
     WholeTransfers& m_t;
-    bool m_onlineAtEnd;
     LongOperationGuard m_guard;
 };
 
 WholeTransfers::WholeTransfers(AppContext& ctx, TransferServices services)
     : m_ctx(ctx), m_s(std::move(services)) {}
+
+bool WholeTransfers::lost() const {
+    return m_ctx.link.wasLost();
+}
 
 void WholeTransfers::emptyTestcards() {
     for (TestcardSegments& card : m_ctx.state.TestcardBuffers)
@@ -147,32 +148,33 @@ void WholeTransfers::defaults() {
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
     if (!step([&] { emptyTestcards(); }))
         return;
-    Bracket b(*this, true);
-    bool loaded = false;
-    if (!step([&] {
-            s.ScalerOnline = false;
-            int items = ItemSettings | ItemResolution;
-            loaded = call(m_s.loadAll,
-                          AddBackslash(s.ProgramFolder) + QStringLiteral("default.q5s"), items);
-        }))
-        return;
-    if (!loaded)
-        return;
+    Bracket b(*this);
+    {
+        // Nothing the file and the window's refresh change goes to the scaler.
+        ResyncScope silent(s, ResyncScope::Silent);
+        bool loaded = false;
+        if (!step([&] {
+                int items = ItemSettings | ItemResolution;
+                loaded = call(m_s.loadAll,
+                              AddBackslash(s.ProgramFolder) + QStringLiteral("default.q5s"), items);
+            }))
+            return;
+        if (!loaded || !step([&] { call(m_s.setControls); }))
+            return;
+    }
     PromptAnswer answer = PromptAnswer::No;
-    if (!step([&] { call(m_s.setControls); }) || !step([&] {
-            s.ScalerOnline = true;
+    if (!step([&] {
             answer = askToProgram(m_ctx.prompter, QStringLiteral("Program scaler with defaults?"));
         }))
         return;
     if (answer != PromptAnswer::Yes)
         return;
     if (!step([&] {
-            s.ScalerOnline = true;
             b.showProgress(true);
             b.stepText(QStringLiteral("Programming factory defaults..."));
             call(m_s.hourglass);
         }) ||
-        !step([&] { call(m_s.programSettings); }))
+        !step([&] { call(m_s.programSettings); }) || lost())
         return;
     step([&] { b.closeProgress(); });
 }
@@ -180,7 +182,7 @@ void WholeTransfers::defaults() {
 void WholeTransfers::read() {
     AppState& s = m_ctx.state;
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
-    Bracket b(*this, true);
+    Bracket b(*this);
     int mask = 0;
     if (!step([&] {
             b.timerOff();
@@ -200,7 +202,7 @@ void WholeTransfers::read() {
                    b.stepText(QString::fromLatin1(text));
                    call(m_s.hourglass);
                }) &&
-               step([&] { call(f); }) && step([&] { b.stepText(QString()); });
+               step([&] { call(f); }) && !lost() && step([&] { b.stepText(QString()); });
     };
     if (!step([&] { b.showProgress(true); }) ||
         !reading(ItemSettings, "Reading Settings", m_s.readSettings) ||
@@ -212,11 +214,11 @@ void WholeTransfers::read() {
                 b.stepText(QStringLiteral("Reading Resolution Data"));
                 call(m_s.hourglass);
             }) ||
-            !step([&] { tableRead = call(m_s.readResolution); }))
+            !step([&] { tableRead = call(m_s.readResolution); }) || lost())
             return;
         if (tableRead) {
             if (!step([&] { call(m_s.resolutionToDatabase, false); }) || !step([&] {
-                    s.ScalerOnline = false;
+                    ResyncScope silent(s, ResyncScope::Silent);
                     call(m_s.refillOutputImageLists);
                 }))
                 return;
@@ -245,7 +247,7 @@ void WholeTransfers::read() {
                     b.stepText(QStringLiteral("Reading Testcards"));
                     call(m_s.hourglass);
                 }) ||
-                !step([&] { answered = call(m_s.requestTestcardCount, reply); }))
+                !step([&] { answered = call(m_s.requestTestcardCount, reply); }) || lost())
                 return;
             if (!answered) {
                 step([&] {
@@ -261,10 +263,11 @@ void WholeTransfers::read() {
             // in part is never programmed back or saved as the scaler's.
             auto readCard = [&](int k) {
                 return step([&] {
-                    TestcardSegments card;
-                    if (call(m_s.readTestcard, card, k))
-                        s.TestcardBuffers[size_t(k)] = std::move(card);
-                });
+                           TestcardSegments card;
+                           if (call(m_s.readTestcard, card, k))
+                               s.TestcardBuffers[size_t(k)] = std::move(card);
+                       }) &&
+                       !lost();
             };
             for (int k = 0; k <= 13; ++k)
                 if (count > k && !s.AbortRequested && !readCard(k))
@@ -293,12 +296,13 @@ void WholeTransfers::read() {
     if (!step([&] {
             b.stepText(QStringLiteral("Updating display"));
             call(m_s.hourglass);
-            s.ScalerOnline = false;
         }) ||
-        !step([&] { call(m_s.setControls); }))
+        !step([&] {
+            ResyncScope silent(s, ResyncScope::Silent);
+            call(m_s.setControls);
+        }))
         return;
     step([&] {
-        s.ScalerOnline = true;
         b.closeProgress();
         b.timerOn();
         b.openMenus();
@@ -307,7 +311,7 @@ void WholeTransfers::read() {
 
 void WholeTransfers::program() {
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
-    Bracket b(*this, true);
+    Bracket b(*this);
     int mask = 0;
     if (!step([&] { b.timerOff(); }) || !step([&] {
             call(m_s.chooseItems, contentMask(m_ctx.state),
@@ -324,7 +328,7 @@ void WholeTransfers::program() {
     });
 }
 
-// False when an error ended the command.
+// False when an error or the loss of the scaler ended the command.
 bool WholeTransfers::programSequence(StepRunner& step, Bracket& b, int mask) {
     AppState& s = m_ctx.state;
     auto phase = [&](const char* text) {
@@ -335,15 +339,16 @@ bool WholeTransfers::programSequence(StepRunner& step, Bracket& b, int mask) {
         });
     };
     if (mask & ItemSettings) {
-        if (!phase("Programming Settings") || !step([&] { call(m_s.programSettings); }))
+        if (!phase("Programming Settings") || !step([&] { call(m_s.programSettings); }) || lost())
             return false;
     }
     if (mask & ItemPresets) {
-        if (!phase("Programming Presets") || !step([&] { call(m_s.programPresets); }))
+        if (!phase("Programming Presets") || !step([&] { call(m_s.programPresets); }) || lost())
             return false;
     }
     if (mask & ItemResolution) {
-        if (!phase("Programming Resolution data") || !step([&] { call(m_s.programResolution); }))
+        if (!phase("Programming Resolution data") || !step([&] { call(m_s.programResolution); }) ||
+            lost())
             return false;
     }
     if (mask & ItemTestcards) {
@@ -351,7 +356,8 @@ bool WholeTransfers::programSequence(StepRunner& step, Bracket& b, int mask) {
             return false;
         for (int n = 1; n <= TestcardCount; ++n) {
             const TestcardSegments& card = s.TestcardBuffers[size_t(n - 1)];
-            if (card.size() - 1 > 1 && !step([&] { call(m_s.resendTestcard, card, n); }))
+            if (card.size() - 1 > 1 &&
+                (!step([&] { call(m_s.resendTestcard, card, n); }) || lost()))
                 return false;
         }
     }
@@ -360,7 +366,7 @@ bool WholeTransfers::programSequence(StepRunner& step, Bracket& b, int mask) {
 
 void WholeTransfers::save() {
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
-    Bracket b(*this, false);
+    Bracket b(*this);
     if (!step([&] {
             int items = contentMask(m_ctx.state);
             call(m_s.saveAll, items);
@@ -372,41 +378,41 @@ void WholeTransfers::save() {
 void WholeTransfers::load() {
     AppState& s = m_ctx.state;
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
-    Bracket b(*this, true);
-    bool loaded = false;
-    if (!step([&] {
-            emptyTestcards();
-            s.ScalerOnline = false;
-            int items = 0;
-            loaded = call(m_s.loadAll, QString(), items);
-        }))
-        return;
-    if (!loaded)
-        return;
+    Bracket b(*this);
     PromptAnswer answer = PromptAnswer::No;
-    if (!step([&] {
-            call(m_s.hourglass);
-            call(m_s.resolutionToDatabase, true);
-        }) ||
-        !step([&] {
-            call(m_s.refillOutputImageLists);
-            call(m_s.hourglass);
-        }) ||
-        !step([&] {
-            call(m_s.setControls);
-            call(m_s.restoreCursor);
-        }) ||
-        !step([&] { answer = askToProgram(m_ctx.prompter, QStringLiteral("Program scaler ?")); }))
-        return;
+    {
+        // Nothing the file and the window's refresh change goes to the scaler.
+        ResyncScope silent(s, ResyncScope::Silent);
+        bool loaded = false;
+        if (!step([&] {
+                emptyTestcards();
+                int items = 0;
+                loaded = call(m_s.loadAll, QString(), items);
+            }))
+            return;
+        if (!loaded)
+            return;
+        if (!step([&] {
+                call(m_s.hourglass);
+                call(m_s.resolutionToDatabase, true);
+            }) ||
+            !step([&] {
+                call(m_s.refillOutputImageLists);
+                call(m_s.hourglass);
+            }) ||
+            !step([&] {
+                call(m_s.setControls);
+                call(m_s.restoreCursor);
+            }) ||
+            !step(
+                [&] { answer = askToProgram(m_ctx.prompter, QStringLiteral("Program scaler ?")); }))
+            return;
+    }
     if (answer != PromptAnswer::Yes)
         return;
     int mask = 0;
     int offer = ItemSettings;
-    if (!step([&] {
-            offer = contentMask(s);
-            s.ScalerOnline = true;
-        }) ||
-        !step([&] {
+    if (!step([&] { offer = contentMask(s); }) || !step([&] {
             call(m_s.chooseItems, offer, QStringLiteral("Select Items To Programe"), mask);
         }))
         return;
@@ -425,8 +431,8 @@ namespace {
 // time; the progress window, once shown, is unloaded however the command ends.
 class ToolsBracket {
 public:
-    ToolsBracket(AppState& s, const TransferServices& sv)
-        : m_sv(sv), m_guard(s, longOperationServices(sv)) {}
+    ToolsBracket(AppContext& ctx, const TransferServices& sv)
+        : m_sv(sv), m_guard(ctx, longOperationServices(sv)) {}
 
     void showProgress(const QString& text) {
         m_guard.progressOpen();
@@ -452,18 +458,22 @@ void WholeTransfers::savePresetsOrSayNone() {
 }
 
 void WholeTransfers::mnu_tools_readpresets_Click() {
-    ToolsBracket b(m_ctx.state, m_s);
+    ToolsBracket b(m_ctx, m_s);
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("mnu_tools_readpresets_Click"));
     step([&] {
         b.showProgress(QStringLiteral("Reading Presets "));
-        call(m_s.readPresets);
+        const bool read = call(m_s.readPresets);
         b.closeProgress();
-        savePresetsOrSayNone();
+        // Only presets read whole are offered for saving: a read that stopped (the scaler lost, an
+        // answer missing, an abort) left the presets in hand as they were, and those are not the
+        // scaler's; what stopped it has been told.
+        if (read)
+            savePresetsOrSayNone();
     });
 }
 
 void WholeTransfers::mnu_tools_programpresets_Click() {
-    ToolsBracket b(m_ctx.state, m_s);
+    ToolsBracket b(m_ctx, m_s);
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("mnu_tools_programpresets_Click"));
     step([&] {
         if (presetUsed(m_ctx.state)) {
@@ -478,13 +488,13 @@ void WholeTransfers::mnu_tools_programpresets_Click() {
 }
 
 void WholeTransfers::mnu_tools_savepresets_Click() {
-    ToolsBracket b(m_ctx.state, m_s);
+    ToolsBracket b(m_ctx, m_s);
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("mnu_tools_savepresets_Click"));
     step([&] { savePresetsOrSayNone(); });
 }
 
 void WholeTransfers::mnu_tools_loadpresets_Click() {
-    ToolsBracket b(m_ctx.state, m_s);
+    ToolsBracket b(m_ctx, m_s);
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("mnu_tools_loadpresets_Click"));
     step([&] {
         if (!call(m_s.loadPresets) || !presetUsed(m_ctx.state))

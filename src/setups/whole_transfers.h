@@ -6,8 +6,11 @@
 // window, the status timer, the link and the transfers of the other parts of the program), so the
 // sequences run and are tested without the window. Every command runs inside one long-operation
 // bracket, a scope guard: however the command ends (an error answered No included) the menus and
-// the top bar come back, the status timer is restored, the progress window closes, the
-// long-operation flag clears, and the scaler is drawn on-line again where the command says so.
+// the top bar come back, the status timer is restored, the progress window closes and the
+// long-operation flag clears. The window's own refreshes run in a silent ResyncScope, so they
+// send nothing. A scaler lost during a command (it stopped answering, or its link closed) stops
+// the command at the step that met it; the end of the bracket leaves it told and off-line, with
+// the status timer off and the menus as the off-line state has them.
 
 #include "records.h"
 
@@ -46,7 +49,7 @@ struct TransferServices {
     std::function<void()> readSettings;    // User_ReadSettings
     std::function<void()> programSettings; // scaler_program
     // Presets.
-    std::function<void()> readPresets;    // User_ReadPresets
+    std::function<bool()> readPresets;    // User_ReadPresets: True when the presets were replaced
     std::function<void()> programPresets; // User_ProgramPresets
     std::function<bool()> savePresets;    // User_SavePresets
     std::function<bool()> loadPresets;    // User_LoadPresets
@@ -95,6 +98,8 @@ private:
     void save();
     void load();
     bool programSequence(StepRunner& step, Bracket& b, int mask);
+    // The scaler was lost during the command (transfer_run.h): the command stops there.
+    bool lost() const;
     void emptyTestcards();
     void savePresetsOrSayNone();
 

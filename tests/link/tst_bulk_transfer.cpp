@@ -1,6 +1,7 @@
 // Reading and programming every parameter at once against the simulator, which holds a
 // distinctive value on every channel of every data type: which channels each flag selects, the
-// sign rules, the frames a program sends and their order, abort at each point, a silent scaler.
+// sign rules, the frames a program sends and their order, abort at each point, a scaler that misses
+// answers or stops answering.
 #include "bulk_transfer.h"
 #include "data_types.h"
 #include "sim_link.h"
@@ -8,6 +9,7 @@
 #include "HiResPerc.h"
 
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -84,7 +86,8 @@ private Q_SLOTS:
     void readOffline();
     void readAbort_data();
     void readAbort();
-    void readGoesOnPastASilentScaler();
+    void silentScaler_data();
+    void silentScaler();
     void programChannels_data();
     void programChannels();
     void programAbort_data();
@@ -218,25 +221,113 @@ void TestBulkTransfer::readAbort() {
     QCOMPARE(bar.Value(), barValue);
 }
 
-void TestBulkTransfer::readGoesOnPastASilentScaler() {
+// A scaler that misses an exchange or two amid answers: each miss is reported once the scaler
+// answers again, and the transfer goes on; refusals are answers, each reported at once. One that
+// stops answering (nothing comes back, or nothing a scaler sends, as from a line at the wrong
+// speed): the third miss in a row gives it up, the transfer stops there, a read replaces no value,
+// and one box says so.
+void TestBulkTransfer::silentScaler_data() {
+    QTest::addColumn<bool>("program");
+    QTest::addColumn<QByteArray>("instead"); // what comes back instead of the answers
+    QTest::addColumn<int>("after");          // exchanges answered first
+    QTest::addColumn<int>("count");          // exchanges without their answer; -1: for good
+    QTest::addColumn<int>("exchanges");
+    QTest::addColumn<QStringList>("boxes");
+    const QString miss = QStringLiteral("Application problem");
+    const QString lost = QStringLiteral("Communications");
+    QTest::newRow("read, two misses amid answers")
+        << false << QByteArray() << 0 << 2 << 252 << QStringList{miss, miss};
+    QTest::newRow("read, silent part-way")
+        << false << QByteArray() << 40 << -1 << 43 << QStringList{lost};
+    QTest::newRow("read, only garbage part-way")
+        << false << QByteArray("~#?!%\r") << 40 << -1 << 43 << QStringList{lost};
+    QTest::newRow("program, two misses amid answers")
+        << true << QByteArray() << 0 << 2 << 220 << QStringList{miss, miss};
+    QTest::newRow("program, silent part-way")
+        << true << QByteArray() << 40 << -1 << 43 << QStringList{lost};
+    QTest::newRow("program, refused three times in a row")
+        << true << QByteArray("refusal") << 0 << 3 << 220 << QStringList{miss, miss, miss};
+}
+
+void TestBulkTransfer::silentScaler() {
+    QFETCH(bool, program);
+    QFETCH(QByteArray, instead);
+    QFETCH(int, after);
+    QFETCH(int, count);
+    QFETCH(int, exchanges);
+    QFETCH(QStringList, boxes);
     Rig rig;
     AppState& s = rig.ctx.state;
     s.markAllValuesUnread();
-    rig.sim.setFault(q5sim::Fault::Silent, 2); // 128 on channels 3 and 4
-    // One second for each silent read; the answered ones come well within it.
-    rig.ctx.link.timings().answerMs = 1000;
+    rig.unansweredFrom(after, count);
+    auto received = std::make_shared<int>(0);
+    rig.sim.setHandler('F', [&rig, instead, after, count, received](const QByteArray& in) {
+        q5sim::ScalerSim::Handled h;
+        const qsizetype cr = in.indexOf('\r');
+        if (cr < 0)
+            return h;
+        h.consumed = cr + 1;
+        const QByteArray frame = in.left(cr + 1);
+        const int n = ++*received;
+        if (n <= after || (count >= 0 && n > after + count))
+            h.answer = rig.sim.parameterAnswer(frame);
+        else if (instead == "refusal")
+            h.answer = q5sim::ScalerSim::answerLine("0000" + frame.mid(5, 2), 0);
+        else
+            h.answer = instead;
+        return h;
+    });
     rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
-    QVERIFY(User_ReadSettings(rig.ctx, nullptr));
-    QCOMPARE(rig.sim.commands().size(), 252);
-    // Each unanswered read is reported; its value stays as it was and stays unread.
-    QCOMPARE(rig.prompter.asked().size(), size_t(2));
-    QCOMPARE(rig.prompter.asked()[0].title, QStringLiteral("Application problem"));
-    QCOMPARE(s.dt(128).Value[3], 7);
-    QCOMPARE(s.dt(128).Value[4], 7);
-    QVERIFY(s.valueUnread(128, 4));
-    QCOMPARE(s.dt(128).Value[5], 32773);
-    QVERIFY(!s.valueUnread(128, 5));
-    QCOMPARE(s.dt(253).Value[0], 64768);
+    const bool goesOn = count > 0;
+    QCOMPARE(program ? scaler_program(rig.ctx, nullptr) : User_ReadSettings(rig.ctx, nullptr),
+             goesOn);
+    QCOMPARE(rig.sim.commands().size(), exchanges);
+    QStringList titles;
+    for (const PromptRequest& r : rig.prompter.asked())
+        titles << r.title;
+    QCOMPARE(titles, boxes);
+    QCOMPARE(rig.ctx.link.wasLost(), !goesOn);
+    QCOMPARE(s.ScalerOnline, goesOn);
+    if (goesOn) {
+        QVERIFY(rig.prompter.asked()[0].text.startsWith(program ? QStringLiteral("Error 9006")
+                                                                : QStringLiteral("Error 9007")));
+        if (!program) {
+            // Each unanswered read keeps its value, unread; the rest is read.
+            QCOMPARE(s.dt(128).Value[3], 7);
+            QCOMPARE(s.dt(128).Value[4], 7);
+            QVERIFY(s.valueUnread(128, 4));
+            QCOMPARE(s.dt(128).Value[5], 32773);
+            QVERIFY(!s.valueUnread(128, 5));
+            QCOMPARE(s.dt(253).Value[0], 64768);
+        }
+        return;
+    }
+    // The box names the first exchange left unanswered: 170 on channel 3 (written 7), or 163.
+    QCOMPARE(rig.sim.commands()[after],
+             program ? QByteArray("F0003AA000007B4\r") : QByteArray("F8000A323\r"));
+    QCOMPARE(rig.prompter.asked()[0].text,
+             program ? QStringLiteral("Scaler OFF-Line\r\nThe scaler stopped answering.\r\n"
+                                      "Programming settings stopped at data type 170, channel 3: "
+                                      "nothing more was sent.\r\nCheck the connection, then "
+                                      "choose Tools > Bring scaler online.")
+                     : QStringLiteral("Scaler OFF-Line\r\nThe scaler stopped answering.\r\n"
+                                      "Reading settings stopped at data type 163, channel 0: "
+                                      "nothing more was sent.\r\nCheck the connection, then "
+                                      "choose Tools > Bring scaler online."));
+    if (!program) {
+        // The 40 values read before the silence are not taken either: the table is as it was.
+        for (int dt = 128; dt <= 256; ++dt)
+            for (int ch = 0; ch <= 10; ++ch) {
+                QCOMPARE(s.dt(dt).Value[size_t(ch)], 7);
+                QVERIFY(s.valueUnread(dt, ch));
+            }
+    }
+    // The misses went to the log, beside the loss, and were not shown.
+    const QString log = rig.log();
+    QCOMPARE(
+        log.count(program ? QStringLiteral("Failed to write") : QStringLiteral("Failed to read")),
+        3);
+    QCOMPARE(log.count(QStringLiteral("settings stopped at data type")), 1);
 }
 
 void TestBulkTransfer::programChannels_data() {

@@ -40,7 +40,8 @@ void TestLinkReliability::transports_data() {
 }
 
 // The peer goes away while nothing is being exchanged: the link says so at once, and an exchange
-// on it fails instead of passing as "done". A link closed on purpose stays quiet.
+// on it fails instead of passing as "done", without a report of its own (the loss is told once,
+// on its own). A link closed on purpose stays quiet.
 void TestLinkReliability::droppedLinkIsNoticed() {
     QFETCH(Transport, transport);
     SimLink f;
@@ -53,8 +54,10 @@ void TestLinkReliability::droppedLinkIsNoticed() {
     QVERIFY(!f.ctx.link.lastError().isEmpty());
 
     QByteArray reply = "before";
-    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, true), TXRX_FAILED);
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, false), TXRX_FAILED);
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 5, 134, reply, false), TXRX_FAILED);
     QCOMPARE(f.wire.size(), 0);
+    QVERIFY(f.prompter.asked().empty());
 
     f.ctx.link.CloseLink();
     QVERIFY(!f.ctx.link.wasLost());

@@ -13,8 +13,8 @@
 
 namespace {
 
-struct GuardRig {
-    AppState state;
+struct GuardRig : SimLink {
+    AppState& state = ctx.state;
     QStringList log;
 
     LongOperationServices services() {
@@ -41,7 +41,8 @@ private Q_SLOTS:
 
 // `work` is what the operation does inside the guard, in order: a switch of the guard
 // ("stopPoll", "startPoll", "openMenus", "progressOpen", "closeProgress"), a change of the state
-// drawn ("offline", "demo"), or "throw" (an error the operator stopped at leaves the operation).
+// drawn ("offline", "demo"), "lost" (the scaler is lost and nobody has told it yet), or "throw"
+// (an error the operator stopped at leaves the operation).
 void TestOperationScopes::guardEndsOnEveryWayOut_data() {
     QTest::addColumn<bool>("inside");         // another long operation runs already
     QTest::addColumn<bool>("operationStops"); // the operation stops the poll itself
@@ -62,6 +63,11 @@ void TestOperationScopes::guardEndsOnEveryWayOut_data() {
         << false << false << L{"offline"} << L{"menus off", "timer off", "menus on"};
     QTest::newRow("off-line in demo mode") << false << false << L{"offline", "demo"}
                                            << L{"menus off", "timer off", "timer on", "menus on"};
+    // The end tells the loss (the scaler goes off-line) before anything comes back on: the poll
+    // stays off.
+    QTest::newRow("scaler lost meanwhile")
+        << false << false << L{"progressOpen", "lost"}
+        << L{"menus off", "timer off", "close progress", "told", "menus on"};
     QTest::newRow("menus and poll back by the operation")
         << false << false << L{"openMenus", "startPoll"}
         << L{"menus off", "timer off", "menus on", "timer on"};
@@ -80,10 +86,17 @@ void TestOperationScopes::guardEndsOnEveryWayOut() {
     QFETCH(QStringList, work);
     QFETCH(QStringList, expected);
     GuardRig rig;
+    QVERIFY(rig.open(Transport::Tcp));
     rig.state.LongOperation = inside;
+    rig.prompter.setWhileShown([&rig](const PromptRequest& r) {
+        if (r.title == QStringLiteral("Communications") &&
+            r.text == QStringLiteral("Scaler OFF-Line"))
+            rig.log << "told";
+    });
+    rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
     bool during = false;
     try {
-        LongOperationGuard guard(rig.state, rig.services(),
+        LongOperationGuard guard(rig.ctx, rig.services(),
                                  operationStops ? LongOperationGuard::Poll::OperationStops
                                                 : LongOperationGuard::Poll::StopNow);
         during = rig.state.LongOperation;
@@ -102,6 +115,8 @@ void TestOperationScopes::guardEndsOnEveryWayOut() {
                 rig.state.ScalerDisabled = 1;
             else if (w == "demo")
                 rig.state.DemoMode = true;
+            else if (w == "lost")
+                rig.ctx.link.declareLost(QStringLiteral("The scaler stopped answering."));
             else if (w == "throw")
                 throw ScalerError(Err::InvalidCall, QStringLiteral("stopped"));
         }
@@ -110,15 +125,14 @@ void TestOperationScopes::guardEndsOnEveryWayOut() {
     QVERIFY(during);
     QCOMPARE(rig.log, expected);
     QCOMPARE(rig.state.LongOperation, inside);
+    QCOMPARE(rig.state.ScalerOnline, !work.contains(QStringLiteral("lost")));
 }
 
 // The window registers its services in the context; a guard opened on the context uses them, and
 // one opened after the window has gone switches nothing.
 void TestOperationScopes::guardOverTheRegisteredServices() {
-    ScriptedPrompter prompter;
-    RecordingTerminator terminator;
-    AppContext ctx(prompter, terminator);
     GuardRig rig;
+    AppContext& ctx = rig.ctx;
     ctx.longOperation = rig.services();
     { LongOperationGuard guard(ctx); }
     QCOMPARE(rig.log, (QStringList{"menus off", "timer off", "timer on", "menus on"}));
@@ -194,6 +208,15 @@ void TestOperationScopes::nestedResyncScopesPutBackWhatTheyFound() {
         { ResyncScope refresh(s); }
         QVERIFY(!s.ScalerOnline);
         QVERIFY(!s.ControlsResyncing);
+    }
+    QVERIFY(!s.ScalerOnline);
+
+    // The scaler drawn off-line while a silent scope runs (lost, or found gone by the poll):
+    // the scope does not put "on-line" back over it.
+    s.ScalerOnline = true;
+    {
+        ResyncScope silent(s, ResyncScope::Silent);
+        s.ScalerDisabled = 1;
     }
     QVERIFY(!s.ScalerOnline);
 }

@@ -111,6 +111,7 @@ void TestLinkState::openComms() {
 }
 
 // The link does not open: the " Error " box and "error.log" say why, in the link's own words.
+// The lamp says off-line before the first box, and the status poll has stopped.
 void TestLinkState::openCommsWithoutScaler_data() {
     QTest::addColumn<int>("type"); // 0 Ethernet, 1 serial
     QTest::addColumn<QString>("address");
@@ -161,10 +162,17 @@ void TestLinkState::openCommsWithoutScaler() {
         l.CommsSerPort = port;
     }
     f.ctx.state.ScalerDisabled = 1;
+    f.win->tmr_readvariablesettings()->start();
+    QStringList behindBoxes;
+    f.prompter.setWhileShown([&f, &behindBoxes](const PromptRequest&) {
+        behindBoxes << f.win->stateColour().name() + f.win->stateCaption()->text() +
+                           (f.win->tmr_readvariablesettings()->isActive() ? " polling" : "");
+    });
     f.prompter.answer(PromptAnswer::Ok); // " Error "
     f.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
     f.prompter.answer(PromptAnswer::Ok); // "Could not bring scaler online ..."
     f.win->mnu_tools_online_Click();
+    QCOMPARE(behindBoxes, QStringList(3, QStringLiteral("#ff0000 Scaler OFF-Line")));
     const auto& asked = f.prompter.asked();
     QCOMPARE(asked.size(), size_t(3));
     QCOMPARE(asked[0].title, QStringLiteral(" Error "));

@@ -157,6 +157,8 @@ private Q_SLOTS:
     void loweredRateEndsTheWait();
     void loopRepeatsUntilUnticked();
     void loopOfEmptyRecordsCanBeUnticked();
+    void lostScalerEndsPlaybackOnce_data();
+    void lostScalerEndsPlaybackOnce();
 };
 
 void TestMacros::writerText() {
@@ -447,6 +449,55 @@ void TestMacros::loopOfEmptyRecordsCanBeUnticked() {
     r.play("0,0,0,0\r\n0,0,0,0\r\n");
     QCOMPARE(r.host.eventCalls, 50);
     QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
+}
+
+// The scaler is lost during playback (it stops answering, or the link closes between two steps,
+// also in a looping macro): playback ends at the step that met it, with one box, and the scaler
+// is not drawn on-line again nor polled.
+void TestMacros::lostScalerEndsPlaybackOnce_data() {
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<int>("silentAfter"); // steps answered before the scaler falls silent; -1 never
+    QTest::addColumn<qint64>("dropAt");   // when the link closes, on the clock; -1 never
+    QTest::addColumn<int>("received");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("silent part-way")
+        << false << 1 << qint64(-1) << 4 << "The scaler stopped answering."
+        << QStringList{"timer off", "state 2", "controls", "controls", "controls"};
+    QTest::newRow("link closed between steps of a looping macro")
+        << true << -1 << qint64(500) << 1 << "" << QStringList{"timer off", "state 2", "controls"};
+}
+
+void TestMacros::lostScalerEndsPlaybackOnce() {
+    QFETCH(bool, loop);
+    QFETCH(int, silentAfter);
+    QFETCH(qint64, dropAt);
+    QFETCH(int, received);
+    QFETCH(QString, why);
+    QFETCH(QStringList, calls);
+    Rig r;
+    QVERIFY(r.s.open(Transport::Tcp));
+    if (silentAfter >= 0)
+        r.s.silentFrom(silentAfter);
+    if (dropAt >= 0)
+        r.host.actions.push_back({dropAt, [&] { r.s.sim.dropLink(); }});
+    r.host.loopValue = loop;
+    r.host.actions.push_back({60000, [&] { r.host.loopValue = false; }}); // a bound, never reached
+    r.s.prompter.setDefaultAnswer(PromptAnswer::Ok);                      // the boxes
+    r.play("130,0,1,0\r\n130,0,2,0\r\n130,0,3,0\r\n130,0,4,0\r\n130,0,5,0\r\n130,0,6,0\r\n");
+    QCOMPARE(r.sent.size(), received);
+    QCOMPARE(r.s.prompter.asked().size(), size_t(2)); // the open dialog and the box
+    const PromptRequest& box = r.s.prompter.asked()[1];
+    QCOMPARE(box.title, QStringLiteral("Communications"));
+    if (!why.isEmpty())
+        QCOMPARE(box.text.section(QStringLiteral("\r\n"), 1, 1), why);
+    QCOMPARE(box.text.section(QStringLiteral("\r\n"), 2, 2),
+             QStringLiteral("Macro playback stopped at data type 130, channel 0: nothing more was "
+                            "sent."));
+    QCOMPARE(r.host.calls, calls);
+    QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
+    QCOMPARE(r.host.selected, Stop);
+    QVERIFY(!r.s.ctx.state.ScalerOnline);
 }
 
 QTEST_GUILESS_MAIN(TestMacros)

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void countBeyond101IsClampedAndReportedOnce();
     void stoppedReadKeepsThePresets_data();
     void stoppedReadKeepsThePresets();
+    void scalerSilentPartWayStopsOnce_data();
+    void scalerSilentPartWayStopsOnce();
 };
 
 void TestPresetsScaler::programmingFrames() {
@@ -254,6 +256,46 @@ void TestPresetsScaler::stoppedReadKeepsThePresets() {
     QCOMPARE(shown, 1);
     QCOMPARE(reports(s), boxes);
     QCOMPARE(s.sim.commands().size(), frames);
+}
+
+// The scaler stops answering part-way: the third exchange left unanswered in a row stops the
+// presets there, with one box naming the first of them, and the scaler off-line.
+void TestPresetsScaler::scalerSilentPartWayStopsOnce_data() {
+    QTest::addColumn<bool>("program");
+    QTest::addColumn<int>("after"); // exchanges answered before the silence
+    QTest::addColumn<QByteArray>("firstUnanswered");
+    QTest::addColumn<QString>("stoppedAt");
+    // Starts of presets 0, 1 and 2, then preset 2's last entry: its type (185), its value (40).
+    QTest::newRow("programming") << true << 4 << QByteArray("F0002F20000281C\r")
+                                 << "Programming presets stopped at data type 242, channel 2";
+    // Preset 0's count (2), its first type (140), its first value.
+    QTest::newRow("reading") << false << 2 << QByteArray("F8000F272\r")
+                             << "Reading presets stopped at data type 242, channel 0";
+}
+
+void TestPresetsScaler::scalerSilentPartWayStopsOnce() {
+    QFETCH(bool, program);
+    QFETCH(int, after);
+    QFETCH(QByteArray, firstUnanswered);
+    QFETCH(QString, stoppedAt);
+    SimLink s;
+    QVERIFY(s.open(Transport::Tcp));
+    s.ctx.state.PresetArray[2] = preset({{130, 1}, {134, 250}, {185, 40}});
+    s.sim.presets().setEntries(0, {{140, 4}, {141, 5}});
+    s.silentFrom(after);
+    s.prompter.answer(PromptAnswer::Ok); // the one box
+    if (program)
+        User_ProgramPresets(s.ctx, nullptr);
+    else
+        User_ReadPresets(s.ctx, nullptr);
+    QCOMPARE(s.sim.commands().size(), after + 3);
+    QCOMPARE(s.sim.commands()[after], firstUnanswered);
+    QCOMPARE(s.prompter.asked().size(), size_t(1));
+    QCOMPARE(s.prompter.asked()[0].title, QStringLiteral("Communications"));
+    QCOMPARE(s.prompter.asked()[0].text.section(QStringLiteral("\r\n"), 2, 2),
+             stoppedAt + QStringLiteral(": nothing more was sent."));
+    QVERIFY(s.ctx.link.wasLost());
+    QVERIFY(!s.ctx.state.ScalerOnline);
 }
 
 QTEST_GUILESS_MAIN(TestPresetsScaler)

@@ -80,7 +80,10 @@ struct Rig {
         };
         s.readSettings = [rec] { rec(QStringLiteral("readSettings")); };
         s.programSettings = [rec] { rec(QStringLiteral("programSettings")); };
-        s.readPresets = [rec] { rec(QStringLiteral("readPresets")); };
+        s.readPresets = [rec] {
+            rec(QStringLiteral("readPresets"));
+            return true;
+        };
         s.programPresets = [rec] { rec(QStringLiteral("programPresets")); };
         s.savePresets = [rec] {
             rec(QStringLiteral("savePresets"));
@@ -584,6 +587,12 @@ void TestWholeTransfers::presetCommands_data() {
         << L({"menus off", "timer off", "progress", "text(Reading Presets )", "readPresets",
               "close progress", "timer on", "menus on"})
         << QStringLiteral("Read Presets: No Presets found");
+    // A read that stopped part-way left the presets in hand, which are not the scaler's.
+    QTest::newRow("read stopped part-way")
+        << 4 << true << -1
+        << L({"menus off", "timer off", "progress", "text(Reading Presets )", "readPresets",
+              "close progress", "timer on", "menus on"})
+        << QString();
     QTest::newRow("program, none loaded") << 1 << false << int(PromptAnswer::Ok)
                                           << L({"menus off", "timer off", "timer on", "menus on"})
                                           << QStringLiteral("Program Presets: No Presets Loaded");
@@ -624,9 +633,11 @@ void TestWholeTransfers::presetCommands() {
     rig.t.services().readPresets = [&] {
         rig.log << QStringLiteral("readPresets");
         timerOffDuring = rig.ctx.state.LongOperation && !rig.ctx.state.MenusEnabled;
+        return command != 4;
     };
     switch (command) {
     case 0:
+    case 4:
         rig.t.mnu_tools_readpresets_Click();
         QVERIFY(timerOffDuring);
         break;

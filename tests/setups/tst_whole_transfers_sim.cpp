@@ -17,6 +17,7 @@
 #include "setup_files.h"
 #include "sim_block_frames.h"
 #include "test_records.h"
+#include "zetSlider.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -167,6 +169,19 @@ struct Rig : MainWindowRig {
         }
         click(1);
     }
+    // The simulator answers `after` exchanges, then none (-1 count) or `count`; each exchange gets
+    // the short answer time only when it will go unanswered (set as the one before it goes out).
+    void silentFrom(int after, int count = -1) {
+        sim.setFault(q5sim::Fault::Silent, count, after);
+        const auto deadlineFor = [this, after, count](int exchange) {
+            const bool silent = exchange > after && (count < 0 || exchange <= after + count);
+            ctx.link.timings().answerMs = silent ? 100 : LinkTimings::patient().answerMs;
+        };
+        deadlineFor(1);
+        auto sentSoFar = std::make_shared<int>(0);
+        QObject::connect(&ctx.link, &ScalerLink::sent, win.get(),
+                         [sentSoFar, deadlineFor] { deadlineFor(++*sentSoFar + 1); });
+    }
     // Presses Abort on the progress window when the `nth` frame for which `match` holds goes out.
     void abortOn(std::function<bool(const QByteArray&)> match, int nth) {
         auto seen = std::make_shared<int>(0);
@@ -270,7 +285,10 @@ private Q_SLOTS:
     void topBarPicturesFollowAnyButton();
     void statusTickStaysOffTheLink_data();
     void statusTickStaysOffTheLink();
-    void scalerLostDuringProgramOneBoxAtATime();
+    void scalerLostPartWay_data();
+    void scalerLostPartWay();
+    void abortWhileTheScalerIsSilent();
+    void scalerLostDuringProgramOneBox();
 };
 
 void TestWholeTransfersSim::readSaveDefaultsLoadProgramRestoresTheScaler() {
@@ -606,25 +624,149 @@ void TestWholeTransfersSim::statusTickStaysOffTheLink() {
     rig.ctx.state.ProtocolBusy = false;
 }
 
-// The scaler goes away in the middle of Program: the unanswered setting is reported and the
-// scaler is said to be off-line, one box after the other, never one over the other.
-void TestWholeTransfersSim::scalerLostDuringProgramOneBoxAtATime() {
+// The scaler is lost part-way through a Read, a Program or Tools > Read Presets (option 10): it
+// stops answering, or the link closes as a write goes out. The command stops there, nothing more
+// goes on the line, one box says where it stopped, and afterwards the lamp, ScalerOnline, the
+// status poll and the link all say off-line; a Read stopped so keeps the table the window held. A
+// slider moved then sends nothing and shows nothing, and "Bring scaler online" brings the scaler
+// back.
+void TestWholeTransfersSim::scalerLostPartWay_data() {
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("silent");          // else the link closes
+    QTest::addColumn<int>("after");            // exchanges answered first
+    QTest::addColumn<int>("sent");             // frames the panel put on the line
+    QTest::addColumn<QByteArray>("stopFrame"); // the start of the frame the box names
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("stoppedAt");
+    QTest::newRow("Read, scaler silent part-way")
+        << 1 << true << 40 << 43 << QByteArray("F8000A3") << "The scaler stopped answering."
+        << "Reading settings stopped at data type 163, channel 0";
+    QTest::newRow("Program, scaler silent part-way")
+        << 2 << true << 40 << 43 << QByteArray("F0003AA") << "The scaler stopped answering."
+        << "Programming settings stopped at data type 170, channel 3";
+    QTest::newRow("Program, link closed at the 21st write")
+        << 2 << false << 20 << 21 << QByteArray("F000091") << ""
+        << "Programming settings stopped at data type 145, channel 0";
+    // Preset 0's count (3) and its first type are read; nothing is offered for saving after.
+    QTest::newRow("Tools > Read Presets, scaler silent part-way")
+        << 10 << true << 2 << 5 << QByteArray("F8000F2") << "The scaler stopped answering."
+        << "Reading presets stopped at data type 242, channel 0";
+}
+
+void TestWholeTransfersSim::scalerLostPartWay() {
+    QFETCH(int, option);
+    QFETCH(bool, silent);
+    QFETCH(int, after);
+    QFETCH(int, sent);
+    QFETCH(QByteArray, stopFrame);
+    QFETCH(QString, why);
+    QFETCH(QString, stoppedAt);
+    Rig rig;
+    QVERIFY(rig.online());
+    rig.seedScaler();
+    rig.sim.clearCommands();
+    rig.win->tmr_readvariablesettings()->stop();
+    AppState& s = rig.ctx.state;
+    s.dt(134).Value[0] = 99;
+    const DataTypeTableArray table = s.DataTypeTable;
+    const auto unread = s.ValueUnread;
+    int frames = 0;
+    QObject::connect(&rig.ctx.link, &ScalerLink::sent, rig.win.get(), [&] { ++frames; });
+    if (silent)
+        rig.silentFrom(after);
+    else
+        rig.sim.setFault(q5sim::Fault::DropLink, 1, after);
+    rig.prompter.answer(PromptAnswer::Ok); // the one box
+    if (option == 10)
+        rig.win->menuItem(QStringLiteral("mnu_tools_readpresets"))->trigger();
+    else
+        rig.click(option);
+
+    QCOMPARE(frames, sent);
+    QCOMPARE(rig.sim.commands().value(after).left(7), stopFrame);
+    QCOMPARE(rig.prompter.asked().size(), size_t(1));
+    const PromptRequest& box = rig.prompter.asked()[0];
+    QCOMPARE(box.title, QStringLiteral("Communications"));
+    const QStringList lines = box.text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("Scaler OFF-Line"));
+    if (!why.isEmpty())
+        QCOMPARE(lines[1], why);
+    QCOMPARE(lines[2], stoppedAt + QStringLiteral(": nothing more was sent."));
+    QCOMPARE(lines[3],
+             QStringLiteral("Check the connection, then choose Tools > Bring scaler online."));
+    // Lamp, flags, poll, link and menus all say off-line.
+    QCOMPARE(rig.win->stateColour(), QColor(255, 0, 0));
+    QCOMPARE(rig.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
+    QVERIFY(!s.ScalerOnline);
+    QCOMPARE(s.ScalerDisabled, 1);
+    QVERIFY(!rig.win->tmr_readvariablesettings()->isActive());
+    QVERIFY(!rig.ctx.link.IsOpen());
+    QVERIFY(!s.MenusEnabled);
+    QVERIFY(!s.LongOperation);
+    QVERIFY(!rig.win->progressWindow().window().isLoaded());
+    QCOMPARE(rig.win->menuItem(QStringLiteral("mnu_tools_online"))->text(),
+             QStringLiteral("Bring scaler online"));
+    QVERIFY(rig.win->menuItem(QStringLiteral("mnu_tools_online"))->isEnabled());
+    if (option == 1) {
+        for (size_t i = 0; i < table.size(); ++i)
+            QVERIFY(s.DataTypeTable[i].Value == table[i].Value);
+        QVERIFY(s.ValueUnread == unread);
+    }
+
+    // The link's own report of the loss, and a slider moved now: nothing more is said or sent.
+    QCoreApplication::processEvents();
+    auto* zoom = rig.c<zetSlider>(QStringLiteral("slide_zoom(0)"));
+    zoom->setValue(zoom->Value() == 300 ? 301 : 300);
+    QCoreApplication::processEvents();
+    QCOMPARE(frames, sent);
+    QCOMPARE(rig.prompter.asked().size(), size_t(1));
+    QCOMPARE(rig.prompter.unexpected(), QStringList());
+
+    rig.sim.setFault(q5sim::Fault::None);
+    rig.win->mnu_tools_online_Click();
+    QVERIFY(s.ScalerOnline);
+    QCOMPARE(rig.win->stateColour(), QColor(0, 255, 0));
+    QVERIFY(rig.win->tmr_readvariablesettings()->isActive());
+    rig.win->tmr_readvariablesettings()->stop();
+}
+
+// Abort pressed while the scaler leaves an exchange unanswered: the Program stops before its next
+// write, the scaler is not given up (one miss), that miss is reported once the command has
+// stopped, and the window is on-line and usable.
+void TestWholeTransfersSim::abortWhileTheScalerIsSilent() {
+    Rig rig;
+    QVERIFY(rig.online());
+    rig.win->tmr_readvariablesettings()->stop();
+    int frames = 0;
+    QObject::connect(&rig.ctx.link, &ScalerLink::sent, rig.win.get(), [&] { ++frames; });
+    rig.silentFrom(10, 1);
+    rig.abortOn([](const QByteArray& b) { return parameterFrame(b, "00", false); }, 11);
+    rig.prompter.answer(PromptAnswer::Ok); // the miss: "Error 9006"
+    rig.click(2);
+    QCOMPARE(frames, 11);
+    QCOMPARE(rig.prompter.asked().size(), size_t(1));
+    QVERIFY(rig.prompter.asked()[0].text.startsWith(QStringLiteral("Error 9006")));
+    QVERIFY(!rig.ctx.link.wasLost());
+    rig.checkUsable();
+}
+
+// The scaler goes away in the middle of Program, before an operator answering the program's own
+// boxes: one box comes up, and the window says off-line.
+void TestWholeTransfersSim::scalerLostDuringProgramOneBox() {
     RigWithOperatorBoxes rig;
     QVERIFY(rig.connectSim());
     rig.win->Main_scaler_State(-1, 3);
     rig.win->tmr_readvariablesettings()->stop();
-    int writes = 0;
-    QObject::connect(&rig.ctx.link, &ScalerLink::sent, [&](const QByteArray& b) {
-        if (b.startsWith("F00") && ++writes == 20)
-            rig.sim.setFault(q5sim::Fault::DropLink);
-    });
+    rig.sim.setFault(q5sim::Fault::DropLink, 1, 19);
     BoxOperator op;
     QTest::mouseClick(rig.c<QWidget>(controlObjectName("img_topoption", 2)), Qt::LeftButton);
     // The command has ended: every box came up and was answered meanwhile.
-    QVERIFY2(op.seen.size() >= 2, qPrintable(op.seen.join(QStringLiteral(" | "))));
-    QCOMPARE(op.seen.mid(0, 2), (QStringList{"Error 9006", "Scaler OFF-Line"}));
+    QCOMPARE(op.seen, QStringList{"Scaler OFF-Line"});
     QCOMPARE(op.mostAtOnce, qsizetype(1));
     QCOMPARE(rig.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
+    QVERIFY(!rig.ctx.state.ScalerOnline);
+    QVERIFY(!rig.win->tmr_readvariablesettings()->isActive());
     QVERIFY(!rig.ctx.state.LongOperation);
 }
 

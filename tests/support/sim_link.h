@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QList>
 #include <QTemporaryDir>
+#include <memory>
 
 enum class Transport { Tcp, Pty };
 
@@ -61,6 +62,26 @@ struct SimLink {
             return false;
         ctx.state.ScalerOnline = true;
         return true;
+    }
+
+    // The simulator answers `after` exchanges, then leaves `count` unanswered (-1: every one
+    // after them).
+    void silentFrom(int after, int count = -1) {
+        sim.setFault(q5sim::Fault::Silent, count, after);
+        unansweredFrom(after, count);
+    }
+    // Exchanges after+1 .. after+count (-1: every one after `after`) will go unanswered: each of
+    // them gets the short answer time (set as the exchange before it goes out), every other
+    // exchange the patient one.
+    void unansweredFrom(int after, int count) {
+        const auto deadlineFor = [this, after, count](int exchange) {
+            const bool silent = exchange > after && (count < 0 || exchange <= after + count);
+            ctx.link.timings().answerMs = silent ? 100 : LinkTimings::patient().answerMs;
+        };
+        deadlineFor(1);
+        auto sentSoFar = std::make_shared<int>(0);
+        QObject::connect(&ctx.link, &ScalerLink::sent,
+                         [sentSoFar, deadlineFor] { deadlineFor(++*sentSoFar + 1); });
     }
 
     // The program's "error.log" as written so far.

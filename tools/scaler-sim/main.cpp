@@ -37,6 +37,11 @@ int main(int argc, char** argv) {
         QStringLiteral("Misbehave: silent, late:MS, corrupt, junk or drop; append @N to affect "
                        "only the next N answers."),
         QStringLiteral("fault"));
+    const QCommandLineOption faultAfter(
+        QStringLiteral("fault-after"),
+        QStringLiteral("Begin the --fault only after this many answers have gone out well (a "
+                       "scaler that goes silent, or drops the link, part-way)."),
+        QStringLiteral("n"));
     const QCommandLineOption bareAcks(
         QStringLiteral("bare-acks"),
         QStringLiteral("Acknowledge a write with the five characters \"F4040\" only."));
@@ -52,8 +57,8 @@ int main(int argc, char** argv) {
         QStringLiteral("Length in bytes of the firmware image the boot loader expects (its last "
                        "block is answered \"E\")."),
         QStringLiteral("bytes"));
-    cli.addOptions(
-        {tcp, host, pty, baud, version, type, fault, bareAcks, lateAckTails, verbose, imageLength});
+    cli.addOptions({tcp, host, pty, baud, version, type, fault, faultAfter, bareAcks, lateAckTails,
+                    verbose, imageLength});
     cli.process(app);
 
     QTextStream out(stdout);
@@ -104,6 +109,10 @@ int main(int argc, char** argv) {
         sim.setFirmwareVersion(cli.value(version).toInt());
     if (cli.isSet(type))
         sim.setScalerType(cli.value(type).toInt());
+    if (cli.isSet(faultAfter) && !cli.isSet(fault)) {
+        err << "scaler-sim: --fault-after needs a --fault\n";
+        return 2;
+    }
     if (cli.isSet(fault)) {
         QString f = cli.value(fault);
         int count = -1;
@@ -111,17 +120,26 @@ int main(int argc, char** argv) {
             count = f.mid(at + 1).toInt();
             f = f.left(at);
         }
+        int after = 0;
+        if (cli.isSet(faultAfter)) {
+            bool ok = false;
+            after = cli.value(faultAfter).toInt(&ok);
+            if (!ok || after < 0) {
+                err << "scaler-sim: --fault-after takes a number of answers, 0 or more\n";
+                return 2;
+            }
+        }
         if (f == QLatin1String("silent")) {
-            sim.setFault(q5sim::Fault::Silent, count);
+            sim.setFault(q5sim::Fault::Silent, count, after);
         } else if (f.startsWith(QLatin1String("late:"))) {
             sim.setLateMs(f.mid(5).toInt());
-            sim.setFault(q5sim::Fault::Late, count);
+            sim.setFault(q5sim::Fault::Late, count, after);
         } else if (f == QLatin1String("corrupt")) {
-            sim.setFault(q5sim::Fault::CorruptChecksum, count);
+            sim.setFault(q5sim::Fault::CorruptChecksum, count, after);
         } else if (f == QLatin1String("junk")) {
-            sim.setFault(q5sim::Fault::Junk, count);
+            sim.setFault(q5sim::Fault::Junk, count, after);
         } else if (f == QLatin1String("drop")) {
-            sim.setFault(q5sim::Fault::DropLink, count);
+            sim.setFault(q5sim::Fault::DropLink, count, after);
         } else {
             err << "scaler-sim: unknown fault " << f << "\n";
             return 2;

@@ -231,9 +231,10 @@ void ScalerSim::setRefused(int dataType, bool refused) {
         m_refused[std::size_t(dataType - FirstDataType)] = refused;
 }
 
-void ScalerSim::setFault(Fault fault, int count) {
+void ScalerSim::setFault(Fault fault, int count, int after) {
     m_fault = fault;
     m_faultCount = count;
+    m_faultAfter = qMax(0, after);
 }
 
 void ScalerSim::dropLink() {
@@ -367,7 +368,9 @@ void ScalerSim::onInput(const QByteArray& chunk) {
 
 void ScalerSim::respond(QByteArray answer, qint64 readyAt, bool acknowledgement) {
     Fault f = Fault::None;
-    if (m_fault != Fault::None && m_faultCount != 0) {
+    if (m_faultAfter > 0) {
+        --m_faultAfter;
+    } else if (m_fault != Fault::None && m_faultCount != 0) {
         f = m_fault;
         if (m_faultCount > 0 && --m_faultCount == 0)
             m_fault = Fault::None;

@@ -85,8 +85,10 @@ public:
     // A refused data type answers every command with "F0000...".
     void setRefused(int dataType, bool refused);
 
-    // Applies `fault` to the next `count` answers (-1: until changed).
-    void setFault(Fault fault, int count = -1);
+    // Applies `fault` to the next `count` answers (-1: until changed), beginning after the next
+    // `after` answers, which go out as they should (a scaler that fails part-way through a
+    // transfer).
+    void setFault(Fault fault, int count = -1, int after = 0);
     void setLateMs(int ms) { m_lateMs = ms; }
     void setJunk(const QByteArray& junk) { m_junk = junk; }
     Fault fault() const { return m_fault; }
@@ -165,6 +167,7 @@ private:
 
     Fault m_fault = Fault::None;
     int m_faultCount = -1;
+    int m_faultAfter = 0; // answers still to go out well before the fault begins
     int m_lateMs = 150;
     QByteArray m_junk = QByteArrayLiteral("~#?!%");
     bool m_bareAcks = false;
