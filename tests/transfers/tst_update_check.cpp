@@ -741,6 +741,53 @@ private Q_SLOTS:
 #endif
     }
 
+    // The mode decides the form a download's name must have, whatever let the name through: an
+    // installer's download refuses a name not of the installer's form, a firmware download one
+    // not of the firmware's, before the server is asked for it, although the file and its
+    // signature there are genuine.
+    void nameOfAnotherFormRefused_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("installer under the database's name") << 3 << "scaler2004.db";
+        QTest::newRow("installer under a firmware file's name") << 3 << "q5sc.q5";
+        QTest::newRow("installer without an ending") << 3 << "panel";
+        QTest::newRow("firmware under an installer's name") << 1 << "panel-2.0.0.run";
+    }
+    void nameOfAnotherFormRefused() {
+        QFETCH(int, mode);
+        QFETCH(QString, name);
+        {
+            QSettings st(QStringLiteral("OMBRA2"), QStringLiteral("OMBRA2"));
+            st.setValue(QStringLiteral("SCALERControl/UpdatePublicKey"), m_publicKey);
+        }
+        const bool installer = mode == UpdateClient::ModeProgram;
+        const QString revision =
+            installer ? QStringLiteral("ctlpanel.rev") : QStringLiteral("q5sc.rev");
+        const char* version = installer ? "2.0.0" : "200";
+        const QByteArray file("#!/bin/sh\necho genuine\n");
+        QTemporaryDir dir;
+        TestServer server;
+        QVERIFY(server.start(m_cert, m_key));
+        server.routes["/updates/" + revision] = {200, QByteArray("Q5 revision 1\nversion=") +
+                                                          version + '\n'};
+        server.routes["/updates/" + name] = {200, file};
+        server.routes["/updates/" + name + ".sig"] = {200,
+                                                      signFile(qPrintable(name), version, file)};
+        UpdateClient client;
+        client.setSettings(UpdateSettings::load());
+        client.setExtraCaCertificates({m_cert.toPem()});
+        client.SetLocalFolder(dir.path());
+        const QString base = server.base() + QStringLiteral("/updates/");
+        QVERIFY(client.DownloadFile(
+            base, revision,
+            installer ? UpdateClient::ModeProgram : UpdateClient::ModeFirmwareRevision, nullptr));
+        QVERIFY(!client.DownloadFile(base, name, mode, nullptr));
+        QCOMPARE(client.LastError(), 6);
+        QCOMPARE(server.requested, QStringList{"/updates/" + revision});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{});
+    }
+
     // Tools > "&Firmware Update" shows the window with the menus and the status poll off until it
     // closes; Check Update there and Help > "Check for &updates" run the check (no server set
     // here: the check says it could not reach one).
