@@ -6,6 +6,7 @@
 #include "install_transfers.h"
 #include "line_printer.h"
 #include "main_window_rig.h"
+#include "qt_prompter.h"
 #include "settings_view.h"
 #include "sim_block_frames.h"
 #include "sim_bootloader.h"
@@ -15,13 +16,18 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -75,6 +81,35 @@ QString pdfText(const QString& pdf) {
         return QStringLiteral("pdftotext failed");
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// For its life the print system's client (CUPS) looks for its server at a socket nothing
+// listens on, and no printer is named by the environment; what was set before comes back after.
+class NoPrintServer {
+public:
+    NoPrintServer() {
+        for (const char* name : kNames) {
+            m_saved.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                              : std::nullopt);
+            qunsetenv(name);
+        }
+        qputenv("CUPS_SERVER", QFile::encodeName(m_dir.filePath(QStringLiteral("cups.sock"))));
+    }
+    ~NoPrintServer() {
+        for (std::size_t i = 0; i < std::size(kNames); ++i) {
+            if (m_saved[i])
+                qputenv(kNames[i], *m_saved[i]);
+            else
+                qunsetenv(kNames[i]);
+        }
+    }
+    NoPrintServer(const NoPrintServer&) = delete;
+    NoPrintServer& operator=(const NoPrintServer&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"CUPS_SERVER", "PRINTER", "LPDEST"};
+    QTemporaryDir m_dir;
+    std::vector<std::optional<QByteArray>> m_saved;
+};
 
 } // namespace
 
@@ -452,9 +487,14 @@ void TestSystemSettings::print() {
 }
 
 // Without a usable printer every press says so in one plain box and prints nothing; it is not an
-// error of the program, so five presses do not end it.
+// error of the program, so five presses do not end it. The press goes to the operator's printer
+// through the print module, with the print system's client pointed at a server that is not there.
 void TestSystemSettings::noPrinterSaysSoAndPrintsNothing() {
+    NoPrintServer noServer;
     Rig r;
+    r.prompter.setPrinter([](const QStringList& lines, QString& problem) {
+        return QtPrompter().printLines(lines, problem);
+    });
     r.box()->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng"));
     for (int press = 0; press < 5; ++press) {
         r.prompter.answer(PromptAnswer::Ok);

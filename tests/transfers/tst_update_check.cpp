@@ -16,15 +16,30 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <map>
+#include <memory>
+#include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define Q5_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Q5_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef Q5_ADDRESS_SANITIZER
+#define Q5_ADDRESS_SANITIZER 0
+#endif
 
 namespace {
 
@@ -36,6 +51,8 @@ struct Route {
     QByteArray headers; // extra header lines, each ending CR LF
     qint64 announced;   // Content-Length sent (-1: the body's length, -2: none)
     bool slow;          // the body trickles, a byte every 50 ms
+    qint64 stream = 0;  // after the body, this many bytes more as fast as they are taken, then
+                        // silence with the connection left open
 };
 
 // A tiny HTTPS server: one request per connection, answered from the route table.
@@ -87,10 +104,65 @@ private:
                 return;
             }
             s->write(r.body);
+            if (r.stream > 0) {
+                // Chunks of 64 KiB, the next one whenever the socket has sent what it held.
+                auto left = std::make_shared<qint64>(r.stream);
+                auto more = [s, left] {
+                    while (*left > 0 && s->encryptedBytesToWrite() + s->bytesToWrite() < 65536) {
+                        const qint64 n = qMin<qint64>(*left, 65536);
+                        s->write(QByteArray(n, '#'));
+                        *left -= n;
+                    }
+                };
+                connect(s, &QSslSocket::encryptedBytesWritten, s, more);
+                more();
+                return;
+            }
             s->disconnectFromHost();
         });
     }
 };
+
+// The server on a thread of its own: it sends as fast as the client's network side takes the
+// bytes, whatever the test's thread is doing.
+class ServerThread : public QThread {
+public:
+    ServerThread(std::map<QString, Route> routes, const QSslCertificate& cert, const QSslKey& key)
+        : m_routes(std::move(routes)), m_cert(cert), m_key(key) {}
+    ~ServerThread() override {
+        quit();
+        wait();
+    }
+    // Starts the thread; the server's address once it listens (empty when it could not).
+    QString begin() {
+        start();
+        m_listening.acquire();
+        return m_base;
+    }
+
+private:
+    void run() override {
+        TestServer server;
+        server.routes = m_routes;
+        if (server.start(m_cert, m_key))
+            m_base = server.base();
+        m_listening.release();
+        if (!m_base.isEmpty())
+            exec();
+    }
+    std::map<QString, Route> m_routes;
+    QSslCertificate m_cert;
+    QSslKey m_key;
+    QString m_base;
+    QSemaphore m_listening;
+};
+
+// The process's peak resident memory so far.
+qint64 peakKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
 
 bool openssl(const QStringList& args, const QString& dir) {
     QProcess p;
@@ -614,6 +686,104 @@ private Q_SLOTS:
                                      nullptr));
         QCOMPARE(client.LastError(), 6);
         QCOMPARE(server.requested, QStringList({"/updates/q5sc.rev", "/updates/q5sc.rev"}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{});
+    }
+
+    // A file that goes on past its cap with no length announced, from a server that never
+    // closes, is refused as soon as it passes the cap, with the program's message; the good file
+    // of that name stays as it was, and the process holds no more than the cap and a read buffer
+    // (32 MiB and 8 MiB of room). The idle time-out is an hour: a download that waited for it
+    // would hang the test.
+    void fileStreamedPastItsCap() {
+        {
+            QSettings st(QStringLiteral("OMBRA2"), QStringLiteral("OMBRA2"));
+            st.setValue(QStringLiteral("SCALERControl/UpdatePublicKey"), m_publicKey);
+        }
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("q5sc.q5"));
+        writeFile(good, "good firmware");
+        Route endless{200, {}, {}, -2};
+        endless.stream = 64 * 1024 * 1024;
+        // The server's own thread sends whatever the client's network side takes, while this
+        // thread is busy keeping the bytes.
+        ServerThread server({{"/updates/q5sc.rev", Route{200, "Q5 revision 1\nversion=200\n"}},
+                             {"/updates/q5sc.q5", endless}},
+                            m_cert, m_key);
+        const QString address = server.begin();
+        QVERIFY(!address.isEmpty());
+        const QString base = address + QStringLiteral("/updates/");
+        UpdateClient client;
+        client.setSettings(UpdateSettings::load());
+        client.setExtraCaCertificates({m_cert.toPem()});
+        client.setTransferTimeoutMs(3'600'000);
+        client.SetLocalFolder(dir.path());
+        QVERIFY(client.DownloadFile(base, QStringLiteral("q5sc.rev"),
+                                    UpdateClient::ModeFirmwareRevision, nullptr));
+
+        const qint64 before = peakKb();
+        QVERIFY(!client.DownloadFile(base, QStringLiteral("q5sc.q5"), UpdateClient::ModeFirmware,
+                                     nullptr));
+        const qint64 growth = peakKb() - before;
+        QCOMPARE(client.LastError(), 8);
+        QCOMPARE(client.lastErrorMessage(),
+                 QStringLiteral("The file q5sc.q5 is larger than the limit of 32 MiB.\r\nNothing "
+                                "was kept."));
+        QCOMPARE(readFile(good), QByteArray("good firmware"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"q5sc.q5"});
+#if !Q5_ADDRESS_SANITIZER
+        // (The address sanitizer holds freed memory back on purpose, so the figure means nothing
+        // there.)
+        QVERIFY2(growth < (32 + 8) * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth)));
+#else
+        Q_UNUSED(growth);
+#endif
+    }
+
+    // The mode decides the form a download's name must have, whatever let the name through: an
+    // installer's download refuses a name not of the installer's form, a firmware download one
+    // not of the firmware's, before the server is asked for it, although the file and its
+    // signature there are genuine.
+    void nameOfAnotherFormRefused_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("installer under the database's name") << 3 << "scaler2004.db";
+        QTest::newRow("installer under a firmware file's name") << 3 << "q5sc.q5";
+        QTest::newRow("installer without an ending") << 3 << "panel";
+        QTest::newRow("firmware under an installer's name") << 1 << "panel-2.0.0.run";
+    }
+    void nameOfAnotherFormRefused() {
+        QFETCH(int, mode);
+        QFETCH(QString, name);
+        {
+            QSettings st(QStringLiteral("OMBRA2"), QStringLiteral("OMBRA2"));
+            st.setValue(QStringLiteral("SCALERControl/UpdatePublicKey"), m_publicKey);
+        }
+        const bool installer = mode == UpdateClient::ModeProgram;
+        const QString revision =
+            installer ? QStringLiteral("ctlpanel.rev") : QStringLiteral("q5sc.rev");
+        const char* version = installer ? "2.0.0" : "200";
+        const QByteArray file("#!/bin/sh\necho genuine\n");
+        QTemporaryDir dir;
+        TestServer server;
+        QVERIFY(server.start(m_cert, m_key));
+        server.routes["/updates/" + revision] = {200, QByteArray("Q5 revision 1\nversion=") +
+                                                          version + '\n'};
+        server.routes["/updates/" + name] = {200, file};
+        server.routes["/updates/" + name + ".sig"] = {200,
+                                                      signFile(qPrintable(name), version, file)};
+        UpdateClient client;
+        client.setSettings(UpdateSettings::load());
+        client.setExtraCaCertificates({m_cert.toPem()});
+        client.SetLocalFolder(dir.path());
+        const QString base = server.base() + QStringLiteral("/updates/");
+        QVERIFY(client.DownloadFile(
+            base, revision,
+            installer ? UpdateClient::ModeProgram : UpdateClient::ModeFirmwareRevision, nullptr));
+        QVERIFY(!client.DownloadFile(base, name, mode, nullptr));
+        QCOMPARE(client.LastError(), 6);
+        QCOMPARE(server.requested, QStringList{"/updates/" + revision});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{});
     }

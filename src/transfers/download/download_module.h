@@ -12,7 +12,9 @@
 
 struct DownloadRequest {
     QUrl url;
-    qint64 cap = 0;               // the most bytes kept; one more ends the transfer (overCap)
+    // The most bytes kept: one more ends the transfer at once (overCap), with no more than
+    // cap + 1 bytes and one read buffer held.
+    qint64 cap = 0;
     int idleMs = 30000;           // a transfer idle this long fails (NoInternet)
     QList<QByteArray> extraCaPem; // certificates trusted besides the system's, in PEM
     std::function<void(qint64 received, qint64 total)> progress;

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr qint64 kReadBuffer = 64 * 1024;
+
 class NetworkDownloader final : public Downloader {
 public:
     void fetch(const DownloadRequest& request, DownloadResult& result) override;
@@ -60,8 +62,14 @@ void NetworkDownloader::fetch(const DownloadRequest& request, DownloadResult& re
         req.setSslConfiguration(ssl);
     }
     QNetworkReply* reply = m_nam.get(req);
+    // Qt Network reads ahead of the reader only this far (its own default has no limit): a file
+    // that passes its cap ends the transfer with no more than this held besides the bytes kept.
+    reply->setReadBufferSize(kReadBuffer);
     m_reply = reply;
     QByteArray& data = result.data;
+    // Room for the most that is kept, taken once: growing by copies would hold the old bytes and
+    // the new at once. Pages no byte reaches are never used.
+    data.reserve(cap + 1);
     bool& overCap = result.overCap;
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
@@ -72,7 +80,7 @@ void NetworkDownloader::fetch(const DownloadRequest& request, DownloadResult& re
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        data += reply->read(cap + 1 - data.size());
+        data += reply->read(qMin(reply->bytesAvailable(), cap + 1 - data.size()));
         if (data.size() > cap) {
             overCap = true;
             reply->abort();
@@ -86,7 +94,7 @@ void NetworkDownloader::fetch(const DownloadRequest& request, DownloadResult& re
     if (!reply->isFinished())
         loop.exec();
     if (!overCap && reply->bytesAvailable() > 0)
-        data += reply->read(cap + 1 - data.size());
+        data += reply->read(qMin(reply->bytesAvailable(), cap + 1 - data.size()));
     if (data.size() > cap)
         overCap = true;
     result.failure = failureOf(reply->error());
