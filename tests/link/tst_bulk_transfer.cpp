@@ -1,6 +1,7 @@
 // Reading and programming every parameter at once against the simulator, which holds a
 // distinctive value on every channel of every data type: which channels each flag selects, the
 // sign rules, the frames a program sends and their order, abort at each point, a silent scaler.
+#include "brief_deadlines.h"
 #include "bulk_transfer.h"
 #include "data_types.h"
 #include "sim_link.h"
@@ -223,8 +224,8 @@ void TestBulkTransfer::readGoesOnPastASilentScaler() {
     AppState& s = rig.ctx.state;
     s.markAllValuesUnread();
     rig.sim.setFault(q5sim::Fault::Silent, 2); // 128 on channels 3 and 4
-    // One second for each silent read; the answered ones come well within it.
-    rig.ctx.link.timings().answerMs = 1000;
+    // The silent reads are waited out briefly; the answered ones get patient deadlines.
+    const BriefDeadlines deadlines(rig.ctx.link, {1, 2}, &LinkTimings::answerMs, 100);
     rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
     QVERIFY(User_ReadSettings(rig.ctx, nullptr));
     QCOMPARE(rig.sim.commands().size(), 252);

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 #include <limits>
 
@@ -260,8 +261,17 @@ void TestScalerLink::eachWaitKeepsItsOwnDeadline() {
     QVERIFY(!link.SendAndReadCount("C", reply, 4, 50, false));
     QVERIFY(reply.isEmpty());
 
-    if (!link.SendAndReadCount("C", reply, 4, 300, false))
-        QSKIP("the machine was too busy to answer within 300 ms");
+    // A short wait that ends before its time leaves its deadline standing: here the peer stays
+    // silent and the link is closed under the wait as soon as it looks at the events. The long
+    // wait after it, whose answer comes 600 ms late, outlasts the short one's time.
+    f.sim.setFault(q5sim::Fault::Silent, 1);
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, &link, [&link] { link.CloseLink(); });
+    closer.start(0);
+    QVERIFY(!link.SendAndReadCount("C", reply, 4, 300, false));
+    closer.stop();
+    QVERIFY(f.open(Transport::Tcp));
     f.sim.setLateMs(600);
     f.sim.setFault(q5sim::Fault::Late, 1);
     QVERIFY(link.SendAndReadCount("C", reply, 4, 20000, false));

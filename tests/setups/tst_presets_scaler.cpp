@@ -1,7 +1,8 @@
 // Presets against the simulator: the frames that programming and reading put on the line, the
 // scaler's refusals and damaged answers, an abort, and a round trip through the scaler.
-#include "sim_link.h"
+#include "brief_deadlines.h"
 #include "presets.h"
+#include "sim_link.h"
 #include "test_records.h"
 
 #include <QTest>
@@ -89,8 +90,9 @@ void TestPresetsScaler::refusedStartWriteSkipsOnlyThatPreset() {
     for (int p = 0; p < 5; ++p)
         s.ctx.state.PresetArray[std::size_t(p)] = preset({{150 + p, p}});
     replaceAnswer(s, "F0001F1000001F3\r", q5sim::ScalerSim::answerLine("0000F1", 0));
-    // One second for the refused write; the answered ones come well within it.
-    s.ctx.link.timings().answerMs = 1000;
+    // The refused write (preset 1's start) is waited out briefly; the acknowledged ones get
+    // patient deadlines.
+    const BriefDeadlines deadlines(s.ctx.link, {4}, &LinkTimings::answerMs, 100);
     User_ProgramPresets(s.ctx, nullptr);
     // The refusal is no acknowledgement: reported once, as every unacknowledged write is.
     QCOMPARE(reports(s), 1);
