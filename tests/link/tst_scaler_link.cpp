@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <memory>
 
 Q_DECLARE_METATYPE(Transport)
 
@@ -304,16 +305,24 @@ void TestScalerLink::lostPeerEndsTheWait() {
 void TestScalerLink::terminalWithALeftoverLockIsNotHandedOut() {
     if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
         QSKIP("serial port locks are not kept in /var/lock here");
+    // The terminal given back is handed out next: another program may take it (and its lock)
+    // first, and then another one is tried.
     QString used;
-    {
-        q5sim::ScalerSim before;
-        QVERIFY(before.openPty());
-        used = before.ptyPath();
+    std::unique_ptr<QLockFile> leftover;
+    for (int attempt = 0; attempt < 20 && !leftover; ++attempt) {
+        {
+            q5sim::ScalerSim before;
+            QVERIFY(before.openPty());
+            used = before.ptyPath();
+        }
+        QVERIFY(used.startsWith(QStringLiteral("/dev/")));
+        auto lock =
+            std::make_unique<QLockFile>(QStringLiteral("/var/lock/LCK..") +
+                                        used.mid(5).replace(QLatin1Char('/'), QLatin1Char('_')));
+        if (lock->tryLock(0))
+            leftover = std::move(lock);
     }
-    QVERIFY(used.startsWith(QStringLiteral("/dev/")));
-    QLockFile leftover(QStringLiteral("/var/lock/LCK..") +
-                       used.mid(5).replace(QLatin1Char('/'), QLatin1Char('_')));
-    QVERIFY(leftover.tryLock(0));
+    QVERIFY(leftover);
     SimLink f;
     QVERIFY2(f.open(Transport::Pty), qPrintable(f.ctx.link.lastError()));
     QVERIFY(f.sim.ptyPath() != used);
