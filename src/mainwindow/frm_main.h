@@ -143,6 +143,8 @@ public:
     // member index (the character code for the two key events).
     using PageHandler = std::function<void(int)>;
     void setPageHandler(const QString& eventName, PageHandler handler);
+    // Whether an event has a handler: the window drops an event that has none.
+    bool hasPageHandler(const QString& eventName) const { return m_handlers.contains(eventName); }
     // Menu items handled elsewhere, by the item's name ("mnu_tools_serialport").
     void setMenuHandler(const QString& itemName, std::function<void()> handler);
     // The front-panel strip's request to write a value (value, data type, channel).

@@ -9,8 +9,10 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 #include <limits>
+#include <memory>
 
 Q_DECLARE_METATYPE(Transport)
 
@@ -260,8 +262,17 @@ void TestScalerLink::eachWaitKeepsItsOwnDeadline() {
     QVERIFY(!link.SendAndReadCount("C", reply, 4, 50, false));
     QVERIFY(reply.isEmpty());
 
-    if (!link.SendAndReadCount("C", reply, 4, 300, false))
-        QSKIP("the machine was too busy to answer within 300 ms");
+    // A short wait that ends before its time leaves its deadline standing: here the peer stays
+    // silent and the link is closed under the wait as soon as it looks at the events. The long
+    // wait after it, whose answer comes 600 ms late, outlasts the short one's time.
+    f.sim.setFault(q5sim::Fault::Silent, 1);
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, &link, [&link] { link.CloseLink(); });
+    closer.start(0);
+    QVERIFY(!link.SendAndReadCount("C", reply, 4, 300, false));
+    closer.stop();
+    QVERIFY(f.open(Transport::Tcp));
     f.sim.setLateMs(600);
     f.sim.setFault(q5sim::Fault::Late, 1);
     QVERIFY(link.SendAndReadCount("C", reply, 4, 20000, false));
@@ -294,16 +305,24 @@ void TestScalerLink::lostPeerEndsTheWait() {
 void TestScalerLink::terminalWithALeftoverLockIsNotHandedOut() {
     if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
         QSKIP("serial port locks are not kept in /var/lock here");
+    // The terminal given back is handed out next: another program may take it (and its lock)
+    // first, and then another one is tried.
     QString used;
-    {
-        q5sim::ScalerSim before;
-        QVERIFY(before.openPty());
-        used = before.ptyPath();
+    std::unique_ptr<QLockFile> leftover;
+    for (int attempt = 0; attempt < 20 && !leftover; ++attempt) {
+        {
+            q5sim::ScalerSim before;
+            QVERIFY(before.openPty());
+            used = before.ptyPath();
+        }
+        QVERIFY(used.startsWith(QStringLiteral("/dev/")));
+        auto lock =
+            std::make_unique<QLockFile>(QStringLiteral("/var/lock/LCK..") +
+                                        used.mid(5).replace(QLatin1Char('/'), QLatin1Char('_')));
+        if (lock->tryLock(0))
+            leftover = std::move(lock);
     }
-    QVERIFY(used.startsWith(QStringLiteral("/dev/")));
-    QLockFile leftover(QStringLiteral("/var/lock/LCK..") +
-                       used.mid(5).replace(QLatin1Char('/'), QLatin1Char('_')));
-    QVERIFY(leftover.tryLock(0));
+    QVERIFY(leftover);
     SimLink f;
     QVERIFY2(f.open(Transport::Pty), qPrintable(f.ctx.link.lastError()));
     QVERIFY(f.sim.ptyPath() != used);

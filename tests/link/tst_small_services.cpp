@@ -1,4 +1,5 @@
 #include "ArrowControl.h"
+#include "fails_fast.h"
 #include "prompter.h"
 #include "qt_prompter.h"
 #include "small_services.h"
@@ -290,7 +291,7 @@ void TestSmallServices::msgBoxExPlacesARealBox() {
     QPoint pos;
     QSize box;
     bool topmost = false;
-    QTimer::singleShot(100, this, [&] {
+    const auto answerBox = failsFast([&] {
         auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(mb);
         pos = mb->pos();
@@ -298,6 +299,7 @@ void TestSmallServices::msgBoxExPlacesARealBox() {
         topmost = mb->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         mb->button(QMessageBox::Ok)->click();
     });
+    QTimer::singleShot(100, this, answerBox);
     QCOMPARE(MsgBoxEx(prompter, "Placed", MsgBoxStyle::OkOnly, "Placing", twips, twips),
              int16_t(1));
     QVERIFY(topmost);

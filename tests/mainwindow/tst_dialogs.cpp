@@ -3,6 +3,7 @@
 // Help and Tools menus, and the about, release notes and tip windows.
 
 #include "dialogs_rig.h"
+#include "fails_fast.h"
 
 class TestDialogs : public DialogTest {
     Q_OBJECT
@@ -252,7 +253,7 @@ void TestDialogs::linkSettingsCancelThenMenuStoresActiveUnit() {
     const LinkSettings before = f.ctx.state.CurrentLink;
     f.setValue(134, 0, 77);
     bool checked = false;
-    QTimer::singleShot(0, f.win.get(), [&] {
+    const auto cancelDialog = failsFast([&] {
         auto* d = qobject_cast<frm_Commsettings*>(QApplication::activeModalWidget());
         QVERIFY(d);
         // The menus are off while the dialog is open; the status timer runs on.
@@ -261,6 +262,7 @@ void TestDialogs::linkSettingsCancelThenMenuStoresActiveUnit() {
         QTest::keyClick(d, Qt::Key_Escape);
         checked = true;
     });
+    QTimer::singleShot(0, f.win.get(), cancelDialog);
     f.win->menuItem(QStringLiteral("mnu_tools_serialport"))->trigger();
     QVERIFY(checked);
 
@@ -444,7 +446,7 @@ void TestDialogs::preferencesMenuStopsThePoll() {
     f.win->tmr_readvariablesettings()->start();
     // The poll stops while the window is open and starts again when it closes.
     bool checked = false;
-    QTimer::singleShot(0, f.win.get(), [&] {
+    const auto cancelWindow = failsFast([&] {
         auto* p = f.win->findChild<frm_preferences*>();
         QVERIFY(p);
         QVERIFY(!f.win->tmr_readvariablesettings()->isActive());
@@ -452,6 +454,7 @@ void TestDialogs::preferencesMenuStopsThePoll() {
         QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmd_cancel")), Qt::LeftButton);
         checked = true;
     });
+    QTimer::singleShot(0, f.win.get(), cancelWindow);
     f.win->menuItem(QStringLiteral("mnu_tools_prefrences"))->trigger();
     QVERIFY(checked);
     QVERIFY(f.win->tmr_readvariablesettings()->isActive());
@@ -546,13 +549,14 @@ void TestDialogs::tipStoresAtOnce() {
 void TestDialogs::aboutBox() {
     MainWindowRig f;
     QString title, version;
-    QTimer::singleShot(0, f.win.get(), [&] {
+    const auto closeBox = failsFast([&] {
         auto* a = qobject_cast<frm_About*>(QApplication::activeModalWidget());
         QVERIFY(a);
         title = a->windowTitle();
         version = a->versionLabel()->text();
         QTest::keyClick(a, Qt::Key_Return);
     });
+    QTimer::singleShot(0, f.win.get(), closeBox);
     f.win->menuItem(QStringLiteral("mnu_about"))->trigger();
     QCOMPARE(title, QStringLiteral("About Q5 Control Panel"));
     QCOMPARE(version, QStringLiteral("Version 1.0.0"));

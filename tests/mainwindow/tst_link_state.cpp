@@ -1,6 +1,7 @@
 // The link state on the main window: opening the link and judging the version answer, the state
 // drawing and the menus it switches, demo mode, and the two status timers against the simulator.
 
+#include "brief_deadlines.h"
 #include "long_operation.h"
 #include "main_window_rig.h"
 
@@ -638,28 +639,34 @@ void TestLinkState::silentBeforeTheTypeCheck_data() {
     QTest::addColumn<bool>("allSilent");
     QTest::addColumn<QList<QByteArray>>("wire");
     QTest::addColumn<QStringList>("boxes");
+    // The exchanges the scaler leaves unanswered, counted over both ticks of the check.
+    QTest::addColumn<QList<int>>("unanswered");
     QTest::newRow("scaler silent")
         << true << QList<QByteArray>{"F8000C444\r", "F80008808\r", "F8000D757\r", "F8000D555\r"}
         << QStringList{"Application problem | Error 9007", "Application problem | Error 9007",
-                       "Application problem | Error 9007", "Communications | Scaler OFF-Line"};
+                       "Application problem | Error 9007", "Communications | Scaler OFF-Line"}
+        << QList<int>{1, 2, 3, 4};
     QTest::newRow("only the type read unanswered")
         << false << QList<QByteArray>{"F8000C444\r", "F80008808\r", "F80008909\r", "F8000E363\r",
                                       "F8000D757\r", "F8000CD4D\r", "F8000CE4E\r", "F8000D555\r",
                                       "F8000D454\r", "F8000D353\r"}
-        << QStringList{};
+        << QStringList{} << QList<int>{1, 11};
 }
 
 void TestLinkState::silentBeforeTheTypeCheck() {
     QFETCH(bool, allSilent);
     QFETCH(QList<QByteArray>, wire);
     QFETCH(QStringList, boxes);
+    QFETCH(QList<int>, unanswered);
     MainWindowRig f;
     QVERIFY(f.connectSim());
     QVERIFY(f.win->Main_OpenComms());
     f.win->Tmr_checksdi()->start();
     f.sim.clearCommands();
-    // The unanswered reads are what this is about: the program's own answer deadline.
-    f.ctx.link.timings().answerMs = 100;
+    // The unanswered reads are what this is about: the program's own answer deadline. The
+    // answered ones get patient deadlines.
+    const BriefDeadlines deadlines(f.ctx.link, {unanswered.begin(), unanswered.end()},
+                                   &LinkTimings::answerMs, 100);
     if (allSilent) {
         f.sim.setFault(q5sim::Fault::Silent);
     } else {

@@ -3,6 +3,7 @@
 // window's look.
 
 #include "dialogs_rig.h"
+#include "fails_fast.h"
 
 class TestMultiUnit : public DialogTest {
     Q_OBJECT
@@ -113,12 +114,13 @@ void TestMultiUnit::unitsKeepTheirOwnScaler() {
     QCOMPARE(s.CurrentLink.CommsActiveChannel, int16_t(1));
 
     // The link settings point unit 1 at the second simulator; the menu stores it into the unit.
-    QTimer::singleShot(0, f.win.get(), [&] {
+    const auto answerDialog = failsFast([&] {
         auto* d = qobject_cast<frm_Commsettings*>(QApplication::activeModalWidget());
         QVERIFY(d);
         d->portBox()->setText(QString::number(simB.tcpPort()));
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("okbutton")), Qt::LeftButton);
     });
+    QTimer::singleShot(0, f.win.get(), answerDialog);
     f.win->menuItem(QStringLiteral("mnu_tools_serialport"))->trigger();
     QCOMPARE(s.MultiUnitArray[1].Link.CommsEthPort, QString::number(simB.tcpPort()));
     QCOMPARE(stored(QStringLiteral("MultiUnitControl1"), QStringLiteral("CommsEthPort")),

@@ -4,6 +4,7 @@
 // a second start is refused.
 
 #include "app_context.h"
+#include "brief_deadlines.h"
 #include "config_store.h"
 #include "frm_main.h"
 #include "frm_progress.h"
@@ -459,8 +460,8 @@ void TestStartup::offlineStartReadsWhenBroughtOnline() {
     setScalerOwn(sim);
     sim.setFault(q5sim::Fault::Silent, 1); // the start-up's version read
     StartupRig app(sim.tcpPort());
-    // One second for the silent read; the answered ones come well within it.
-    app.ctx.link.timings().answerMs = 1000;
+    // The silent read is waited out briefly; the answered ones get patient deadlines.
+    const BriefDeadlines deadlines(app.ctx.link, {1}, &LinkTimings::answerMs, 100);
     app.startup.setMainWindowReady([&app](frm_Main& w) { installPages(w, app.ctx); });
     app.prompter.answer(PromptAnswer::Ok); // "Startup error"
     app.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"

@@ -3,6 +3,7 @@
 // simulator: the frames it received and the value it now holds. A row's stored values of 147 (lock
 // method) and 226 (output type) open the frames whose controls depend on them.
 
+#include "control_catalogue.h"
 #include "main_window_rig.h"
 
 #include "ArrowControl.h"
@@ -52,6 +53,8 @@ private Q_SLOTS:
 
     void operatedControlWritesItsSetting_data();
     void operatedControlWritesItsSetting();
+    void everyWritingControlHasAHandler_data();
+    void everyWritingControlHasAHandler();
     void padKeepsToItsRange_data();
     void padKeepsToItsRange();
     void fadeRateInTenthsOfASecond();
@@ -382,6 +385,42 @@ void TestPagesOperated::operatedControlWritesItsSetting() {
     QCOMPARE(rig->sim.value(simValue[0], simValue[1]), simValue[2]);
     QVERIFY2(rig->prompter.unexpected().isEmpty(),
              qPrintable(rig->prompter.unexpected().join(QLatin1Char('|'))));
+}
+
+// Every control of the catalogue that writes its setting raises an event a page handler takes:
+// a control whose rule is missing would drop what the operator does without a word.
+void TestPagesOperated::everyWritingControlHasAHandler_data() {
+    QTest::addColumn<QString>("event");
+    for (const ControlDef& d : controlCatalogue()) {
+        if (d.channel == ChannelRule::None)
+            continue;
+        const char* raised = nullptr;
+        switch (d.kind) {
+        case ControlKind::Slider:
+            raised = "_Adjusted";
+            break;
+        case ControlKind::ArrowPad:
+            raised = "_change";
+            break;
+        case ControlKind::List:
+        case ControlKind::CheckBox:
+        case ControlKind::Option:
+        case ControlKind::FlipPicture:
+            raised = "_Click";
+            break;
+        case ControlKind::StatusLabel:
+        case ControlKind::Tagged:
+            break; // raises no event: it cannot write
+        }
+        QTest::newRow(qPrintable(controlObjectName(d)))
+            << (raised ? QLatin1String(d.name) + QLatin1String(raised) : QString());
+    }
+}
+
+void TestPagesOperated::everyWritingControlHasAHandler() {
+    QFETCH(QString, event);
+    QVERIFY2(!event.isEmpty(), "a control of this kind raises no event");
+    QVERIFY2(rig->win->hasPageHandler(event), qPrintable(event));
 }
 
 void TestPagesOperated::showStored(const QList<int>& stored, int page) {

@@ -3,6 +3,7 @@
 // commands against a simulator over loopback TCP, the guide, and the main window's hand-over.
 
 #include "editor_rig.h"
+#include "fails_fast.h"
 
 #include <QTest>
 
@@ -390,19 +391,19 @@ void TestResolutionTable::mainWindowCommitsAndReconnects() {
     QObject::connect(list->model(), &QAbstractItemModel::rowsInserted,
                      [&pointers] { pointers << currentScreenPointer(); });
 
-    bool wasOpen = false;
-    QTimer::singleShot(0, [&] {
+    const auto closeEditor = failsFast([&] {
+        QWidget* editor = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frm_resCreateEdit") && w->isVisible()) {
-                wasOpen = true;
-                // The main window's menus are off while the editor is open.
-                QVERIFY(!f.win->menuItem(QStringLiteral("mnu_tools"))->isEnabled());
-                f.ctx.state.ResolutionArray[4].HTotal = 0;
-                w->close();
-            }
+            if (w->objectName() == QLatin1String("frm_resCreateEdit") && w->isVisible())
+                editor = w;
+        QVERIFY(editor);
+        // The main window's menus are off while the editor is open.
+        QVERIFY(!f.win->menuItem(QStringLiteral("mnu_tools"))->isEnabled());
+        f.ctx.state.ResolutionArray[4].HTotal = 0;
+        editor->close();
     });
+    QTimer::singleShot(0, closeEditor);
     f.win->menuItem(QStringLiteral("mnu_tools_resolution"))->trigger();
-    QVERIFY(wasOpen);
     QVERIFY(!f.ctx.forms.IsFormLoaded(QStringLiteral("frm_resCreateEdit")));
 
     QSqlQuery q(QSqlDatabase::database(f.dbName));

@@ -1,6 +1,7 @@
 // The macro transport on the main window against the simulator: the four buttons driven with the
 // mouse, a recording made with the page controls played back frame for frame, and the pauses of
 // playback measured on the clock.
+#include "fails_fast.h"
 #include "install_setups.h"
 #include "main_window_rig.h"
 #include "zetSlider.h"
@@ -115,12 +116,13 @@ void TestMacroWindow::pauseTwiceResumesAndIdlePauseOnlySelectsStop() {
                 return;
             paused = true;
             r.click("cmd_macro_pause");
-            QTimer::singleShot(700, r.win.get(), [&] {
+            const auto playAgain = failsFast([&] {
                 sentWhilePaused = int(r.sim.commands().size());
                 captionWhilePaused = r.caption();
                 QVERIFY(r.button("cmd_macro_pause")->isChecked());
                 r.click("cmd_macro_pause"); // the selected button, pressed again
             });
+            QTimer::singleShot(700, r.win.get(), playAgain);
         },
         Qt::QueuedConnection);
     r.sim.clearCommands();

@@ -1,5 +1,6 @@
 // Macros: the macro file (writer text, what the reader takes and refuses), the transport's state
 // machine, and playback timing on a clock of the test's own against the simulator.
+#include "fails_fast.h"
 #include "macro_file.h"
 #include "macro_transport.h"
 #include "parameter_protocol.h"
@@ -407,10 +408,10 @@ void TestMacros::pauseStepHoldsUntilPlay() {
     Rig r;
     QVERIFY(r.s.open(Transport::Tcp));
     r.host.actions.push_back({500, [&] { r.host.press(Stop); }});
-    r.host.actions.push_back({5000, [&] {
+    r.host.actions.push_back({5000, failsFast([&] {
                                   QCOMPARE(r.s.ctx.state.MacroState, int(MacroPaused));
                                   r.host.press(Play);
-                              }});
+                              })});
     r.play("PAUSE\r\n130,0,1,0\r\n");
     QCOMPARE(r.sendTimes(), (QList<qint64>{5000}));
     QCOMPARE(r.host.calls, (QStringList{"timer off", "state 2", "state 4", "controls", "state 2",

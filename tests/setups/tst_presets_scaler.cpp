@@ -1,6 +1,7 @@
 // Presets against the simulator: the frames that programming and reading put on the line, the
 // scaler's refusals and damaged answers, reads stopped part-way, and a round trip through the
 // scaler.
+#include "brief_deadlines.h"
 #include "presets.h"
 #include "sim_link.h"
 #include "test_records.h"
@@ -93,8 +94,9 @@ void TestPresetsScaler::refusedStartWriteSkipsOnlyThatPreset() {
     for (int p = 0; p < 5; ++p)
         s.ctx.state.PresetArray[std::size_t(p)] = preset({{150 + p, p}});
     replaceAnswer(s, "F0001F1000001F3\r", q5sim::ScalerSim::answerLine("0000F1", 0));
-    // One second for the refused write; the answered ones come well within it.
-    s.ctx.link.timings().answerMs = 1000;
+    // The refused write (preset 1's start) is waited out briefly; the acknowledged ones get
+    // patient deadlines.
+    const BriefDeadlines deadlines(s.ctx.link, {4}, &LinkTimings::answerMs, 100);
     User_ProgramPresets(s.ctx, nullptr);
     // The refusal is no acknowledgement: reported once, as every unacknowledged write is.
     QCOMPARE(reports(s), 1);
@@ -231,19 +233,18 @@ void TestPresetsScaler::stoppedReadKeepsThePresets() {
             return h;
         h.consumed = cr + 1;
         h.answer = s.sim.parameterAnswer(in.left(cr + 1));
-        const int i = (*seen)++;
-        // A short deadline for the unanswered read only, set as the read before it is answered.
-        if (fault == QStringLiteral("silent") && i == at - 1)
-            s.ctx.link.timings().answerMs = 100;
-        if (i != at)
+        if ((*seen)++ != at)
             return h;
-        s.ctx.link.timings() = LinkTimings::patient();
         if (fault == QStringLiteral("abort"))
             s.ctx.state.AbortRequested = true;
         else
             h.answer.clear();
         return h;
     });
+    // A short deadline for the unanswered read only (frame `at` is exchange at + 1).
+    const BriefDeadlines deadlines(
+        s.ctx.link, fault == QStringLiteral("silent") ? std::set{at + 1} : std::set<int>{},
+        &LinkTimings::answerMs, 100);
     int shown = 0;
     QVERIFY(!User_ReadPresets(s.ctx, nullptr, [&] { ++shown; }));
     const PresetArrayType& p = s.ctx.state.PresetArray;

@@ -300,19 +300,32 @@ void TestSetupFiles::failedEncodingKeepsOldFile() {
 void TestSetupFiles::leftOutResolutionEntryIsTold_data() {
     QTest::addColumn<int>("items");
     QTest::addColumn<bool>("lastEntryEmpty");
+    QTest::addColumn<int>("card");     // the one test card that holds segments; -1 none
+    QTest::addColumn<int>("segments"); // its segments (bound + 1)
     QTest::addColumn<bool>("told");
-    QTest::newRow("test cards and resolutions") << 15 << false << true;
-    QTest::newRow("resolutions without test cards") << 5 << false << false;
-    QTest::newRow("test cards without resolutions") << 9 << false << false;
-    QTest::newRow("the entry left out is empty") << 12 << true << false;
+    QTest::newRow("test cards and resolutions") << 15 << false << 0 << 3 << true;
+    QTest::newRow("resolutions without test cards") << 5 << false << 0 << 3 << false;
+    QTest::newRow("test cards without resolutions") << 9 << false << 0 << 3 << false;
+    QTest::newRow("the entry left out is empty") << 12 << true << 0 << 3 << false;
+    // Test cards chosen, but every card empty: no card is written over the entry.
+    QTest::newRow("every test card empty") << 15 << false << -1 << 0 << false;
+    // A later card is written where card 0 would have begun; a bound of 1 is written too.
+    QTest::newRow("only the last card, of two segments") << 15 << false << 14 << 2 << true;
 }
 
 void TestSetupFiles::leftOutResolutionEntryIsTold() {
     QFETCH(int, items);
     QFETCH(bool, lastEntryEmpty);
+    QFETCH(int, card);
+    QFETCH(int, segments);
     QFETCH(bool, told);
     Rig rig;
     rig.ctx.state.ResolutionArray[2].Name = QStringLiteral("1920x1080");
+    for (TestcardSegments& c : rig.ctx.state.TestcardBuffers)
+        c = {QByteArray()};
+    if (card >= 0)
+        rig.ctx.state.TestcardBuffers[size_t(card)] =
+            TestcardSegments(segments, QByteArray(32, 'a'));
     if (lastEntryEmpty)
         rig.ctx.state.ResolutionArray.push_back(ResolutionRecord{});
     rig.choice = items;

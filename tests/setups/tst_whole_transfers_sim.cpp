@@ -3,6 +3,7 @@
 // loaded and programmed back, after which it holds what it started with; Abort pressed in the
 // middle of each step leaves the window usable; and the status tick stays off the link while a
 // long operation or an exchange runs.
+#include "brief_deadlines.h"
 #include "config_store.h"
 #include "frm_imageinfo.h"
 #include "frm_loadsaveoptions.h"
@@ -173,15 +174,10 @@ struct Rig : MainWindowRig {
     // the short answer time only when it will go unanswered (set as the one before it goes out).
     void silentFrom(int after, int count = -1) {
         sim.setFault(q5sim::Fault::Silent, count, after);
-        const auto deadlineFor = [this, after, count](int exchange) {
-            const bool silent = exchange > after && (count < 0 || exchange <= after + count);
-            ctx.link.timings().answerMs = silent ? 100 : LinkTimings::patient().answerMs;
-        };
-        deadlineFor(1);
-        auto sentSoFar = std::make_shared<int>(0);
-        QObject::connect(&ctx.link, &ScalerLink::sent, win.get(),
-                         [sentSoFar, deadlineFor] { deadlineFor(++*sentSoFar + 1); });
+        deadlines.reset();
+        deadlines = std::make_unique<BriefDeadlines>(ctx.link, BriefDeadlines::from(after, count));
     }
+    std::unique_ptr<BriefDeadlines> deadlines;
     // Presses Abort on the progress window when the `nth` frame for which `match` holds goes out.
     void abortOn(std::function<bool(const QByteArray&)> match, int nth) {
         auto seen = std::make_shared<int>(0);

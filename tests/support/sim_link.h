@@ -5,6 +5,7 @@
 // resolution table, the test cards, the boot loader's blocks).
 
 #include "app_context.h"
+#include "brief_deadlines.h"
 #include "prompter.h"
 #include "scaler_sim.h"
 #include "sim_block_frames.h"
@@ -74,15 +75,10 @@ struct SimLink {
     // them gets the short answer time (set as the exchange before it goes out), every other
     // exchange the patient one.
     void unansweredFrom(int after, int count) {
-        const auto deadlineFor = [this, after, count](int exchange) {
-            const bool silent = exchange > after && (count < 0 || exchange <= after + count);
-            ctx.link.timings().answerMs = silent ? 100 : LinkTimings::patient().answerMs;
-        };
-        deadlineFor(1);
-        auto sentSoFar = std::make_shared<int>(0);
-        QObject::connect(&ctx.link, &ScalerLink::sent,
-                         [sentSoFar, deadlineFor] { deadlineFor(++*sentSoFar + 1); });
+        deadlines.reset();
+        deadlines = std::make_unique<BriefDeadlines>(ctx.link, BriefDeadlines::from(after, count));
     }
+    std::unique_ptr<BriefDeadlines> deadlines;
 
     // The program's "error.log" as written so far.
     QString log() const {

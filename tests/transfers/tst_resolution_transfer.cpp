@@ -1,6 +1,7 @@
 // The resolution table into the simulator and back, its page bytes, and the refusals.
 #include "HiResPerc.h"
 #include "block_frames.h"
+#include "brief_deadlines.h"
 #include "frm_progress.h"
 #include "resolution_transfer.h"
 #include "sim_link.h"
@@ -241,8 +242,8 @@ void TestResolutionTransfer::silentScaler() {
     // The second page write goes unacknowledged: the rest is not sent.
     rig.sim.clearCommands();
     rig.sim.setFault(q5sim::Fault::None);
-    rig.ctx.link.timings() = LinkTimings::patient();
-    rig.ctx.link.timings().resolutionPageAckMs = 1000;
+    // The start frame and page 0 are acknowledged, page 1 (the third exchange) is not.
+    const BriefDeadlines deadlines(rig.ctx.link, {3}, &LinkTimings::resolutionPageAckMs, 100);
     rig.prompter.answer(PromptAnswer::Ok);
     rig.sim.setHandler('S', [&](const QByteArray& in) {
         q5sim::ScalerSim::Handled h = rig.blocks.handle(in);

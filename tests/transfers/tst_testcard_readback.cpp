@@ -1,6 +1,7 @@
 // Test cards read back from the simulator, saved as ".tc" files and sent again: where a read ends,
 // a silent scaler, abort, the files the program refuses, and cards that come back byte for byte.
 #include "HiResPerc.h"
+#include "fails_fast.h"
 #include "frm_imageinfo.h"
 #include "frm_progress.h"
 #include "testcard_files.h"
@@ -60,7 +61,7 @@ template <class F> void onDialog(F f) {
             return;
         t->stop();
         t->deleteLater();
-        f(*d);
+        failsFast(f)(*d);
     });
     t->start();
 }

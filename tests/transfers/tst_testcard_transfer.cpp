@@ -1,6 +1,7 @@
 // Test cards from picture files into the simulator: conversion, the ".tc" copy, the blocks that
 // reach the scaler, the size refusals, lost blocks and abort.
 #include "HiResPerc.h"
+#include "brief_deadlines.h"
 #include "frm_progress.h"
 #include "testcard_module.h"
 #include "testcard_rig.h"
@@ -341,10 +342,10 @@ void TestTestcardTransfer::lostBlock() {
     const QByteArray good = readAll(c.path("good.tc"));
     QVERIFY(c.text().startsWith("Completed"));
 
-    // Block 12 holds picture-line bytes (the lines begin at byte 284). One second for its
-    // acknowledgement; the others come well within it.
+    // Block 12 holds picture-line bytes (the lines begin at byte 284). Its acknowledgement (of the
+    // 13th exchange) is waited for briefly; the others get patient deadlines.
     c.rig.blocks.setUnacknowledged({{0, 12}});
-    c.rig.ctx.link.timings().testcardAckMs = 1000;
+    const BriefDeadlines deadlines(c.rig.ctx.link, {13}, &LinkTimings::testcardAckMs, 100);
     c.rig.sim.clearCommands();
     c.program(c.path("b.bmp"), 0, saving ? c.path("lost.tc") : QString());
     QCOMPARE(c.text(), QStringLiteral("Communications fault\r\nPlease ensure no other applications "

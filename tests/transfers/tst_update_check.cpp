@@ -1,6 +1,7 @@
 // The update check against a local TLS server on 127.0.0.1 (certificate and signing key made at
 // test time with the openssl command), the scaler simulator answering the firmware queries.
 #include "app_context.h"
+#include "fails_fast.h"
 #include "firmware_module.h"
 #include "frm_programme.h"
 #include "install_transfers.h"
@@ -858,12 +859,13 @@ private Q_SLOTS:
             });
         });
         f.win->show();
-        QTimer::singleShot(0, [&] {
+        const auto programAndExit = failsFast([&] {
             frm_programme* w = install->loadedProgrammeWindow();
             QVERIFY(w);
             QTest::mouseClick(w->cmd_programme_prog, Qt::LeftButton);
             w->mnu_programme_exit->trigger();
         });
+        QTimer::singleShot(0, programAndExit);
         f.win->menuItem(QStringLiteral("mnu_tools_program"))->trigger();
         QVERIFY(mainStayed);
         QVERIFY(boot.completed());
