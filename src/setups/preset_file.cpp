@@ -48,17 +48,22 @@ PresetFileRead readPresetFile(const QByteArray& bytes) {
             result.presets[std::size_t(current)].Count = int16_t(entries);
     };
     while (reader.next(l)) {
-        const QString& first = l.fields.at(0);
+        const QLatin1StringView first = l.fields.at(0);
         const qsizetype t = first.indexOf(QLatin1Char('T'));
         if (t >= 0) {
-            // A header: the preset number is the digits right after the first capital T.
+            // A header: the preset number is the digits right after the first capital T (at most
+            // six of them).
             close();
             entries = 0;
+            int p = 0;
             qsizetype end = t + 1;
-            while (end < first.size() && first.at(end).isDigit() && end - t <= 6)
-                ++end;
-            bool okNumber = false;
-            const int p = first.mid(t + 1, end - t - 1).toInt(&okNumber);
+            for (; end < first.size() && end - t <= 6; ++end) {
+                const char c = first.data()[end];
+                if (c < '0' || c > '9')
+                    break;
+                p = p * 10 + (c - '0');
+            }
+            const bool okNumber = end > t + 1;
             if (l.fieldCount != 1 || !okNumber || p < 0 || p >= kPresets) {
                 current = -1;
                 problems.add(l.number, Err::Subscript,
