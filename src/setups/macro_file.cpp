@@ -39,6 +39,10 @@ QByteArray macroFileBytes(const std::vector<MacroRecord>& buffer) {
 
 MacroFileRead readMacroFile(const QByteArray& bytes) {
     MacroFileRead result;
+    if (!textfile::isText(bytes)) {
+        result.refusal = textfile::kNotText;
+        return result;
+    }
     // A write line has four fields: a fifth is enough to tell a damaged line.
     textfile::LineReader reader(bytes, 5);
     textfile::Line l;
@@ -149,6 +153,8 @@ MacroFileRead readMacroFile(const QByteArray& bytes) {
         }
         result.records.push_back(r);
     }
+    if (result.records.empty())
+        result.refusal = QStringLiteral("none of its lines is a macro step");
     result.records.push_back(MacroRecord{});
     return result;
 }

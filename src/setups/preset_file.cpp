@@ -27,6 +27,10 @@ QByteArray presetFileBytes(const PresetArrayType& presets) {
 
 PresetFileRead readPresetFile(const QByteArray& bytes) {
     PresetFileRead result;
+    if (!textfile::isText(bytes)) {
+        result.refusal = textfile::kNotText;
+        return result;
+    }
     // A header line has one field, an entry line two: a third is enough to tell a damaged line.
     textfile::LineReader reader(bytes, 3);
     textfile::Line l;
@@ -41,8 +45,9 @@ PresetFileRead readPresetFile(const QByteArray& bytes) {
     result.ok = true;
     textfile::LineProblems& problems = result.problems;
 
-    int current = 0; // the preset the entry lines go to; -1 = a header outside 0..4
-    int entries = 0; // entry lines taken for `current`
+    int current = 0;   // the preset the entry lines go to; -1 = a header outside 0..4
+    int entries = 0;   // entry lines taken for `current`
+    bool used = false; // a header of preset 0..4 or an entry was met
     auto close = [&] {
         if (current >= 0 && entries > 0)
             result.presets[std::size_t(current)].Count = int16_t(entries);
@@ -72,6 +77,7 @@ PresetFileRead readPresetFile(const QByteArray& bytes) {
             } else {
                 // A preset's header met again: the later block is the preset.
                 current = p;
+                used = true;
                 result.presets[std::size_t(p)] = PresetRecord{};
             }
             continue;
@@ -106,7 +112,12 @@ PresetFileRead readPresetFile(const QByteArray& bytes) {
         else
             r.Value[std::size_t(entries)] = int32_t(value);
         ++entries;
+        used = true;
     }
     close();
+    if (!used) {
+        result.ok = false;
+        result.refusal = QStringLiteral("none of its lines is a preset header or entry");
+    }
     return result;
 }

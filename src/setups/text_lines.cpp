@@ -134,6 +134,10 @@ std::optional<double> decimalNumber(QLatin1StringView field) {
     return v;
 }
 
+bool isText(const QByteArray& bytes) {
+    return !bytes.contains('\0');
+}
+
 std::optional<QByteArray> readBounded(const QString& path, qint64 limit, ReadFailure& failure,
                                       QString& problem) {
     failure = ReadFailure::CannotRead;

@@ -74,6 +74,11 @@ std::optional<double> decimalNumber(QLatin1StringView field);
 // not a number.
 std::optional<qint64> roundedNumber(QLatin1StringView field);
 
+// False when `bytes` hold a NUL byte, as pictures and other binary files do and no text file does.
+// Such a file is refused as a whole with `kNotText`.
+bool isText(const QByteArray& bytes);
+inline const QString kNotText = QStringLiteral("it is not a text file");
+
 // Why a file could not be taken in.
 enum class ReadFailure { None, CannotRead, TooLarge };
 

@@ -94,6 +94,7 @@ void TestReaderSizes::macroFileOfOneCharacterLines() {
     const MacroFileRead r = readMacroFile(file);
     QVERIFY(peakKb() - before < 100 * 1024);
     QVERIFY(r.versionOk);
+    QCOMPARE(r.refusal, QStringLiteral("none of its lines is a macro step"));
     QCOMPARE(r.records.size(), size_t(1)); // only the closing empty record
     // Every step line takes a record: the reading stops after 32767 of them.
     QCOMPARE(r.problems.count(), 32767 + 1);
