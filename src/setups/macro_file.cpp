@@ -3,6 +3,7 @@
 #include "error_control.h"
 #include "text_lines.h"
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -19,20 +20,35 @@ QByteArray macroFileBytes(const std::vector<MacroRecord>& buffer) {
     out += kMacroFileHeader.toLatin1() + "\r\n";
     out += "Version 1.0\r\n";
     out += "Format ADJUSTMENT,CHANNEL,VALUE,READ/WRITE\r\n";
-    for (const MacroRecord& r : buffer)
-        out += QByteArray::number(r.DataType) + ',' + QByteArray::number(r.Channel) + ',' +
-               QByteArray::number(r.Value) + ',' + QByteArray::number(r.Cmd) + "\r\n";
+    // Each line is made in place: a long macro costs no allocation per record.
+    out.reserve(out.size() + qsizetype(buffer.size()) * 24);
+    for (const MacroRecord& r : buffer) {
+        char line[4 * 12 + 2];
+        char* end = line;
+        for (const qint64 n :
+             {qint64(r.DataType), qint64(r.Channel), qint64(r.Value), qint64(r.Cmd)}) {
+            end = std::to_chars(end, line + sizeof line, n).ptr;
+            *end++ = ',';
+        }
+        end[-1] = '\r';
+        *end++ = '\n';
+        out.append(line, end - line);
+    }
     return out;
 }
 
 MacroFileRead readMacroFile(const QByteArray& bytes) {
     MacroFileRead result;
+    if (!textfile::isText(bytes)) {
+        result.refusal = textfile::kNotText;
+        return result;
+    }
     // A write line has four fields: a fifth is enough to tell a damaged line.
     textfile::LineReader reader(bytes, 5);
     textfile::Line l;
     // Line 1 is not examined; line 2 must name version 1.0 ("Version 11.0" passes as well); line 3
     // is passed over.
-    if (!reader.next(l) || !reader.next(l) || !l.fields.at(0).contains(QStringLiteral("1.0")))
+    if (!reader.next(l) || !reader.next(l) || !l.fields.at(0).contains(QLatin1StringView("1.0")))
         return result;
     result.versionOk = true;
     reader.next(l);
@@ -45,9 +61,8 @@ MacroFileRead readMacroFile(const QByteArray& bytes) {
         const auto s =
             l.fieldCount >= 2 ? textfile::decimalNumber(l.fields.at(1)) : std::optional<double>();
         if (!s)
-            problems.add(
-                l.number, Err::TypeMismatch,
-                QStringLiteral("the seconds are not a number; %1 are used").arg(limit / 10));
+            problems.add(l.number, Err::TypeMismatch,
+                         QStringLiteral("the seconds are not a number; %1 are used"), limit / 10);
         if (!s || *s > limit / 10) {
             result.limitMessages.push_back(delay);
             return limit;
@@ -66,17 +81,18 @@ MacroFileRead readMacroFile(const QByteArray& bytes) {
             break;
         }
         ++stepLines;
-        const QString key = l.fields.at(0).toUpper();
+        const QLatin1StringView key = l.fields.at(0);
         MacroRecord r;
         r.Cmd = MacroStepCmd;
-        if (key.contains(QStringLiteral("PAUSE"))) {
+        if (textfile::holdsWord(key, QLatin1StringView("PAUSE"))) {
             if (l.fieldCount != 1) {
                 problems.add(l.number, Err::TypeMismatch, QStringLiteral("PAUSE takes no value"));
                 continue;
             }
             r.DataType = MacroStepPause;
-        } else if (key.contains(QStringLiteral("DELAY")) || key.contains(QStringLiteral("RATE"))) {
-            const bool delay = key.contains(QStringLiteral("DELAY"));
+        } else if (textfile::holdsWord(key, QLatin1StringView("DELAY")) ||
+                   textfile::holdsWord(key, QLatin1StringView("RATE"))) {
+            const bool delay = textfile::holdsWord(key, QLatin1StringView("DELAY"));
             if (l.fieldCount > 2) {
                 problems.add(l.number, Err::TypeMismatch,
                              QStringLiteral("more than a number of seconds"));
@@ -96,7 +112,7 @@ MacroFileRead readMacroFile(const QByteArray& bytes) {
                 const auto n = textfile::roundedNumber(l.fields.at(i));
                 if (!n)
                     problems.add(l.number, Err::TypeMismatch,
-                                 QStringLiteral("field %1 is not a number; 0 is used").arg(i + 1));
+                                 QStringLiteral("field %1 is not a number; 0 is used"), i + 1);
                 f[i] = n.value_or(0);
             }
             const qint64 dt = f[0], ch = f[1], v = f[2], cmd = f[3];
@@ -137,6 +153,8 @@ MacroFileRead readMacroFile(const QByteArray& bytes) {
         }
         result.records.push_back(r);
     }
+    if (result.records.empty())
+        result.refusal = QStringLiteral("none of its lines is a macro step");
     result.records.push_back(MacroRecord{});
     return result;
 }

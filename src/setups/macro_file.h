@@ -8,7 +8,8 @@
 // write) with a value the six-digit frame can carry, an empty record "0,0,0,0", or a PAUSE, DELAY
 // or RATE step. Numbers with a fraction are taken to whole numbers; a field that is not a number
 // reads as 0 and seconds that are not a number as the limit. Anything else is skipped; both are
-// counted in `problems`, so that the caller can report the file once.
+// counted in `problems`, so that the caller can report the file once. A file that is not text, or
+// none of whose step lines is taken, is refused as a whole.
 
 #include "records.h"
 
@@ -36,6 +37,9 @@ constexpr int32_t MacroRateLimit = 600;
 QByteArray macroFileBytes(const std::vector<MacroRecord>& buffer);
 
 struct MacroFileRead {
+    // Why the file is refused as a whole: its bytes are not text (then nothing else was read), or
+    // none of its step lines was taken. Empty otherwise.
+    QString refusal;
     // False when the second line does not name version 1.0 (or the file is shorter than that).
     bool versionOk = false;
     // Records 0..N-1 in file order, then one empty record (upper bound N).

@@ -277,27 +277,28 @@ bool MacroTransport::loadMacroFile(const QString& path) {
     StepRunner step(m_ctx.errors, kUserCommandsModule, QStringLiteral("User_LoadMacro"));
     QString problem;
     textfile::ReadFailure failure = textfile::ReadFailure::None;
-    const auto bytes = textfile::readBounded(path, kMacroFileLimit, failure, problem);
-    if (failure == textfile::ReadFailure::TooLarge) {
-        // Refused as a whole: one box naming the file and the reason; nothing changes.
-        m_ctx.prompter.message(QStringLiteral("Macro file open"),
-                               QStringLiteral("Macro File Not Loaded.\r\n%1: %2.")
-                                   .arg(QFileInfo(path).fileName(), problem),
-                               PromptIcon::Warning, PromptButtons::Ok);
+    const QString name = QFileInfo(path).fileName();
+    // A file refused as a whole: one box naming the file and the reason; nothing changes.
+    auto refuse = [&](const QString& text) {
+        m_ctx.prompter.message(QStringLiteral("Macro file open"), text, PromptIcon::Warning,
+                               PromptButtons::Ok);
         return false;
-    }
+    };
+    const auto bytes = textfile::readBounded(path, kMacroFileLimit, failure, problem);
+    if (failure == textfile::ReadFailure::TooLarge)
+        return refuse(QStringLiteral("Macro File Not Loaded.\r\n%1: %2.").arg(name, problem));
     if (!bytes) {
         step.fail(Err::FileNotFound, path + QStringLiteral(": ") + problem);
         return false;
     }
     MacroFileRead read = readMacroFile(*bytes);
-    if (!read.versionOk) {
-        m_ctx.prompter.message(
-            QStringLiteral("Macro file open"),
-            QStringLiteral("Version of macro file not recognised must be Version 1.0"),
-            PromptIcon::Warning, PromptButtons::Ok);
-        return false;
-    }
+    // The version is looked at only in a text file.
+    if (read.refusal.isEmpty() && !read.versionOk)
+        return refuse(
+            QStringLiteral("Version of macro file not recognised must be Version 1.0\r\n%1")
+                .arg(name));
+    if (!read.refusal.isEmpty())
+        return refuse(QStringLiteral("Macro File Not Loaded.\r\n%1: %2.").arg(name, read.refusal));
     for (bool delay : read.limitMessages)
         m_ctx.prompter.message(QStringLiteral("Macro"),
                                delay ? QStringLiteral("Delay time > 10 minutes please reduce")

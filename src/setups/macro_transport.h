@@ -64,7 +64,8 @@ public:
     // the file could not be written (reported; any old file is left as it was).
     bool save_macro();
     // Offers the open dialog and reads a macro file into MacroBuffer. False when cancelled, when
-    // the file cannot be read or its version is not 1.0; MacroBuffer is then unchanged.
+    // the file cannot be read, is not a macro file (not text, no step line) or its version is not
+    // 1.0; MacroBuffer is then unchanged.
     bool User_LoadMacro();
     bool loadMacroFile(const QString& path);
 

@@ -27,6 +27,10 @@ QByteArray presetFileBytes(const PresetArrayType& presets) {
 
 PresetFileRead readPresetFile(const QByteArray& bytes) {
     PresetFileRead result;
+    if (!textfile::isText(bytes)) {
+        result.refusal = textfile::kNotText;
+        return result;
+    }
     // A header line has one field, an entry line two: a third is enough to tell a damaged line.
     textfile::LineReader reader(bytes, 3);
     textfile::Line l;
@@ -41,24 +45,30 @@ PresetFileRead readPresetFile(const QByteArray& bytes) {
     result.ok = true;
     textfile::LineProblems& problems = result.problems;
 
-    int current = 0; // the preset the entry lines go to; -1 = a header outside 0..4
-    int entries = 0; // entry lines taken for `current`
+    int current = 0;   // the preset the entry lines go to; -1 = a header outside 0..4
+    int entries = 0;   // entry lines taken for `current`
+    bool used = false; // a header of preset 0..4 or an entry was met
     auto close = [&] {
         if (current >= 0 && entries > 0)
             result.presets[std::size_t(current)].Count = int16_t(entries);
     };
     while (reader.next(l)) {
-        const QString& first = l.fields.at(0);
+        const QLatin1StringView first = l.fields.at(0);
         const qsizetype t = first.indexOf(QLatin1Char('T'));
         if (t >= 0) {
-            // A header: the preset number is the digits right after the first capital T.
+            // A header: the preset number is the digits right after the first capital T (at most
+            // six of them).
             close();
             entries = 0;
+            int p = 0;
             qsizetype end = t + 1;
-            while (end < first.size() && first.at(end).isDigit() && end - t <= 6)
-                ++end;
-            bool okNumber = false;
-            const int p = first.mid(t + 1, end - t - 1).toInt(&okNumber);
+            for (; end < first.size() && end - t <= 6; ++end) {
+                const char c = first.data()[end];
+                if (c < '0' || c > '9')
+                    break;
+                p = p * 10 + (c - '0');
+            }
+            const bool okNumber = end > t + 1;
             if (l.fieldCount != 1 || !okNumber || p < 0 || p >= kPresets) {
                 current = -1;
                 problems.add(l.number, Err::Subscript,
@@ -67,6 +77,7 @@ PresetFileRead readPresetFile(const QByteArray& bytes) {
             } else {
                 // A preset's header met again: the later block is the preset.
                 current = p;
+                used = true;
                 result.presets[std::size_t(p)] = PresetRecord{};
             }
             continue;
@@ -101,7 +112,12 @@ PresetFileRead readPresetFile(const QByteArray& bytes) {
         else
             r.Value[std::size_t(entries)] = int32_t(value);
         ++entries;
+        used = true;
     }
     close();
+    if (!used) {
+        result.ok = false;
+        result.refusal = QStringLiteral("none of its lines is a preset header or entry");
+    }
     return result;
 }

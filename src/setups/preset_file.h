@@ -6,7 +6,8 @@
 // most 101 entries each, and a header met again starts its preset afresh. An item that is not a
 // number reads as 0. A line it cannot use is skipped, and a number too large for its field is not
 // stored (its entry still counts); both are counted in `problems`, so that the caller can report
-// the file once.
+// the file once. A file that is not text, or none of whose lines after the three header lines is
+// a preset header or an entry, is refused as a whole: it holds no presets to replace those held.
 
 #include "records.h"
 
@@ -23,7 +24,8 @@ constexpr qint64 kPresetFileLimit = 1024 * 1024;
 QByteArray presetFileBytes(const PresetArrayType& presets);
 
 struct PresetFileRead {
-    // False when the file is not a preset file at all (fewer than three lines); `refusal` says so.
+    // False when the file is not a preset file at all (not text, fewer than three lines, or no line
+    // the reader can use); `refusal` says so.
     bool ok = false;
     QString refusal;
     PresetArrayType presets{};

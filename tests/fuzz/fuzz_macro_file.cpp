@@ -21,7 +21,7 @@ bool safe(const MacroRecord& r) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const MacroFileRead r = readMacroFile(bytes);
-    if (!r.versionOk)
+    if (!r.versionOk || !r.refusal.isEmpty())
         return 0;
     if (r.records.empty() || r.records.size() > std::size_t(kMacroMaxLines) + 1 ||
         !(r.records.back() == MacroRecord{}))
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     const MacroFileRead again = readMacroFile(macroFileBytes(r.records));
     const std::size_t n = r.records.size() - 1;
-    if (!again.versionOk || again.records.size() < n)
+    if (!again.versionOk || !again.refusal.isEmpty() || again.records.size() < n)
         std::abort();
     for (std::size_t i = 0; i < n; ++i)
         if (!(again.records[i] == r.records[i]))

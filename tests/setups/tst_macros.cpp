@@ -6,7 +6,9 @@
 #include "parameter_protocol.h"
 #include "sim_link.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -22,6 +24,17 @@ QString describe(const std::vector<MacroRecord>& records) {
     for (const MacroRecord& r : records)
         out << QStringLiteral("%1,%2,%3,%4").arg(r.DataType).arg(r.Channel).arg(r.Value).arg(r.Cmd);
     return out.join(u';');
+}
+
+// A 64x64 picture as a PNG file holds it.
+QByteArray picture() {
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 enum Button { Play, Pause, Stop, Record };
@@ -151,6 +164,8 @@ private Q_SLOTS:
     void recordStopSavePlay();
     void recordWithNothingWrittenAsksNothing();
     void cancelledOrRefusedPlayStartsNothing();
+    void fileThatIsNotAMacroFilePlaysNothing_data();
+    void fileThatIsNotAMacroFilePlaysNothing();
     void playbackTiming_data();
     void playbackTiming();
     void stopDuringDelayEndsAfterIt();
@@ -337,7 +352,7 @@ void TestMacros::cancelledOrRefusedPlayStartsNothing() {
     r.host.press(Play);
     QCOMPARE(r.s.prompter.asked().at(2).title, QStringLiteral("Macro file open"));
     QCOMPARE(r.s.prompter.asked().at(2).text,
-             QStringLiteral("Version of macro file not recognised must be Version 1.0"));
+             QStringLiteral("Version of macro file not recognised must be Version 1.0\r\nm1.q5m"));
     // A file larger than a macro file can be: one box naming it and why, no application problem.
     r.s.prompter.answerOpenFile(r.file(QByteArray(kMacroFileLimit, ' ')));
     r.s.prompter.answer(PromptAnswer::Ok);
@@ -346,6 +361,51 @@ void TestMacros::cancelledOrRefusedPlayStartsNothing() {
     QCOMPARE(r.s.prompter.asked().at(4).title, QStringLiteral("Macro file open"));
     QCOMPARE(r.s.prompter.asked().at(4).text,
              QStringLiteral("Macro File Not Loaded.\r\nm2.q5m: it is larger than 4194304 bytes."));
+    QCOMPARE(r.s.ctx.errors.errorcount(), 0);
+    QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
+    QVERIFY(r.s.ctx.state.MacroBuffer == before);
+    QVERIFY(r.s.sim.commands().isEmpty());
+    QVERIFY(r.host.calls.isEmpty());
+}
+
+void TestMacros::fileThatIsNotAMacroFilePlaysNothing_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("text"); // the box; empty when the file plays
+
+    const QByteArray recording = kHead + "0,0,0,0\r\n0,0,0,0\r\n203,0,1,0\r\n";
+    QByteArray withNul = recording;
+    withNul.insert(withNul.indexOf("203,"), '\0');
+    QTest::newRow("a recording plays") << recording << QString();
+    QTest::newRow("a NUL byte in a recording")
+        << withNul << "Macro File Not Loaded.\r\nm1.q5m: it is not a text file.";
+    QTest::newRow("a picture") << picture()
+                               << "Macro File Not Loaded.\r\nm1.q5m: it is not a text file.";
+    QTest::newRow("a version 1.0 text none of whose lines is a step")
+        << kHead + "lamp hours\r\n130,0,1\r\n9,9,9,9\r\n"
+        << "Macro File Not Loaded.\r\nm1.q5m: none of its lines is a macro step.";
+}
+
+void TestMacros::fileThatIsNotAMacroFilePlaysNothing() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, text);
+    Rig r;
+    QVERIFY(r.s.open(Transport::Tcp));
+    r.host.rateValue = 1;
+    r.s.ctx.state.MacroBuffer = {{}, {0, 0, 1, 130}, {}};
+    const std::vector<MacroRecord> before = r.s.ctx.state.MacroBuffer;
+    r.s.prompter.answerOpenFile(r.file(content, QByteArray()));
+    if (text.isEmpty()) {
+        r.host.press(Play);
+        QCOMPARE(r.s.sim.commands(), (QList<QByteArray>{"F0000CB000001CC\r"}));
+        QCOMPARE(r.s.prompter.asked().size(), size_t(1));
+        return;
+    }
+    r.s.prompter.answer(PromptAnswer::Ok);
+    r.host.press(Play);
+    // One box that names the file and the reason; no application problem, nothing played.
+    QCOMPARE(r.s.prompter.asked().size(), size_t(2));
+    QCOMPARE(r.s.prompter.asked().at(1).title, QStringLiteral("Macro file open"));
+    QCOMPARE(r.s.prompter.asked().at(1).text, text);
     QCOMPARE(r.s.ctx.errors.errorcount(), 0);
     QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
     QVERIFY(r.s.ctx.state.MacroBuffer == before);

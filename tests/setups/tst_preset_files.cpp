@@ -7,7 +7,9 @@
 #include "terminator.h"
 #include "test_records.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +36,17 @@ struct Ctx {
     }
 };
 
+// A 64x64 picture as a PNG file holds it.
+QByteArray picture() {
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 } // namespace
 
 class TestPresetFiles : public QObject {
@@ -48,8 +61,8 @@ private Q_SLOTS:
     void saveAddsSuffixAndLoadsBack();
     void saveFailureIsReported();
     void unreadableFileChangesNothing();
-    void refusedFileSaysWhy_data();
-    void refusedFileSaysWhy();
+    void fileRefusedOrLoaded_data();
+    void fileRefusedOrLoaded();
     void damagedLinesReportedOnceAndRestLoaded();
     void cancelledDialogs();
 };
@@ -120,8 +133,9 @@ void TestPresetFiles::reader_data() {
         << QByteArray("<NEWPRESET0>\r\n131,5\r\n<NEWPRESET7>\r\n140,1\r\n141,1\r\n"
                       "<NEWPRESET1>\r\n150,3\r\n")
         << QList<int>{1, 1, 0, 0, 0} << QList<int>{131, 5} << 1;
-    QTest::newRow("huge header number") << QByteArray("<NEWPRESET99999>\r\n140,1\r\n")
-                                        << QList<int>{0, 0, 0, 0, 0} << QList<int>{} << 1;
+    QTest::newRow("huge header number")
+        << QByteArray("<NEWPRESET99999>\r\n140,1\r\n<NEWPRESET2>\r\n150,5\r\n")
+        << QList<int>{0, 0, 1, 0, 0} << QList<int>{} << 1;
     QTest::newRow("file ending at preset 2 leaves five presets")
         << QByteArray("<NEWPRESET0>\r\n131,5\r\n<NEWPRESET2>\r\n") << QList<int>{1, 0, 0, 0, 0}
         << QList<int>{131, 5} << 0;
@@ -168,6 +182,10 @@ void TestPresetFiles::repeatedHeaderReplacesThePreset() {
 void TestPresetFiles::notAPresetFile() {
     QVERIFY(!readPresetFile("").ok);
     QVERIFY(!readPresetFile("OMBRA2 Preset definition file\r\nVersion 1.0\r\n").ok);
+    // The header lines and nothing after them: no line the reader can use.
+    QVERIFY(!readPresetFile(kHead).ok);
+    // Five empty presets as the writer gives them are a preset file.
+    QVERIFY(readPresetFile(presetFileBytes(PresetArrayType{})).ok);
 }
 
 void TestPresetFiles::saveAddsSuffixAndLoadsBack() {
@@ -217,9 +235,23 @@ void TestPresetFiles::unreadableFileChangesNothing() {
     QVERIFY(c.ctx.state.PresetArray == before);
 }
 
-void TestPresetFiles::refusedFileSaysWhy_data() {
+void TestPresetFiles::fileRefusedOrLoaded_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("text"); // the box; empty when the file loads
+
+    const QByteArray good = kHead + "<NEWPRESET0>\r\n241,1\r\n<NEWPRESET1>\r\n<NEWPRESET2>\r\n"
+                                    "<NEWPRESET3>\r\n<NEWPRESET4>\r\n";
+    QByteArray withNul = good;
+    withNul.insert(withNul.indexOf("<NEWPRESET1>"), '\0');
+    QTest::newRow("the writer's form loads") << good << QString();
+    QTest::newRow("a NUL byte in the writer's form")
+        << withNul << "Preset File Not Loaded.\r\nbad.q5p: it is not a text file.";
+    QTest::newRow("a picture") << picture()
+                               << "Preset File Not Loaded.\r\nbad.q5p: it is not a text file.";
+    QTest::newRow("a text none of whose lines is a header or an entry")
+        << QByteArray("Lamp hours\r\nchecked in May\r\nroom 3\r\nTo do: the fan\r\nand the "
+                      "filter\r\n")
+        << "Preset File Not Loaded.\r\nbad.q5p: none of its lines is a preset header or entry.";
     QTest::newRow("one header line")
         << QByteArray("OMBRA2 Preset definition file\r\n")
         << "Preset File Not Loaded.\r\nbad.q5p: it has no preset header lines.";
@@ -228,7 +260,7 @@ void TestPresetFiles::refusedFileSaysWhy_data() {
         << "Preset File Not Loaded.\r\nbad.q5p: it is larger than 1048576 bytes.";
 }
 
-void TestPresetFiles::refusedFileSaysWhy() {
+void TestPresetFiles::fileRefusedOrLoaded() {
     QFETCH(QByteArray, content);
     QFETCH(QString, text);
     Ctx c;
@@ -239,6 +271,14 @@ void TestPresetFiles::refusedFileSaysWhy() {
     f.write(content);
     f.close();
     c.prompter.answerOpenFile(f.fileName());
+    if (text.isEmpty()) {
+        QVERIFY(User_LoadPresets(c.ctx));
+        QCOMPARE(c.prompter.asked().size(), size_t(1));
+        PresetArrayType loaded{};
+        loaded[0] = preset({{241, 1}});
+        QVERIFY(c.ctx.state.PresetArray == loaded);
+        return;
+    }
     c.prompter.answer(PromptAnswer::Ok);
     QVERIFY(!User_LoadPresets(c.ctx));
     // One box that names the file and the reason; no application problem, nothing counted.

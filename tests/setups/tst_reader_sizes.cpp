@@ -1,9 +1,16 @@
 // The readers on the largest files their size limits let in, in the shapes that cost the most: a
-// macro file of a line per byte pair or of one line of commas, a preset file of short lines, a
+// macro file of one line of commas or of a line per byte pair, a preset file of short lines, a
 // setup file whose header claims far more than a file may hold. Each gives its result and a report
-// that counts every problem but shows only the first five, and the reader's memory stays small
-// (the process's peak grows by less than 100 MB; a setup file refused by its header is not read
-// beyond it).
+// that counts every problem but shows only the first five, and the reader's memory stays small: the
+// process's peak, measured from before the input is made, grows by little more than the input and
+// its copies (a setup file refused by its header is not read beyond it).
+//
+// The peak is the kernel's high-water mark of the process (VmHWM), set back to what the process
+// holds at the start of each measure, so that what an earlier test held hides nothing. The test
+// that the peak caught before is run first, where the mark is close to what the process holds even
+// on a system that cannot set it back. Under AddressSanitizer freed blocks are held back (a string
+// made and dropped for every line would add up to hundreds of MB) and every block has guard bytes:
+// the text readers' results are checked there, their figures are not.
 #include "app_context.h"
 #include "macro_file.h"
 #include "preset_file.h"
@@ -14,7 +21,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -23,10 +32,63 @@ const QByteArray kMacroHead = "OMBRA2 Macro definition file\r\nVersion 1.0\r\n"
 const QByteArray kPresetHead =
     "OMBRA2 Preset definition file\r\nVersion 1.0\r\nFormat ADJUSTMENT,VALUE\r\n";
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The process's peak resident memory in KiB (VmHWM); -1 when it cannot be read.
 qint64 peakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("VmHWM:")) {
+            const QByteArray kb = line.mid(6).trimmed(); // "2132 kB"
+            return kb.left(kb.indexOf(' ')).toLongLong();
+        }
+    return -1;
+}
+
+// The peak growth a measure sees: started by the constructor, which sets the peak back to what
+// the process holds now where the system allows it.
+class PeakGrowth {
+public:
+    PeakGrowth() {
+#if defined(__GLIBC__)
+        // Freed memory the allocator keeps is counted as held: given back, a new block shows.
+        malloc_trim(0);
+#endif
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+        refs.close();
+        m_from = peakKb();
+    }
+    // How far the peak has risen since the start, in KiB; negative when it cannot be read.
+    qint64 kb() const {
+        return m_from < 0 ? -1 : peakKb() - m_from;
+    }
+
+private:
+    qint64 m_from = 0;
+};
+
+// True when the peak rose by less than `limitKb` since `growth` started; the figure is logged when
+// it did not.
+bool peakWithin(const PeakGrowth& growth, qint64 limitKb) {
+    const qint64 kb = growth.kb();
+    if (kb >= 0 && kb < limitKb)
+        return true;
+    qWarning("the peak grew by %lld KiB, the limit is %lld KiB", kb, limitKb);
+    return false;
 }
 
 // Fills `bytes` with `unit` up to `size` bytes after what it holds.
@@ -43,10 +105,10 @@ class TestReaderSizes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void setupFileRefusedByItsHeader();
-    void macroFileOfOneCharacterLines();
     void macroFileOfOneLineOfCommas();
+    void macroFileOfOneCharacterLines();
     void presetFileOfShortLines();
+    void setupFileRefusedByItsHeader();
 
 private:
     QTemporaryDir m_config;
@@ -54,6 +116,9 @@ private:
 
 void TestReaderSizes::initTestCase() {
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    if (kSanitized)
+        qInfo("AddressSanitizer holds freed blocks back: the text readers' peak memory is not "
+              "checked in this build, their results are");
 }
 
 void TestReaderSizes::setupFileRefusedByItsHeader() {
@@ -76,9 +141,9 @@ void TestReaderSizes::setupFileRefusedByItsHeader() {
     SetupFiles files(ctx, [](int, const QString&, int& chosen) { chosen = 15; });
     prompter.answer(PromptAnswer::Ok);
     int items = 0;
-    const qint64 before = peakKb();
+    const PeakGrowth growth;
     QVERIFY(!files.User_LoadALL(nullptr, f.fileName(), items));
-    QVERIFY(peakKb() - before < 16 * 1024);
+    QVERIFY(peakWithin(growth, 16 * 1024));
     QCOMPARE(prompter.asked().size(), size_t(1));
     QCOMPARE(prompter.asked()[0].text,
              QStringLiteral("Setup File Not Loaded.\r\nhuge.q5s: test card 1 has 32767 segments, "
@@ -89,11 +154,13 @@ void TestReaderSizes::setupFileRefusedByItsHeader() {
 
 void TestReaderSizes::macroFileOfOneCharacterLines() {
     // 4 MiB: 2097108 lines of one character each, none of them a step.
+    const PeakGrowth growth;
     const QByteArray file = filled(kMacroHead, "x\n", kMacroFileLimit);
-    const qint64 before = peakKb();
     const MacroFileRead r = readMacroFile(file);
-    QVERIFY(peakKb() - before < 100 * 1024);
+    // The input itself is 4 MiB.
+    QVERIFY(kSanitized || peakWithin(growth, 12 * 1024));
     QVERIFY(r.versionOk);
+    QCOMPARE(r.refusal, QStringLiteral("none of its lines is a macro step"));
     QCOMPARE(r.records.size(), size_t(1)); // only the closing empty record
     // Every step line takes a record: the reading stops after 32767 of them.
     QCOMPARE(r.problems.count(), 32767 + 1);
@@ -105,10 +172,12 @@ void TestReaderSizes::macroFileOfOneCharacterLines() {
 }
 
 void TestReaderSizes::macroFileOfOneLineOfCommas() {
+    const PeakGrowth growth;
     const QByteArray file = filled(kMacroHead, ",", kMacroFileLimit) + "\r\n130,0,1,0\r\n";
-    const qint64 before = peakKb();
     const MacroFileRead r = readMacroFile(file);
-    QVERIFY(peakKb() - before < 100 * 1024);
+    // 8 MiB are the input made twice (once more to end it with a step). A reader that kept every
+    // field of the line would add some 100 MB.
+    QVERIFY(kSanitized || peakWithin(growth, 16 * 1024));
     QCOMPARE(r.records.size(), size_t(2));
     QCOMPARE(r.records[0], (MacroRecord{0, 0, 1, 130}));
     QCOMPARE(r.problems.count(), 1);
@@ -117,10 +186,11 @@ void TestReaderSizes::macroFileOfOneLineOfCommas() {
 
 void TestReaderSizes::presetFileOfShortLines() {
     // 1 MiB of entry lines under preset 0: 101 are taken, every further one is counted.
+    const PeakGrowth growth;
     const QByteArray file = filled(kPresetHead + "<NEWPRESET0>\r\n", "1,2\r\n", kPresetFileLimit);
-    const qint64 before = peakKb();
     const PresetFileRead r = readPresetFile(file);
-    QVERIFY(peakKb() - before < 100 * 1024);
+    // The input itself is 1 MiB.
+    QVERIFY(kSanitized || peakWithin(growth, 4 * 1024));
     QVERIFY(r.ok);
     QCOMPARE(int(r.presets[0].Count), 101);
     QCOMPARE(r.presets[0].Value[100], 2);
