@@ -4,11 +4,10 @@
 #include "macro_file.h"
 #include "macro_transport.h"
 #include "parameter_protocol.h"
+#include "picture_file.h"
 #include "sim_link.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -24,17 +23,6 @@ QString describe(const std::vector<MacroRecord>& records) {
     for (const MacroRecord& r : records)
         out << QStringLiteral("%1,%2,%3,%4").arg(r.DataType).arg(r.Channel).arg(r.Value).arg(r.Cmd);
     return out.join(u';');
-}
-
-// A 64x64 picture as a PNG file holds it.
-QByteArray picture() {
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 enum Button { Play, Pause, Stop, Record };
@@ -378,7 +366,7 @@ void TestMacros::fileThatIsNotAMacroFilePlaysNothing_data() {
     QTest::newRow("a recording plays") << recording << QString();
     QTest::newRow("a NUL byte in a recording")
         << withNul << "Macro File Not Loaded.\r\nm1.q5m: it is not a text file.";
-    QTest::newRow("a picture") << picture()
+    QTest::newRow("a picture") << pngPictureBytes()
                                << "Macro File Not Loaded.\r\nm1.q5m: it is not a text file.";
     QTest::newRow("a version 1.0 text none of whose lines is a step")
         << kHead + "lamp hours\r\n130,0,1\r\n9,9,9,9\r\n"

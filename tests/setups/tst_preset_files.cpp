@@ -1,15 +1,14 @@
 // The preset file: the writer's exact text, the reader line by line (what it takes, what it skips
 // and reports), and saving and loading through the dialogs.
 #include "app_context.h"
+#include "picture_file.h"
 #include "preset_file.h"
 #include "presets.h"
 #include "prompter.h"
 #include "terminator.h"
 #include "test_records.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,17 +34,6 @@ struct Ctx {
         return n;
     }
 };
-
-// A 64x64 picture as a PNG file holds it.
-QByteArray picture() {
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 } // namespace
 
@@ -246,7 +234,7 @@ void TestPresetFiles::fileRefusedOrLoaded_data() {
     QTest::newRow("the writer's form loads") << good << QString();
     QTest::newRow("a NUL byte in the writer's form")
         << withNul << "Preset File Not Loaded.\r\nbad.q5p: it is not a text file.";
-    QTest::newRow("a picture") << picture()
+    QTest::newRow("a picture") << pngPictureBytes()
                                << "Preset File Not Loaded.\r\nbad.q5p: it is not a text file.";
     QTest::newRow("a text none of whose lines is a header or an entry")
         << QByteArray("Lamp hours\r\nchecked in May\r\nroom 3\r\nTo do: the fan\r\nand the "
