@@ -5,7 +5,6 @@ OutsideValues::OutsideValues(ErrorControl& errors, QString module, QString proce
 
 void OutsideValues::refuse(int number, int dataType, int channel, qint64 value,
                            const QString& why) {
-    ++m_refused;
     if (!m_told.insert(dataType).second)
         return;
     m_errors.logEntry(m_module, m_procedure, number,

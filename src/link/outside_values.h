@@ -37,13 +37,10 @@ public:
     // Refuses `value` of `dataType` on `channel`: one log line under `number` unless this
     // transfer has already written one for the data type.
     void refuse(int number, int dataType, int channel, qint64 value, const QString& why);
-    // The values refused in this transfer, also those not written again.
-    int refused() const { return m_refused; }
 
 private:
     ErrorControl& m_errors;
     QString m_module;
     QString m_procedure;
     std::set<int> m_told;
-    int m_refused = 0;
 };
