@@ -64,8 +64,11 @@ void TestDeferredIcons::programIconIsItsPicture() {
     QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(256, 256)}));
     const QImage file(QStringLiteral(Q5_SOURCE_DIR "/resources/icons/q5panel.png"));
     QCOMPARE(file.size(), QSize(256, 256));
+    // A pixmap holds its picture premultiplied: the file goes the same way there and back, whose
+    // rounding of half-transparent pixels depends on the processor's instructions.
     QCOMPARE(icon.pixmap(256).toImage().convertToFormat(QImage::Format_ARGB32),
-             file.convertToFormat(QImage::Format_ARGB32));
+             file.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                 .convertToFormat(QImage::Format_ARGB32));
 }
 
 // The style an operator chose (with -style or QT_STYLE_OVERRIDE) stays the one that draws.
