@@ -7,7 +7,8 @@
 #include "app_state.h"
 #include "error_control.h"
 #include "installed_services.h"
-#include "long_operation.h"
+#include "link_state.h"
+#include "long_operation_services.h"
 #include "prompter.h"
 #include "scaler_link.h"
 #include "small_services.h"
@@ -46,10 +47,10 @@ struct AppContext {
     // What a long operation switches off and back on (LongOperationGuard); the main window
     // registers its menus, status poll and progress window here while it exists.
     LongOperationServices longOperation;
-    // Draws the scaler off-line after its loss and tells the operator in one box (`box`; empty:
-    // the off-line box of its own). The main window registers it while it exists; only
-    // tellScalerLoss (transfer_run.h) calls it.
-    std::function<void(const QString& box)> drawLoss;
+    // Draws the link state `to` on the window: lamp, menus and status poll, and off-line the box
+    // that says so (`offlineBox`; empty: "Scaler OFF-Line"). The main window registers it while
+    // it exists; only setScalerState (link_state.h) calls it.
+    std::function<void(ScalerState to, const QString& offlineBox)> drawScaler;
     // The transfer of many exchanges in progress, innermost first (TransferRun sets it).
     TransferRun* transferRun = nullptr;
 };

@@ -38,9 +38,10 @@ struct AppState {
     // while the controls are brought in line with the table (ControlsResyncing) never sends such
     // a value; a read, a load or the operator's own write makes it known.
     std::array<std::bitset<ChannelCount>, DataTypeCount> ValueUnread{};
-    // Set while Main_SetControls puts the table into the controls; only a ResyncScope
-    // (resync_scope.h) sets and clears it.
+    // Set while Main_SetControls puts the table into the controls, and while a silent refresh
+    // sends nothing at all; only a ResyncScope (resync_scope.h) sets and clears them.
     bool ControlsResyncing = false;
+    bool ControlsSilent = false;
     // Front-panel buttons 0..9 (10 unused).
     ButtonDefsArray ButtonDefs{};
     // Output resolutions; entry 0 holds none.
@@ -64,8 +65,10 @@ struct AppState {
     // (ends with a separator).
     QString ProgramFolder;
 
+    // The link state: exchanges go to the scaler, and whether it is drawn off-line (1: off-line or
+    // a wrong firmware version). Only setScalerState (link_state.h) changes them.
     bool ScalerOnline = false;
-    int32_t ScalerDisabled = 0; // 0 online, 1 offline or wrong firmware version
+    int32_t ScalerDisabled = 0;
     bool ProtocolBusy = false;
     bool DemoMode = false;
     bool EngineeringMode = false;

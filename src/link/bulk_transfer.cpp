@@ -50,9 +50,10 @@ private:
     int m_value = 0;
 };
 
-// The value of an accepted answer with the data type's sign rule applied.
+// The value of a usable answer with the data type's sign rule applied; nullopt for a refusal (a
+// damaged answer never comes back from the exchange).
 std::optional<int32_t> convertAnswer(const DataTypeRecord& r, const QByteArray& reply) {
-    std::optional<int32_t> v = answerValue(reply.left(16));
+    std::optional<int32_t> v = usableAnswerValue(reply);
     if (!v)
         return std::nullopt;
     if (r.Signed8 != 0) {
@@ -69,8 +70,8 @@ std::optional<int32_t> convertAnswer(const DataTypeRecord& r, const QByteArray& 
 
 bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
     AppState& s = ctx.state;
-    StepRunner step(ctx.errors, kModule, QStringLiteral("User_ReadSettings"));
-    TransferRun run(ctx, QStringLiteral("Reading settings"));
+    TransferRun step(ctx, QStringLiteral("Reading settings"), kModule,
+                     QStringLiteral("User_ReadSettings"));
     Bar bar(progressBar);
     QByteArray reply;
     // The values are read into a copy of the table, which replaces the table's values once the
@@ -78,14 +79,15 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
     DataTypeTableArray table = s.DataTypeTable;
     std::array<std::bitset<ChannelCount>, DataTypeCount> unread = s.ValueUnread;
 
-    // Stores an accepted answer in `channel` and marks it as read; the reply is cleared.
+    // Stores the value of the answer read for `channel` and marks it as read; the reply is
+    // cleared. Only an exchange that was answered stores: a failed one leaves the value as it was.
+    int32_t rc = TXRX_FAILED;
     auto take = [&](DataTypeRecord& r, int dataType, int channel) {
-        if (User_CheckChecksum(reply)) {
+        if (rc == TXRX_DONE)
             if (const std::optional<int32_t> v = convertAnswer(r, reply)) {
                 r.Value[size_t(channel)] = *v;
                 unread[size_t(dataType - DT_FIRST)].reset(size_t(channel));
             }
-        }
         reply.resize(0);
     };
 
@@ -106,10 +108,9 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
                 const ChannelRange range = perInputChannels(r, ChannelUse::BulkRead);
                 for (int ch = range.first; ch <= range.last; ++ch)
                     if (!step([&] {
-                            User_ProtocolTXRX(ctx, CMD_READ, ch, 0, dataType, reply, false);
+                            rc = User_ProtocolTXRX(ctx, CMD_READ, ch, 0, dataType, reply, false);
                             take(r, dataType, ch);
-                        }) ||
-                        run.lost())
+                        }))
                         return false;
                 if (!step([&] { bar.setValue(bar.value() + 1); }))
                     return false;
@@ -118,9 +119,9 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
                     break;
             } else if (r.NotBulk == 0) {
                 reply.resize(0);
-                if (!step(
-                        [&] { User_ProtocolTXRX(ctx, CMD_READ, 0, 0, dataType, reply, false); }) ||
-                    run.lost())
+                if (!step([&] {
+                        rc = User_ProtocolTXRX(ctx, CMD_READ, 0, 0, dataType, reply, false);
+                    }))
                     return false;
                 if (!step([&] { bar.setValue(i); }))
                     return false;
@@ -136,7 +137,7 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
         return true;
     };
     const bool finished = readEach();
-    if (run.lost())
+    if (step.lost())
         return false;
     for (size_t i = 0; i < table.size(); ++i)
         s.DataTypeTable[i].Value = table[i].Value;
@@ -170,8 +171,8 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
 
 bool scaler_program(AppContext& ctx, QObject* progressBar) {
     AppState& s = ctx.state;
-    StepRunner step(ctx.errors, kModule, QStringLiteral("scaler_program"));
-    TransferRun run(ctx, QStringLiteral("Programming settings"));
+    TransferRun step(ctx, QStringLiteral("Programming settings"), kModule,
+                     QStringLiteral("scaler_program"));
     Bar bar(progressBar);
     QByteArray reply;
 
@@ -200,18 +201,14 @@ bool scaler_program(AppContext& ctx, QObject* progressBar) {
                         User_ProtocolTXRX(ctx, CMD_WRITE, ch, r.Value[size_t(ch)], dataType, reply,
                                           false);
                     }))
-                    return true;
-                if (run.lost())
-                    return false;
+                    return !step.lost();
             }
         } else if (writable) {
             if (!step([&] {
                     reply.resize(0);
                     User_ProtocolTXRX(ctx, CMD_WRITE, 0, r.Value[0], dataType, reply, false);
                 }))
-                return true;
-            if (run.lost())
-                return false;
+                return !step.lost();
         }
     }
     return true;

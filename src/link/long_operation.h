@@ -16,16 +16,10 @@
 // The window registers the services (AppContext::longOperation); a command that runs without the
 // window hands in its own.
 
-#include <functional>
+#include "long_operation_services.h"
 
 struct AppContext;
 struct AppState;
-
-struct LongOperationServices {
-    std::function<void(bool enabled)> menus;  // Main_DisableMenu(enabled, True)
-    std::function<void(bool on)> statusTimer; // tmr_readvariablesettings
-    std::function<void()> closeProgress;      // unloads frm_progress when it is loaded
-};
 
 class LongOperationGuard {
 public:

@@ -63,6 +63,60 @@ private:
     bool& m_flag;
 };
 
+constexpr QByteArrayView kAcknowledged("F4040");
+constexpr QByteArrayView kRefused("F0000");
+
+// Sends `frame` and waits for its answer: for a read a line that begins with `head` or a refusal,
+// for a write an acknowledgement (`head`). The run in progress is told how it went; a miss
+// (`makeMiss()`) is reported through it, or at once without one. A read's answer is handed on from
+// its "F"; one that cannot be used (its checksum wrong, its value unreadable) is no answer. With
+// `value`, the usable answer's value goes there.
+template <class MakeMiss>
+int32_t exchange(AppContext& ctx, QByteArrayView frame, bool read, QByteArrayView head, int ms,
+                 const MakeMiss& makeMiss, QByteArray& reply, int32_t* value) {
+    // A scaler already lost hears nothing more, and its loss is told once, on its own: the
+    // exchange fails without a report.
+    if (ctx.link.wasLost()) {
+        TransferRun::linkLost(ctx, makeMiss());
+        return TXRX_FAILED;
+    }
+    bool answered = read ? ctx.link.SendAndWaitForAnswer(frame, {head, kRefused}, true, reply, ms)
+                         : ctx.link.SendAndWaitForAnswer(frame, {head}, false, reply, ms);
+    if (answered && read && !reply.startsWith(kRefused)) {
+        const std::optional<int32_t> v = usableAnswerValue(reply);
+        if (!v)
+            answered = false; // a damaged answer is none
+        else if (value)
+            *value = *v;
+    }
+    if (answered) {
+        TransferRun::answered(ctx);
+        return TXRX_DONE;
+    }
+    if (ctx.link.wasLost()) {
+        // The link closed under the exchange: that is the loss, not a missing answer.
+        TransferRun::linkLost(ctx, makeMiss());
+        return TXRX_FAILED;
+    }
+    TransferRun::Miss miss = makeMiss();
+    // The report quotes the frame as hex text, and what came back.
+    miss.detail =
+        (read ? QStringLiteral("Failed to read : ") : QStringLiteral("Failed to write : ")) +
+        shownReply(reply) + QStringLiteral(" : ") +
+        QString::fromLatin1(ScalerLink::TextToHex(frame.toByteArray()));
+    if (!read && isRefusal(reply)) {
+        // The scaler refused the write: it is there, and the refusal is reported.
+        TransferRun::answered(ctx);
+        if (miss.shown)
+            ctx.errors.Adderror(miss.module, miss.procedure + miss.detail, miss.number, true);
+        return TXRX_FAILED;
+    }
+    // No answer came (nothing, nothing a scaler sends, or a damaged answer): the transfer's run
+    // decides whether the scaler is still there before the miss is reported.
+    TransferRun::unanswered(ctx, std::move(miss));
+    return TXRX_FAILED;
+}
+
 } // namespace
 
 int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t value,
@@ -81,7 +135,7 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
     // not "closed": its exchange goes on below and fails, unreported (the loss is told on its
     // own). A write on a closed link while the scaler counts as on-line is not done either: the
     // setting never reached the scaler (demo mode keeps its closed link quiet).
-    if (!st.ScalerOnline)
+    if (!st.ScalerOnline || ResyncScope::silences(st))
         return TXRX_DONE;
     if (!ctx.link.IsOpen() && !ctx.link.wasLost())
         return cmd == CMD_WRITE && !st.DemoMode ? TXRX_FAILED : TXRX_DONE;
@@ -161,65 +215,35 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
     if (st.DemoMode)
         return TXRX_FAILED;
 
-    constexpr QByteArrayView kAcknowledged("F4040");
-    constexpr QByteArrayView kRefused("F0000");
     // 9. Read-only data types are kept in the table only.
     if (cmd != CMD_READ && st.dt(dataType).ReadOnly != 0)
         return TXRX_DONE;
 
-    TransferRun* const run = ctx.transferRun;
-    // The report a failed exchange makes, with the frame as hex text, as the error reports show
-    // it.
-    const auto report = [&] {
-        const bool read = cmd == CMD_READ;
-        return TransferRun::Report{
-            kProcedure +
-                (read ? QStringLiteral("Failed to read : ")
-                      : QStringLiteral("Failed to write : ")) +
-                shownReply(reply) + QStringLiteral(" : ") +
-                QString::fromLatin1(ScalerLink::TextToHex(bytes.toByteArray())),
-            read ? Err::ReadNotAnswered : Err::WriteNotAcknowledged, !quiet};
+    const bool read = cmd == CMD_READ;
+    // Made only when an exchange fails: this runs for every exchange.
+    const auto miss = [&] {
+        TransferRun::Miss m;
+        m.where = QStringLiteral("data type %1, channel %2").arg(dataType).arg(channel);
+        m.module = kModule;
+        m.procedure = kProcedure;
+        m.number = read ? Err::ReadNotAnswered : Err::WriteNotAcknowledged;
+        m.shown = !quiet;
+        return m;
     };
-    // A scaler already lost hears nothing more, and its loss is told once, on its own: the
-    // exchange fails without a report.
-    if (ctx.link.wasLost()) {
-        if (run)
-            run->linkLost(report(), dataType, channel);
-        return TXRX_FAILED;
-    }
-
     // 8. A read's answer is a line that echoes the command, channel and data type ("F" and the
     // frame's next six characters) or is a refusal; a line before it is dropped. A write is
     // settled as soon as "F4040" begins a line: the rest of the acknowledgement, if the scaler
     // sends one, is dropped with the stale input of the next exchange.
-    const bool answered =
-        cmd == CMD_READ ? ctx.link.SendAndWaitForAnswer(bytes, {bytes.first(7), kRefused}, true,
-                                                        reply, ctx.link.timings().answerMs)
-                        : ctx.link.SendAndWaitForAnswer(bytes, {kAcknowledged}, false, reply,
-                                                        ctx.link.timings().answerMs);
-    if (answered) {
-        if (run)
-            run->heard();
-        return TXRX_DONE;
-    }
-    if (ctx.link.wasLost()) {
-        // The link closed under the exchange: that is the loss, not a missing answer.
-        if (run)
-            run->linkLost(report(), dataType, channel);
-    } else if (run && !reply.contains(kRefused)) {
-        // No answer came (nothing, or nothing a scaler sends): the transfer's run decides whether
-        // the scaler is still there before the miss is reported.
-        run->unheard(report(), dataType, channel);
-    } else {
-        if (run)
-            run->heard(); // the scaler refused: it is there
-        if (!quiet) {
-            const TransferRun::Report r = report();
-            ctx.errors.Adderror(kModule, r.procedure, r.number, true);
-        }
-    }
-    // 10. The guard clears ProtocolBusy.
-    return TXRX_FAILED;
+    return exchange(ctx, bytes, read, read ? bytes.first(7) : kAcknowledged,
+                    ctx.link.timings().answerMs, miss, reply, nullptr);
+}
+
+int32_t readLiteralFrame(AppContext& ctx, QByteArrayView frame, QByteArrayView head, int ms,
+                         TransferRun::Miss miss, QByteArray& reply, int32_t& value) {
+    if (!ctx.link.IsOpen() && !ctx.link.wasLost())
+        return TXRX_FAILED;
+    return exchange(
+        ctx, frame, true, head, ms, [&miss] { return std::move(miss); }, reply, &value);
 }
 
 QByteArray User_CreateChecksum(const QByteArray& hexText) {
@@ -251,16 +275,36 @@ bool User_CheckChecksum(const QByteArray& reply) {
            reply.at(len - 2) == kHexDigits[sum & 0xF];
 }
 
-std::optional<int32_t> answerValue(const QByteArray& reply) {
-    const qsizetype count = qMin<qsizetype>(reply.size() - 10, 8);
+bool isRefusal(QByteArrayView reply) {
+    for (qsizetype at = 0; at < reply.size();) {
+        if (reply.sliced(at).startsWith(kRefused))
+            return true;
+        const qsizetype cr = reply.indexOf('\r', at);
+        if (cr < 0)
+            return false;
+        at = cr + 1;
+    }
+    return false;
+}
+
+std::optional<int32_t> answerValue(const QByteArrayView reply) {
+    const qsizetype count = reply.size() - 10;
+    if (count > 8)
+        return std::nullopt;
     uint64_t v = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const int d = hexDigitValue(reply.at(7 + i));
         if (d < 0)
-            break;
+            return std::nullopt;
         v = v * 16 + uint64_t(d);
     }
     if (v > uint64_t(INT32_MAX))
         return std::nullopt;
     return int32_t(v);
+}
+
+std::optional<int32_t> usableAnswerValue(const QByteArray& answer) {
+    if (!User_CheckChecksum(answer))
+        return std::nullopt;
+    return answerValue(answer);
 }

@@ -19,6 +19,7 @@ constexpr int DT_PREVIEW_INPUT = 165;
 constexpr int DT_BUTTON_OPTION = 170;
 constexpr int DT_INPUT_SELECT = 172;
 constexpr int DT_SCALER_TYPE = 196;
+constexpr int DT_RESOLUTION_COUNT = 216;
 constexpr int DT_TESTCARD_COUNT = 217;
 constexpr int DT_H_CENTER = 218;
 constexpr int DT_V_CENTER = 219;

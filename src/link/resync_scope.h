@@ -4,11 +4,11 @@
 // send, for as long as it lives:
 // - KnownValues (Main_SetControls): a value the panel has read or loaded goes out, one it never
 //   knew does not (it would overwrite the scaler's own);
-// - Silent (the "silent resynchronise" after a strip action or a read, a window redraw): nothing
-//   goes out at all; the scaler counts as off-line meanwhile, exactly as the handlers expect.
-// The parameter protocol asks withholds() before a write. A scope puts back the state it found,
-// on every way out, so scopes nest; only a scaler drawn off-line meanwhile (lost, or found gone
-// by the status poll) stays off-line.
+// - Silent (the "silent resynchronise" after a strip action or a read, a window redraw, the
+//   controls' first fill): nothing goes out at all, as over an off-line scaler; the link state
+//   itself is left alone.
+// The parameter protocol asks withholds() before an exchange. A scope puts back what it found, on
+// every way out, so scopes nest.
 //
 //   { ResyncScope silent(ctx.state, ResyncScope::Silent); window.Main_SetControls(); }
 
@@ -19,23 +19,15 @@ public:
     enum Sends { KnownValues, Silent };
 
     explicit ResyncScope(AppState& state, Sends sends = KnownValues)
-        : m_state(state), m_sends(sends), m_wasResyncing(state.ControlsResyncing),
-          m_wasOnline(state.ScalerOnline), m_wasDisabled(state.ScalerDisabled) {
-        if (m_sends == Silent)
-            m_state.ScalerOnline = false;
-        else
-            m_state.ControlsResyncing = true;
+        : m_flag(sends == Silent ? state.ControlsSilent : state.ControlsResyncing), m_was(m_flag) {
+        m_flag = true;
     }
-    ~ResyncScope() {
-        if (m_sends == Silent)
-            m_state.ScalerOnline =
-                m_wasOnline && !(m_wasDisabled == 0 && m_state.ScalerDisabled != 0);
-        else
-            m_state.ControlsResyncing = m_wasResyncing;
-    }
+    ~ResyncScope() { m_flag = m_was; }
     ResyncScope(const ResyncScope&) = delete;
     ResyncScope& operator=(const ResyncScope&) = delete;
 
+    // True when an exchange begun now sends nothing: a silent refresh is in progress.
+    static bool silences(const AppState& state) { return state.ControlsSilent; }
     // True when a write of `dataType` on `channel` raised now must not go out: a refresh is in
     // progress and the panel never read or loaded that value.
     static bool withholds(const AppState& state, int dataType, int channel) {
@@ -43,9 +35,6 @@ public:
     }
 
 private:
-    AppState& m_state;
-    Sends m_sends;
-    bool m_wasResyncing;
-    bool m_wasOnline;
-    int32_t m_wasDisabled;
+    bool& m_flag; // the one flag the scope sets
+    bool m_was;
 };

@@ -114,7 +114,8 @@ struct ScalerLink::Impl {
     int parameter = 0;
     bool lost = false;      // the link closed under the program (until opened or closed again)
     bool lossTaken = false; // someone has taken the loss to tell it
-    bool ended = false;     // closed for good: nothing is opened or sent any more
+    int losses = 0;
+    bool ended = false; // closed for good: nothing is opened or sent any more
 
     // The device: a TCP connection or a serial port, owned by the link (at most one of them).
     std::unique_ptr<TcpStream> tcp;
@@ -212,31 +213,40 @@ struct ScalerLink::Impl {
     }
 
     // Whether the input holds the answer a parameter frame waits for (see SendAndWaitForAnswer):
-    // `size` is then its length from the start of the input. Lines before it are dropped on the
-    // way and kept in `passed` (its newest InputLimit bytes) for the reply of a failed wait.
-    bool findAnswer(std::initializer_list<QByteArrayView> heads, bool wholeLine, qsizetype& size,
-                    QByteArray& passed) {
+    // it is then the `size` bytes from `start`. Lines before it are dropped on the way and kept in
+    // `passed` (its newest InputLimit bytes) for the reply of a failed wait.
+    bool findAnswer(std::initializer_list<QByteArrayView> heads, bool wholeLine, qsizetype& start,
+                    qsizetype& size, QByteArray& passed) {
         for (;;) {
             const qsizetype cr = in.indexOf('\r');
-            if (wholeLine) {
-                if (cr < 0)
-                    return false;
+            if (cr >= 0) {
                 const QByteArrayView line(in.constData(), cr + 1);
+                // A whole answer line stands at the end of its line, whatever came before it.
+                if (line.size() >= kAnswerLine) {
+                    const QByteArrayView last = line.sliced(line.size() - kAnswerLine);
+                    for (const QByteArrayView head : heads)
+                        if (last.startsWith(head)) {
+                            start = line.size() - kAnswerLine;
+                            size = wholeLine ? kAnswerLine : head.size();
+                            return true;
+                        }
+                }
                 // The rest of an acknowledgement line is never taken for a line of its own.
                 const bool atStart = begins == Begins::Line ||
                                      (begins == Begins::MaybeRest && line.size() > kAckRest);
-                const QByteArrayView last =
-                    line.size() >= kAnswerLine ? line.sliced(line.size() - kAnswerLine) : line;
-                for (const QByteArrayView head : heads)
-                    if ((atStart && line.startsWith(head)) ||
-                        (line.size() >= kAnswerLine && last.startsWith(head))) {
-                        size = line.size();
-                        return true;
-                    }
-            } else if (begins != Begins::InsideLine) {
+                if (wholeLine && atStart)
+                    for (const QByteArrayView head : heads)
+                        if (line.startsWith(head)) {
+                            start = 0;
+                            size = line.size();
+                            return true;
+                        }
+            }
+            if (!wholeLine && begins != Begins::InsideLine) {
                 bool coming = false;
                 for (const QByteArrayView head : heads) {
                     if (in.startsWith(head)) {
+                        start = 0;
                         size = head.size();
                         return true;
                     }
@@ -471,6 +481,7 @@ void ScalerLink::markLost(const QString& reason) {
         return;
     d->lost = true;
     d->lossTaken = false;
+    ++d->losses;
     d->error = reason;
     dropDevice();
     Q_EMIT linkLost(reason);
@@ -494,6 +505,10 @@ bool ScalerLink::blockTransferActive() const {
 
 bool ScalerLink::wasLost() const {
     return d->lost;
+}
+
+int ScalerLink::lossCount() const {
+    return d->losses;
 }
 
 void ScalerLink::declareLost(const QString& reason) {
@@ -657,13 +672,17 @@ bool ScalerLink::SendAndWaitForAnswer(QByteArrayView text,
         if (isSignalConnected(sentSignal))
             Q_EMIT sent(text.toByteArray());
     }
+    qsizetype start = 0;
     qsizetype size = 0;
     QByteArray passed;
     const bool ok =
-        d->waitUntil([this, &heads, wholeLine, &size,
-                      &passed] { return d->findAnswer(heads, wholeLine, size, passed); },
+        d->waitUntil([this, &heads, wholeLine, &start, &size,
+                      &passed] { return d->findAnswer(heads, wholeLine, start, size, passed); },
                      ms, IsOpen());
     if (ok) {
+        // What stands before the answer on its line is not part of it.
+        if (start > 0)
+            d->in.remove(0, start);
         d->takeInto(reply, size, wholeLine ? Impl::Begins::Line : Impl::Begins::MaybeRest);
     } else {
         // Everything that came, as an answer that was not recognised shows it.

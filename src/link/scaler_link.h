@@ -71,6 +71,8 @@ public:
     bool IsOpen() const;
     // True once the link closed under the program, until it is opened or closed again.
     bool wasLost() const;
+    // How many times the link has been lost since it was made.
+    int lossCount() const;
     // Gives the link up as lost (the scaler has stopped answering): the device is let go and
     // linkLost() is emitted, exactly as when it closes under the program. Nothing on a link that
     // is not open or already lost.
@@ -97,14 +99,16 @@ public:
     // Sends `text` (bytes as they are) and waits for its own answer, a line that begins with one
     // of `heads`; lines before it (the rest of an earlier answer, a late one) are dropped unused.
     // A line begins after a carriage return, or where the input begins unless the stale input
-    // dropped before the send ended inside a line. Without `wholeLine` the answer is settled by
-    // a head that begins a line, and reply = the head: a scaler may send no more, and whatever
-    // else of the line comes is dropped with the next exchange's stale input. Until then, where
-    // the next input begins may be the rest of that line. With `wholeLine` the answer is the
-    // line up to and including its carriage return (reply); a line that may be the rest of an
-    // earlier one (11 characters or fewer) is not taken, and a line of 16 characters or more
-    // whose last 16 begin with a head is taken whatever comes before them on it. On a time-out,
-    // reply = everything received (its newest InputLimit bytes), the lines passed over among it.
+    // dropped before the send ended inside a line; a line of 16 characters or more whose last 16
+    // begin with a head holds its answer there, whatever comes before them on it (stray bytes
+    // before an answer are never part of it). Without `wholeLine` the answer is settled by a head
+    // that begins a line (or the last 16 characters of a whole line), and reply = the head: a
+    // scaler may send no more, and whatever else of the line comes is dropped with the next
+    // exchange's stale input. Until then, where the next input begins may be the rest of that
+    // line. With `wholeLine` the answer is the line from its head up to and including its
+    // carriage return (reply); a line that may be the rest of an earlier one (11 characters or
+    // fewer) is not taken. On a time-out, reply = everything received (its newest InputLimit
+    // bytes), the lines passed over among it.
     bool SendAndWaitForAnswer(QByteArrayView text, std::initializer_list<QByteArrayView> heads,
                               bool wholeLine, QByteArray& reply, int ms);
     void SendText(const QByteArray& text, bool hex);

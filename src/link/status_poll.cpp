@@ -1,7 +1,6 @@
 #include "status_poll.h"
 
 #include "parameter_protocol.h"
-#include "scaler_link.h"
 
 #include <array>
 
@@ -13,20 +12,6 @@ constexpr std::array<std::array<int, 3>, StatusPoll::GroupCount> kGroups = {{
     {DT_HOURS, DT_TEMPERATURE, DT_FAN_SPEED},
     {DT_DAY, DT_MONTH, DT_YEAR},
 }};
-
-// The hex digits at `from` (counted from 1) of an answer; 0 when they are not all hex digits (a
-// sign or a space is not one: a garbled field never shows a negative reading).
-int hexField(const QByteArray& answer, int from, int count) {
-    const QByteArray field = answer.mid(from - 1, count);
-    int v = 0;
-    for (const char c : field) {
-        const int d = hexDigitValue(c);
-        if (d < 0)
-            return 0;
-        v = v * 16 + d;
-    }
-    return v;
-}
 
 } // namespace
 
@@ -67,10 +52,7 @@ void StatusPoll::take(int dataType, const QByteArray& reply) {
     // The day starts the date text afresh, usable or not.
     if (dataType == DT_DAY)
         m_date.clear();
-    if (!User_CheckChecksum(reply))
-        return;
-    const QByteArray answer = reply.left(16);
-    const std::optional<int32_t> v = answerValue(answer);
+    const std::optional<int32_t> v = usableAnswerValue(reply);
     if (!v)
         return;
     switch (dataType) {
@@ -87,10 +69,10 @@ void StatusPoll::take(int dataType, const QByteArray& reply) {
         m_status.hours = *v;
         break;
     case DT_TEMPERATURE:
-        m_status.temperature = hexField(answer, 12, 2);
+        m_status.temperature = *v & 0xFF; // the value field's last two digits
         break;
     case DT_FAN_SPEED:
-        m_status.fanSpeed = hexField(answer, 10, 4);
+        m_status.fanSpeed = *v & 0xFFFF; // its last four
         break;
     case DT_DAY:
         m_date = QString::number(*v);

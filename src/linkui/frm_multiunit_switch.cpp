@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "config_store.h"
+#include "link_state.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -210,7 +211,8 @@ void frm_multiunit_switch::cmd_Restorescaler_Click(int index) {
     const bool known = index >= 0 && size_t(index) < s.MultiUnitArray.size();
     if (known && s.MultiUnitArray[size_t(index)].DataValid == VB_TRUE) {
         MultiUnitRecord& u = s.MultiUnitArray[size_t(index)];
-        s.ScalerOnline = false;
+        // Nothing goes to either unit while the other unit's tables are put in place.
+        setScalerState(m_ctx, ScalerState::Held);
         s.CurrentLink = u.Link;
         s.PresetArray = u.PresetsCopy;
         s.ButtonDefs = u.ButtonsCopy;
@@ -234,7 +236,8 @@ void frm_multiunit_switch::cmd_Restorescaler_Click(int index) {
                             if (opened || s.DemoMode) {
                                 if (m_services.scalerState)
                                     m_services.scalerState(-1, 3);
-                                s.ScalerOnline = true;
+                                else
+                                    setScalerState(m_ctx, ScalerState::Online);
                             }
                         });
         if (!ok)

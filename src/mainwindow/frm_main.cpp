@@ -88,7 +88,7 @@ frm_Main::frm_Main(AppContext& ctx, QWidget* parent, Pages pages)
         else
             m_tmrRead->stop();
     };
-    m_ctx.drawLoss = [this](const QString& box) { drawLoss(box); };
+    m_ctx.drawScaler = [this](ScalerState to, const QString& box) { drawLinkState(to, box); };
     m_ctx.longOperation.closeProgress = [this] {
         if (m_progress && m_progress->exists() && (*m_progress)->isLoaded()) {
             (*m_progress)->lbl_imgstate()->setText(QString());
@@ -102,7 +102,7 @@ frm_Main::frm_Main(AppContext& ctx, QWidget* parent, Pages pages)
 
 frm_Main::~frm_Main() {
     m_ctx.longOperation = {};
-    m_ctx.drawLoss = {};
+    m_ctx.drawScaler = {};
     qApp->removeEventFilter(this);
     // The multi-unit window has no owner: it goes with the main window.
     delete m_multiunit.data();

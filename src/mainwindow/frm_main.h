@@ -7,6 +7,7 @@
 // ("slide_zoom_Adjusted"), which are the rules of what each control does.
 
 #include "control_catalogue.h"
+#include "link_state.h"
 #include "main_services.h"
 #include "programmable_buttons.h"
 #include "property_bag.h"
@@ -123,9 +124,9 @@ public:
     // The link closed under the program, or was given up on a silent scaler: unless a transfer
     // in progress tells it when it stops, the loss is told now (tellScalerLoss), once.
     void linkLost();
-    // How a loss is told (AppContext::drawLoss): the scaler goes off-line as when its status
-    // reads fail, with one box, `box` (empty: the off-line box).
-    void drawLoss(const QString& box);
+    // Draws the link state (AppContext::drawScaler): lamp, menus and status poll as
+    // Main_scaler_State draws them, and off-line its box, `offlineBox` (empty: the off-line box).
+    void drawLinkState(ScalerState to, const QString& offlineBox);
 
     // --- Status timers -------------------------------------------------------------------------
     void tmr_readvariablesettings_Timer();

@@ -7,6 +7,7 @@
 #include "list_loader.h"
 #include "main_module.h"
 #include "main_widgets.h"
+#include "resync_scope.h"
 
 #include "Larktab.h"
 #include "window_services.h"
@@ -24,22 +25,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-// Holds ScalerOnline False while the routine runs, so that the events its changes raise send
-// nothing; the former value comes back however the routine ends.
-class OfflineWhile {
-public:
-    explicit OfflineWhile(bool& flag) : m_flag(flag), m_saved(flag) { m_flag = false; }
-    ~OfflineWhile() { m_flag = m_saved; }
-    OfflineWhile(const OfflineWhile&) = delete;
-    OfflineWhile& operator=(const OfflineWhile&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_saved;
-};
-} // namespace
-
 void frm_Main::Main_InitFrm_main() {
     m_initRun = true;
     initControls();
@@ -50,7 +35,8 @@ void frm_Main::Main_InitFrm_main() {
 // that set the window itself run on the first run only.
 void frm_Main::initControls() {
     AppState& s = m_ctx.state;
-    OfflineWhile offline(s.ScalerOnline);
+    // The lists' change events send nothing while they are filled.
+    ResyncScope silent(s, ResyncScope::Silent);
     StepRunner step(m_ctx.errors, MainModule::ControlMain, QStringLiteral("Main_InitFrm_main"));
     QSqlDatabase db = QSqlDatabase::database(m_dbName, false);
     const bool sdi = s.Settings.ShowSDI;
@@ -244,7 +230,7 @@ void frm_Main::buildParkedPages() {
         initControls();
     if (m_bindRun) {
         // The values were shown off-line: their change events send nothing now either.
-        OfflineWhile offline(m_ctx.state.ScalerOnline);
+        ResyncScope silent(m_ctx.state, ResyncScope::Silent);
         Main_SetControls();
     }
 }

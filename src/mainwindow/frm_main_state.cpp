@@ -5,6 +5,7 @@
 
 #include "app_context.h"
 #include "config_store.h"
+#include "link_state.h"
 #include "main_module.h"
 #include "main_widgets.h"
 #include "parameter_protocol.h"
@@ -65,7 +66,6 @@ bool frm_Main::Main_OpenComms() {
         m_ctx.errors.logEntry(MainModule::Code, QStringLiteral("Main_OpenComms"),
                               Err::SerialPortNotOpened, why);
         m_tmrRead->stop();
-        s.ScalerOnline = false;
         drawState(kRed, QStringLiteral(" Scaler OFF-Line"));
         step([&] {
             m_ctx.prompter.message(
@@ -77,10 +77,10 @@ bool frm_Main::Main_OpenComms() {
                 PromptIcon::Critical);
         });
         step([&] { Main_scaler_State(0, 3); });
-        s.ScalerOnline = false;
         return false;
     }
-    s.ScalerOnline = true;
+    // The scaler is asked what it is before it is drawn on-line.
+    setScalerState(m_ctx, ScalerState::Asking);
     if (!step([&] { m_ctx.link.SetLinkParameter(1); }))
         return leave();
 
@@ -90,13 +90,10 @@ bool frm_Main::Main_OpenComms() {
         return leave();
     if (rc == TXRX_FAILED) {
         step([&] { Main_scaler_State(0, 3); });
-        s.ScalerOnline = false;
         return false;
     }
-    // The value field read up to its first non-hex character (at most 8 digits).
-    std::optional<int32_t> version;
-    if (reply.size() > 9 && !reply.startsWith("F0000"))
-        version = answerValue(reply);
+    // The answer's value field; a refusal gives none.
+    const std::optional<int32_t> version = usableAnswerValue(reply);
     if (version) {
         if (auto* l = ctl<QLabel>(QStringLiteral("lbl_softwareversion")))
             l->setText(QString::number(*version));
@@ -104,13 +101,11 @@ bool frm_Main::Main_OpenComms() {
             return leave();
         if (!step([&] { Main_scaler_State(-1, 3); }))
             return leave();
-        s.ScalerOnline = true;
         if (m_linkOnline && !step([&] { m_linkOnline(); }))
             return leave();
         return result;
     }
     step([&] { Main_scaler_State(0, 3); });
-    s.ScalerOnline = false;
     return false;
 }
 
@@ -123,7 +118,21 @@ void frm_Main::selectMacroStop() {
 }
 
 void frm_Main::Main_scaler_State(int mode, int kind) {
-    drawScalerState(mode, kind, QString());
+    // The link's own states change it (setScalerState draws them through drawLinkState); the
+    // macro states are drawn over it.
+    if (kind == 3 && (mode == -1 || mode == 1))
+        setScalerState(m_ctx, ScalerState::Online);
+    else if (kind == 3 && (mode == 0 || mode == 3))
+        setScalerState(m_ctx, mode == 3 ? ScalerState::WrongVersion : ScalerState::Offline);
+    else
+        drawScalerState(mode, kind, QString());
+}
+
+void frm_Main::drawLinkState(ScalerState to, const QString& offlineBox) {
+    drawScalerState(to == ScalerState::Online         ? -1
+                    : to == ScalerState::WrongVersion ? 3
+                                                      : 0,
+                    3, offlineBox);
 }
 
 void frm_Main::drawScalerState(int mode, int kind, const QString& offlineBox) {
@@ -151,10 +160,7 @@ void frm_Main::drawScalerState(int mode, int kind, const QString& offlineBox) {
                  for (const char* b : {"cmd_macrorecord", "cmd_macroplay", "cmd_macro_pause"})
                      button(b)->setEnabled(true);
              });
-        go = go && step([&] {
-                 s.ScalerDisabled = 0;
-                 drawState(kGreen, QStringLiteral(" Scaler ON-Line"));
-             });
+        go = go && step([&] { drawState(kGreen, QStringLiteral(" Scaler ON-Line")); });
         go = go && step([&] {
                  const int unit = s.CurrentLink.CommsActiveChannel;
                  // A unit number outside the configured units counts as not enabled.
@@ -164,10 +170,7 @@ void frm_Main::drawScalerState(int mode, int kind, const QString& offlineBox) {
                          m_stateCaption->text() + QStringLiteral(" Channel : ") +
                          s.MultiUnitArray[static_cast<size_t>(unit)].Link.CommsName);
              });
-        go = go && step([&] {
-                 m_ctx.link.SetLinkParameter(5);
-                 s.ScalerOnline = true;
-             });
+        go = go && step([&] { m_ctx.link.SetLinkParameter(5); });
         go = go && step([&] {
                  menu("mnu_tools_program")->setEnabled(true);
                  menu("mnu_tools_online")->setText(QStringLiteral("Take scaler offline"));
@@ -186,7 +189,6 @@ void frm_Main::drawScalerState(int mode, int kind, const QString& offlineBox) {
         // it read (and report) on a scaler that is not answering while the operator reads it.
         m_tmrRead->stop();
         bool go = step([&] {
-            s.ScalerDisabled = 1;
             drawState(kRed, wrong ? QStringLiteral(" Scaler incorrect version")
                                   : QStringLiteral(" Scaler OFF-Line"));
         });
@@ -202,7 +204,6 @@ void frm_Main::drawScalerState(int mode, int kind, const QString& offlineBox) {
                      m_ctx.prompter.message(r);
                  }
              });
-        go = go && step([&] { s.ScalerOnline = false; });
         go = go && step([&] { Main_DisableMenu(false, true); });
         go = go && step([&] {
                  menu("mnu_tools_program")->setEnabled(true);
@@ -302,14 +303,6 @@ void frm_Main::linkLost() {
     tellScalerLoss(m_ctx);
 }
 
-void frm_Main::drawLoss(const QString& box) {
-    const AppState& s = m_ctx.state;
-    // Only while the scaler is drawn on-line: an off-line state has already been drawn and said.
-    if (s.DemoMode || s.ScalerDisabled != 0)
-        return;
-    drawScalerState(0, 3, box);
-}
-
 void frm_Main::mnu_help_demo_Click() {
     AppState& s = m_ctx.state;
     QAction* item = m_menus.value(QStringLiteral("mnu_help_demo"));
@@ -366,9 +359,12 @@ void frm_Main::tmr_readvariablesettings_Timer() {
                      Main_SetControls();
              });
     }
+    // A scaler the poll finds gone is given up as one a transfer finds so, and told once.
     go = go && step([&] {
-             if (poll.status().scalerGone() && s.ScalerOnline)
-                 Main_scaler_State(0, 3);
+             if (poll.status().scalerGone() && s.ScalerOnline) {
+                 m_ctx.link.declareLost(QStringLiteral("The scaler stopped answering."));
+                 tellScalerLoss(m_ctx);
+             }
          });
     if (go)
         step([&] { m_tmrRead->setInterval(10000); });

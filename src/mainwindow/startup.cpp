@@ -4,6 +4,7 @@
 #include "config_store.h"
 #include "data_types.h"
 #include "frm_main.h"
+#include "link_state.h"
 #include "long_operation.h"
 #include "main_module.h"
 #include "parameter_db.h"
@@ -290,7 +291,7 @@ void Startup::main_init() {
         }))
         return;
     // 8.
-    if (!run([&] { s.ScalerOnline = false; }))
+    if (!run([&] { setScalerState(m_ctx, ScalerState::Held); }))
         return;
     // 9. The main window, loaded but not shown.
     if (!run([&] {

@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "frm_main.h"
 #include "frm_resCreateEdit.h"
+#include "link_state.h"
 #include "list_loader.h"
 #include "long_operation.h"
 #include "resolution_store.h"
@@ -49,11 +50,7 @@ void mnu_tools_resolution_Click(frm_Main& main, AppContext& ctx) {
             }
         }))
         return;
-    if (!step([&] {
-            const bool online = s.ScalerOnline;
-            main.Main_SetControls();
-            s.ScalerOnline = online;
-        }))
+    if (!step([&] { main.Main_SetControls(); }))
         return;
     bool reopened = false;
     if (!step([&] {
@@ -62,7 +59,10 @@ void mnu_tools_resolution_Click(frm_Main& main, AppContext& ctx) {
         }))
         return;
     if (reopened || s.DemoMode) {
-        s.ScalerOnline = true;
+        // The link is back: a scaler drawn on-line is drawn so again; one drawn off-line stays so
+        // until the operator brings it on-line (it is never sent to while drawn off-line).
+        if (s.ScalerDisabled == 0)
+            step([&] { setScalerState(ctx, ScalerState::Online); });
     } else {
         // The link did not come back: the window says so instead of passing for on-line, and the
         // off-line state decides which menus and controls are live (the poll stays off).

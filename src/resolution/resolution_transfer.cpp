@@ -2,7 +2,10 @@
 
 #include "app_context.h"
 #include "block_frames.h"
+#include "outside_values.h"
+#include "parameter_protocol.h"
 #include "progress_setters.h"
+#include "transfer_run.h"
 
 #include <cmath>
 
@@ -97,6 +100,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Video Mode Generator");
 const QString kAppTitle = QStringLiteral("Q5 Control Panel");
+const QString kModule = QStringLiteral("mod_scaler_resolution");
 // Shortest answers that hold the positions read (counted from 1): page 0 up to 39, page 1 up to 24.
 constexpr int kPage0Needed = 39;
 constexpr int kPage1Needed = 24;
@@ -113,6 +117,10 @@ int word(const QByteArray& answer, int position) {
 
 bool Resolution_Program(AppContext& ctx, QWidget* form) {
     using namespace ResolutionTransfer;
+    // The run ends after the block transfer: when the table stopped on a miss, the run may still
+    // ask the scaler whether it is there.
+    TransferRun run(ctx, QStringLiteral("Programming the resolution table"), kModule,
+                    QStringLiteral("Resolution_Program"));
     ScalerLink::BlockTransfer transfer(ctx.link);
     AppState& st = ctx.state;
     ResolutionArrayType& table = st.ResolutionArray;
@@ -147,23 +155,36 @@ bool Resolution_Program(AppContext& ctx, QWidget* form) {
         return false;
     }
 
+    // A frame left unacknowledged stops the table; its box is shown as the run decides (once the
+    // scaler answers again, or never when it has stopped answering).
+    auto missed = [&](const QString& where, const QString& box) {
+        TransferRun::Miss miss;
+        miss.where = where;
+        miss.module = kModule;
+        miss.procedure = QStringLiteral("Resolution_Program");
+        miss.number = Err::WriteNotAcknowledged;
+        miss.report = [&ctx, box] {
+            ctx.prompter.message(kTitle, box, PromptIcon::None, PromptButtons::Ok);
+        };
+        TransferRun::unanswered(ctx, std::move(miss));
+        return false;
+    };
     QByteArray reply;
     if (!ctx.link.SendAndWaitFor(SFrame::StartFrameHex(), SFrame::AckFrame(), reply,
-                                 ctx.link.timings().resolutionStartMs, true)) {
-        ctx.prompter.message(kTitle, QStringLiteral("Can't Communicate with scaler"),
-                             PromptIcon::None, PromptButtons::Ok);
-        return false;
-    }
+                                 ctx.link.timings().resolutionStartMs, true))
+        return missed(QStringLiteral("the start of the resolution table"),
+                      QStringLiteral("Can't Communicate with scaler"));
+    TransferRun::answered(ctx);
 
     auto sendPage = [&](int item, int page, const QByteArray& data) {
         QByteArray ack;
         const QByteArray frame = SFrame::BlockWrite(SFrame::AreaResolution, item, page, data);
-        if (ctx.link.SendAndWaitFor(frame, SFrame::AckFrame(), ack,
-                                    ctx.link.timings().resolutionPageAckMs, false))
-            return true;
-        ctx.prompter.message(kTitle, QStringLiteral("No Ack Received !"), PromptIcon::None,
-                             PromptButtons::Ok);
-        return false;
+        if (!ctx.link.SendAndWaitFor(frame, SFrame::AckFrame(), ack,
+                                     ctx.link.timings().resolutionPageAckMs, false))
+            return missed(QStringLiteral("resolution entry %1, page %2").arg(item + 1).arg(page),
+                          QStringLiteral("No Ack Received !"));
+        TransferRun::answered(ctx);
+        return true;
     };
 
     for (int i = 1; i <= upper; ++i) {
@@ -186,21 +207,29 @@ bool Resolution_Program(AppContext& ctx, QWidget* form) {
 
 bool Resolution_Read(AppContext& ctx, QWidget* form) {
     using namespace ResolutionTransfer;
+    TransferRun run(ctx, QStringLiteral("Reading the resolution table"), kModule,
+                    QStringLiteral("Resolution_Read"));
     ScalerLink::BlockTransfer transfer(ctx.link);
     AppState& st = ctx.state;
     ProgressSetters progress{&ctx.errors, nullptr};
 
     ctx.link.FlushInput();
     QByteArray reply;
-    if (!ctx.link.SendAndWaitFor(SFrame::ResolutionCountRead(), QByteArrayLiteral("\r"), reply,
-                                 ctx.link.timings().resolutionCountMs, true))
+    int32_t value = 0;
+    // A count the scaler did not give ends the read without a box of its own.
+    TransferRun::Miss countMiss;
+    countMiss.where = QStringLiteral("the count of resolutions");
+    countMiss.module = kModule;
+    countMiss.procedure = QStringLiteral("Resolution_Read");
+    countMiss.number = Err::ReadNotAnswered;
+    countMiss.report = [] {};
+    if (readLiteralFrame(ctx, QByteArray::fromHex(SFrame::ResolutionCountRead()),
+                         QByteArrayView("F8000D8"), ctx.link.timings().resolutionCountMs,
+                         std::move(countMiss), reply, value) != TXRX_DONE ||
+        isRefusal(reply))
         return false;
-    if (reply.startsWith("F0000"))
-        return false;
-    const std::optional<int> count = SFrame::parseCount(reply);
-    if (!count)
-        return false; // a malformed answer is no answer
-    const int n = *count;
+    // The count is the value's low byte.
+    const int n = int(value & 0xFF);
 
     // The entries are read into a table of their own: the one in hand is replaced only by a
     // table read whole, never by a part of one.
@@ -211,29 +240,38 @@ bool Resolution_Read(AppContext& ctx, QWidget* form) {
     if (st.AbortRequested)
         return false;
 
-    bool overflowLogged = false;
-    // 16-bit fields hold 0..32767; a larger value from the scaler is stored as 0 and logged once.
-    auto field = [&](int value, int entry, const char* name) -> int16_t {
-        if (value <= 32767)
-            return static_cast<int16_t>(value);
-        if (!overflowLogged) {
-            overflowLogged = true;
-            ctx.errors.Adddebug(QStringLiteral("Resolution_Read: entry %1 %2 = %3 does not fit; "
-                                               "stored as 0")
-                                    .arg(entry)
-                                    .arg(QLatin1String(name))
-                                    .arg(value));
-        }
-        return 0;
-    };
-
-    // A page without its answer ends the read, and a whole transfer's later steps with it.
-    auto unanswered = [&] {
-        ctx.prompter.message(
-            kAppTitle,
-            QStringLiteral("Problem reading resolution information from scaler, please try again"),
-            PromptIcon::Warning, PromptButtons::Ok);
+    // A page without its answer (or one too short to hold its fields) ends the read, and a whole
+    // transfer's later steps with it; its box is shown as the run decides.
+    auto unanswered = [&](int entry, int page) {
+        TransferRun::Miss miss;
+        miss.where = QStringLiteral("resolution entry %1, page %2").arg(entry).arg(page);
+        miss.module = kModule;
+        miss.procedure = QStringLiteral("Resolution_Read");
+        miss.number = Err::ReadNotAnswered;
+        miss.report = [&ctx] {
+            ctx.prompter.message(kAppTitle,
+                                 QStringLiteral("Problem reading resolution information from "
+                                                "scaler, please try again"),
+                                 PromptIcon::Warning, PromptButtons::Ok);
+        };
+        TransferRun::unanswered(ctx, std::move(miss));
         st.AbortRequested = true;
+        return false;
+    };
+    // A 16-bit field holds 0..32767: a page with a larger number is read as a damaged answer
+    // (the read fails and the table in hand stays), and the log says which value was refused.
+    OutsideValues outside(ctx.errors, kModule, QStringLiteral("Resolution_Read"));
+    bool refused = false;
+    auto field = [&](int v, int entry, const char* name) -> int16_t {
+        if (const std::optional<int16_t> f = outside.fit<int16_t>(
+                DT_RESOLUTION_COUNT, entry, v,
+                QStringLiteral("%1 of resolution entry %2 does not fit its 16-bit field; the "
+                               "resolution table is not read")
+                    .arg(QLatin1String(name))
+                    .arg(entry)))
+            return *f;
+        refused = true;
+        return 0;
     };
 
     for (int i = 1; i <= n; ++i) {
@@ -242,40 +280,41 @@ bool Resolution_Read(AppContext& ctx, QWidget* form) {
         QByteArray answer;
         ctx.link.SendAndReadFrame(SFrame::BlockRead(SFrame::AreaResolution, i - 1, 0), answer,
                                   ctx.link.timings().resolutionPageReadMs, false);
-        if (answer.size() >= kPage0Needed) {
-            QString name = QString::fromLatin1(answer.mid(8, 24));
-            while (name.startsWith(QLatin1Char(' ')))
-                name.remove(0, 1);
-            while (name.endsWith(QLatin1Char(' ')))
-                name.chop(1);
-            e.Name = name;
-            e.Flags = flagsText(code(answer, 33));
-            e.HFreq = code(answer, 34) + 256.0 * code(answer, 35) + 65536.0 * code(answer, 36);
-            e.VTotal = field(word(answer, 37), i, "VTotal");
-            const int sync = code(answer, 39);
-            static const char* const names[] = {"PP", "NP", "PN", "NN"};
-            e.Sync = sync < 4 ? QString::fromLatin1(names[sync]) : QString();
-        } else {
-            unanswered();
-        }
+        if (answer.size() < kPage0Needed)
+            return unanswered(i, 0);
+        QString name = QString::fromLatin1(answer.mid(8, 24));
+        while (name.startsWith(QLatin1Char(' ')))
+            name.remove(0, 1);
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        e.Name = name;
+        e.Flags = flagsText(code(answer, 33));
+        e.HFreq = code(answer, 34) + 256.0 * code(answer, 35) + 65536.0 * code(answer, 36);
+        e.VTotal = field(word(answer, 37), i, "VTotal");
+        const int sync = code(answer, 39);
+        static const char* const names[] = {"PP", "NP", "PN", "NN"};
+        e.Sync = sync < 4 ? QString::fromLatin1(names[sync]) : QString();
+        if (refused)
+            return unanswered(i, 0);
+        TransferRun::answered(ctx);
         if (st.AbortRequested)
             return false;
         answer.clear();
         ctx.link.SendAndReadFrame(SFrame::BlockRead(SFrame::AreaResolution, i - 1, 1), answer,
                                   ctx.link.timings().resolutionPageReadMs, false);
-        if (answer.size() >= kPage1Needed) {
-            e.HTotal = field(word(answer, 11), i, "HTotal");
-            e.HSync = field(word(answer, 13), i, "HSync");
-            e.VSync = field(word(answer, 15), i, "VSync");
-            e.HWidth = field(word(answer, 17), i, "HWidth");
-            e.VHeight = field(word(answer, 19), i, "VHeight");
-            e.HPos = field(word(answer, 21), i, "HPos");
-            e.VPos = field(word(answer, 23), i, "VPos");
-        } else {
-            // An entry without its timing is no entry of the scaler's table.
-            unanswered();
-            return false;
-        }
+        // An entry without its timing is no entry of the scaler's table.
+        if (answer.size() < kPage1Needed)
+            return unanswered(i, 1);
+        e.HTotal = field(word(answer, 11), i, "HTotal");
+        e.HSync = field(word(answer, 13), i, "HSync");
+        e.VSync = field(word(answer, 15), i, "VSync");
+        e.HWidth = field(word(answer, 17), i, "HWidth");
+        e.VHeight = field(word(answer, 19), i, "VHeight");
+        e.HPos = field(word(answer, 21), i, "HPos");
+        e.VPos = field(word(answer, 23), i, "VPos");
+        if (refused)
+            return unanswered(i, 1);
+        TransferRun::answered(ctx);
     }
     st.ResolutionArray = std::move(table);
     return true;

@@ -52,7 +52,6 @@ TransferServices servicesFor(frm_Main& w, AppContext& ctx, const std::shared_ptr
     auto progress = [window]() -> frm_progress& { return window->progressWindow().window(); };
 
     s.disableMenu = [window](bool enabled) { window->Main_DisableMenu(enabled, true); };
-    s.drawOnline = [window] { window->Main_scaler_State(-1, 3); };
     s.setControls = [window] { window->Main_SetControls(); };
     s.statusTimer = [window](bool on) {
         if (on)
@@ -129,10 +128,8 @@ TransferServices servicesFor(frm_Main& w, AppContext& ctx, const std::shared_ptr
                             ctx.errors);
         }
     };
-    s.requestTestcardCount = [&ctx](QByteArray& reply) {
-        // The parameter frame reading the test-card count (217) on channel 0, as hex pairs.
-        return ctx.link.SendAndReadCount(QByteArrayLiteral("463830303044393F3F0D"), reply, 16,
-                                         ctx.link.timings().testcardCountMs, true);
+    s.testcardCount = [shared] {
+        return shared->ownTestcards().readCardCount(QStringLiteral("the count of test cards"));
     };
     s.readTestcard = [shared, &ctx, progress](TestcardSegments& card, int cardNo) {
         if (ctx.services.readTestcard)

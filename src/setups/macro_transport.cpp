@@ -111,12 +111,11 @@ void MacroTransport::play() {
     const std::vector<MacroRecord> records = s.MacroBuffer;
     s.MacroState = MacroPlaying;
     m_host.statusTimer(false);
-    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("cmd_macroplay_Click"));
-    step([&] { m_host.scalerState(2); });
-
     // A scaler lost while the playback waits ends the wait at once; the end of the run tells the
     // loss, which draws the scaler off-line (the status poll stays off).
-    TransferRun run(m_ctx, QStringLiteral("Macro playback"));
+    TransferRun step(m_ctx, QStringLiteral("Macro playback"), kFrmMain,
+                     QStringLiteral("cmd_macroplay_Click"));
+    step([&] { m_host.scalerState(2); });
     const QMetaObject::Connection wakeOnLoss =
         QObject::connect(&m_ctx.link, &ScalerLink::linkLost, [this] { m_host.wake(); });
     struct Disconnect {
@@ -133,7 +132,7 @@ void MacroTransport::play() {
     }
     if (stopped)
         return;
-    if (run.lost()) {
+    if (step.lost()) {
         endLostPlayback();
         return;
     }
@@ -145,16 +144,17 @@ void MacroTransport::play() {
 
 bool MacroTransport::playPass(const std::vector<MacroRecord>& records) {
     AppState& s = m_ctx.state;
-    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("cmd_macroplay_Click"));
+    TransferRun step(m_ctx, QStringLiteral("Macro playback"), kFrmMain,
+                     QStringLiteral("cmd_macroplay_Click"));
     // The last record is the empty one after the file's lines.
     const std::size_t end = records.empty() ? 0 : records.size() - 1;
     for (std::size_t i = 0; i < end; ++i) {
         // Once per record the window gets its events, so the transport stays usable even when
         // nothing else waits.
         m_host.processEvents(0);
-        while (s.MacroState == MacroPaused && !m_ctx.link.wasLost())
+        while (s.MacroState == MacroPaused && !step.lost())
             m_host.processEvents(PausedWaitMs);
-        if (m_ctx.link.wasLost()) {
+        if (step.lost()) {
             endLostPlayback();
             return false;
         }
@@ -183,7 +183,7 @@ bool MacroTransport::playPass(const std::vector<MacroRecord>& records) {
                 User_ProtocolTXRX(m_ctx, r.Cmd, r.Channel, r.Value, r.DataType, reply, false);
             }
         });
-        if (m_ctx.link.wasLost()) {
+        if (step.lost()) {
             endLostPlayback();
             return false;
         }

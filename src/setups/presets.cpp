@@ -37,18 +37,9 @@ void refuseFile(AppContext& ctx, const QString& path, const QString& reason) {
 } // namespace
 
 std::optional<qint64> presetAnswerNumber(const QByteArray& reply) {
-    if (reply.size() <= 9 || reply.startsWith("F0000"))
-        return std::nullopt;
-    const QByteArray cut = reply.left(16);
-    const QByteArray digits = cut.mid(7, cut.size() - 10);
-    qint64 v = 0;
-    for (char c : digits) {
-        const int d = hexDigitValue(c);
-        if (d < 0)
-            return std::nullopt;
-        v = v * 16 + d;
-    }
-    return v;
+    if (const std::optional<int32_t> v = usableAnswerValue(reply))
+        return *v;
+    return std::nullopt;
 }
 
 bool anyPresetUsed(const AppContext& ctx) {
@@ -60,16 +51,16 @@ bool anyPresetUsed(const AppContext& ctx) {
 
 void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
     AppState& s = ctx.state;
-    TransferRun run(ctx, QStringLiteral("Programming presets"));
+    TransferRun step(ctx, QStringLiteral("Programming presets"), kUserCommandsModule,
+                     QStringLiteral("User_ProgramPresets"));
     setValue(progress, 0);
     setMax(progress, kPresets);
     for (int p = 0; p < kPresets; ++p) {
         setValue(progress, 0);
         QByteArray reply;
-        User_ProtocolTXRX(ctx, CMD_WRITE, p, 1, DT_PRESET, reply, false);
-        if (run.lost())
+        if (!step([&] { User_ProtocolTXRX(ctx, CMD_WRITE, p, 1, DT_PRESET, reply, false); }))
             return;
-        if (reply.startsWith("F0000"))
+        if (isRefusal(reply))
             continue;
         const PresetRecord& r = s.PresetArray[std::size_t(p)];
         const int count = qMin(int(r.Count), kEntries);
@@ -83,15 +74,18 @@ void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
                 continue;
             setValue(progress, count - k);
             QByteArray typeReply;
-            User_ProtocolTXRX(ctx, CMD_WRITE, p, dataType, DT_PRESET_TYPE, typeReply, false);
-            if (run.lost())
+            if (!step([&] {
+                    User_ProtocolTXRX(ctx, CMD_WRITE, p, dataType, DT_PRESET_TYPE, typeReply,
+                                      false);
+                }))
                 return;
-            if (typeReply.startsWith("F0000"))
+            if (isRefusal(typeReply))
                 continue;
             QByteArray valueReply;
-            User_ProtocolTXRX(ctx, CMD_WRITE, p, r.Value[std::size_t(k)], DT_PRESET_VALUE,
-                              valueReply, false);
-            if (run.lost())
+            if (!step([&] {
+                    User_ProtocolTXRX(ctx, CMD_WRITE, p, r.Value[std::size_t(k)], DT_PRESET_VALUE,
+                                      valueReply, false);
+                }))
                 return;
         }
     }
@@ -100,17 +94,20 @@ void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
 bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
                       const std::function<void()>& showPresets) {
     AppState& s = ctx.state;
-    StepRunner step(ctx.errors, kReadPresetsModule, QStringLiteral("User_ReadPresets"));
+    TransferRun step(ctx, QStringLiteral("Reading presets"), kReadPresetsModule,
+                     QStringLiteral("User_ReadPresets"));
     // The presets are read into a copy of the ones in hand (an entry the scaler's answer cannot
     // give keeps its earlier contents), which replaces them only when the read ran to its end
     // with every exchange answered.
     PresetArrayType read = s.PresetArray;
     bool whole = true;
-    TransferRun run(ctx, QStringLiteral("Reading presets"));
+    // False when the procedure leaves (the scaler lost, or an error the operator stopped at).
     auto exchange = [&](int p, int dataType, QByteArray& reply) {
-        if (User_ProtocolTXRX(ctx, CMD_READ, p, 0, dataType, reply, false) != TXRX_DONE ||
-            reply.isEmpty())
-            whole = false;
+        return step([&] {
+            if (User_ProtocolTXRX(ctx, CMD_READ, p, 0, dataType, reply, false) != TXRX_DONE ||
+                reply.isEmpty())
+                whole = false;
+        });
     };
     setValue(progress, 0);
     setMax(progress, kPresets);
@@ -119,8 +116,7 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
     for (int p = 0; p < kPresets && !step.left(); ++p) {
         PresetRecord& r = read[std::size_t(p)];
         QByteArray reply;
-        exchange(p, DT_PRESET_COUNT, reply);
-        if (run.lost())
+        if (!exchange(p, DT_PRESET_COUNT, reply))
             break;
         setValue(progress, 0);
         qint64 n = presetAnswerNumber(reply).value_or(0);
@@ -140,8 +136,7 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
                 if (s.AbortRequested)
                     break;
                 QByteArray typeReply;
-                exchange(p, DT_PRESET_TYPE, typeReply);
-                if (run.lost())
+                if (!exchange(p, DT_PRESET_TYPE, typeReply))
                     break;
                 const auto type = presetAnswerNumber(typeReply);
                 if (!type)
@@ -154,19 +149,18 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
                     continue;
                 r.DataType[std::size_t(k)] = *dataType;
                 QByteArray valueReply;
-                exchange(p, DT_PRESET_VALUE, valueReply);
-                if (run.lost())
+                if (!exchange(p, DT_PRESET_VALUE, valueReply))
                     break;
                 if (const auto value = presetAnswerNumber(valueReply))
                     r.Value[std::size_t(k)] = int32_t(*value);
             }
         }
-        if (s.AbortRequested || run.lost())
+        if (s.AbortRequested || step.left())
             break;
     }
     // Stopped part-way (an abort, a lost scaler, or an error report answered No): the presets stay
     // as they were.
-    if (s.AbortRequested || step.left() || run.lost())
+    if (s.AbortRequested || step.left())
         whole = false;
     if (whole)
         s.PresetArray = read;

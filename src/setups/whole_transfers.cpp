@@ -1,14 +1,17 @@
 #include "whole_transfers.h"
 
 #include "app_context.h"
+#include "link_state.h"
 #include "long_operation.h"
 #include "resync_scope.h"
 #include "small_services.h"
+#include "transfer_run.h"
 
 namespace {
 
 const QString kFrmMain = QStringLiteral("frm_main");
 const QString kConfigTitle = QStringLiteral("Scaler configeration");
+const QString kProgramming = QStringLiteral("Programming the scaler");
 
 template <class F, class... A> auto call(const F& f, A&&... a) {
     using R = decltype(f(std::forward<A>(a)...));
@@ -52,14 +55,6 @@ int contentMask(const AppState& s) {
             break;
         }
     return mask;
-}
-
-int testcardCountOf(const QByteArray& reply) {
-    if (reply.size() < 5)
-        return 0;
-    const int high = hexDigitValue(reply.at(reply.size() - 5));
-    const int low = hexDigitValue(reply.at(reply.size() - 4));
-    return high < 0 || low < 0 ? 0 : high * 16 + low;
 }
 
 namespace {
@@ -106,10 +101,6 @@ private:
 WholeTransfers::WholeTransfers(AppContext& ctx, TransferServices services)
     : m_ctx(ctx), m_s(std::move(services)) {}
 
-bool WholeTransfers::lost() const {
-    return m_ctx.link.wasLost();
-}
-
 void WholeTransfers::emptyTestcards() {
     for (TestcardSegments& card : m_ctx.state.TestcardBuffers)
         card = TestcardSegments{QByteArray()};
@@ -120,10 +111,7 @@ void WholeTransfers::img_topoption_Click(int index) {
     if (!s.MenusEnabled || s.LongOperation)
         return;
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
-    if (!step([&] {
-            s.ScalerOnline = true;
-            call(m_s.drawOnline);
-        }))
+    if (!step([&] { setScalerState(m_ctx, ScalerState::Online); }))
         return;
     switch (index) {
     case 0:
@@ -145,10 +133,10 @@ void WholeTransfers::img_topoption_Click(int index) {
 // go on after an error, the command goes on with the next statement.
 void WholeTransfers::defaults() {
     AppState& s = m_ctx.state;
-    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
+    Bracket b(*this);
+    TransferRun step(m_ctx, kProgramming, kFrmMain, QStringLiteral("img_topoption_Click"));
     if (!step([&] { emptyTestcards(); }))
         return;
-    Bracket b(*this);
     {
         // Nothing the file and the window's refresh change goes to the scaler.
         ResyncScope silent(s, ResyncScope::Silent);
@@ -174,15 +162,16 @@ void WholeTransfers::defaults() {
             b.stepText(QStringLiteral("Programming factory defaults..."));
             call(m_s.hourglass);
         }) ||
-        !step([&] { call(m_s.programSettings); }) || lost())
+        !step([&] { call(m_s.programSettings); }))
         return;
     step([&] { b.closeProgress(); });
 }
 
 void WholeTransfers::read() {
     AppState& s = m_ctx.state;
-    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
     Bracket b(*this);
+    TransferRun step(m_ctx, QStringLiteral("Reading from the scaler"), kFrmMain,
+                     QStringLiteral("img_topoption_Click"));
     int mask = 0;
     if (!step([&] {
             b.timerOff();
@@ -202,7 +191,7 @@ void WholeTransfers::read() {
                    b.stepText(QString::fromLatin1(text));
                    call(m_s.hourglass);
                }) &&
-               step([&] { call(f); }) && !lost() && step([&] { b.stepText(QString()); });
+               step([&] { call(f); }) && step([&] { b.stepText(QString()); });
     };
     if (!step([&] { b.showProgress(true); }) ||
         !reading(ItemSettings, "Reading Settings", m_s.readSettings) ||
@@ -214,7 +203,7 @@ void WholeTransfers::read() {
                 b.stepText(QStringLiteral("Reading Resolution Data"));
                 call(m_s.hourglass);
             }) ||
-            !step([&] { tableRead = call(m_s.readResolution); }) || lost())
+            !step([&] { tableRead = call(m_s.readResolution); }))
             return;
         if (tableRead) {
             if (!step([&] { call(m_s.resolutionToDatabase, false); }) || !step([&] {
@@ -240,34 +229,23 @@ void WholeTransfers::read() {
             }))
             return;
         if (go == PromptAnswer::Ok) {
-            QByteArray reply;
-            bool answered = false;
+            std::optional<int> counted;
             if (!step([&] {
                     b.showProgress(true);
                     b.stepText(QStringLiteral("Reading Testcards"));
                     call(m_s.hourglass);
                 }) ||
-                !step([&] { answered = call(m_s.requestTestcardCount, reply); }) || lost())
+                !step([&] { counted = call(m_s.testcardCount); }))
                 return;
-            if (!answered) {
-                step([&] {
-                    m_ctx.prompter.message(QStringLiteral("No Communiations"),
-                                           QStringLiteral("No Reply from Scaler\r\nEnsure the unit "
-                                                          "is on and the serial port is connected"),
-                                           PromptIcon::Warning, PromptButtons::Ok);
-                });
-                return; // the window is not updated; the bracket closes the rest
-            }
-            const int count = testcardCountOf(reply);
-            // Card k goes into buffer k only when its read came to the card's end: a card read
-            // in part is never programmed back or saved as the scaler's.
+            // No count: the run tells it ("No Reply from Scaler", or the scaler's loss); the
+            // window is not updated, and the bracket closes the rest.
+            if (!counted)
+                return;
+            const int count = *counted;
+            // The read replaces card k only when it came to the card's end: a card read in part
+            // is never programmed back or saved as the scaler's.
             auto readCard = [&](int k) {
-                return step([&] {
-                           TestcardSegments card;
-                           if (call(m_s.readTestcard, card, k))
-                               s.TestcardBuffers[size_t(k)] = std::move(card);
-                       }) &&
-                       !lost();
+                return step([&] { call(m_s.readTestcard, s.TestcardBuffers[size_t(k)], k); });
             };
             for (int k = 0; k <= 13; ++k)
                 if (count > k && !s.AbortRequested && !readCard(k))
@@ -310,8 +288,8 @@ void WholeTransfers::read() {
 }
 
 void WholeTransfers::program() {
-    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
     Bracket b(*this);
+    TransferRun step(m_ctx, kProgramming, kFrmMain, QStringLiteral("img_topoption_Click"));
     int mask = 0;
     if (!step([&] { b.timerOff(); }) || !step([&] {
             call(m_s.chooseItems, contentMask(m_ctx.state),
@@ -329,7 +307,7 @@ void WholeTransfers::program() {
 }
 
 // False when an error or the loss of the scaler ended the command.
-bool WholeTransfers::programSequence(StepRunner& step, Bracket& b, int mask) {
+bool WholeTransfers::programSequence(TransferRun& step, Bracket& b, int mask) {
     AppState& s = m_ctx.state;
     auto phase = [&](const char* text) {
         return step([&] {
@@ -339,16 +317,15 @@ bool WholeTransfers::programSequence(StepRunner& step, Bracket& b, int mask) {
         });
     };
     if (mask & ItemSettings) {
-        if (!phase("Programming Settings") || !step([&] { call(m_s.programSettings); }) || lost())
+        if (!phase("Programming Settings") || !step([&] { call(m_s.programSettings); }))
             return false;
     }
     if (mask & ItemPresets) {
-        if (!phase("Programming Presets") || !step([&] { call(m_s.programPresets); }) || lost())
+        if (!phase("Programming Presets") || !step([&] { call(m_s.programPresets); }))
             return false;
     }
     if (mask & ItemResolution) {
-        if (!phase("Programming Resolution data") || !step([&] { call(m_s.programResolution); }) ||
-            lost())
+        if (!phase("Programming Resolution data") || !step([&] { call(m_s.programResolution); }))
             return false;
     }
     if (mask & ItemTestcards) {
@@ -356,8 +333,7 @@ bool WholeTransfers::programSequence(StepRunner& step, Bracket& b, int mask) {
             return false;
         for (int n = 1; n <= TestcardCount; ++n) {
             const TestcardSegments& card = s.TestcardBuffers[size_t(n - 1)];
-            if (card.size() - 1 > 1 &&
-                (!step([&] { call(m_s.resendTestcard, card, n); }) || lost()))
+            if (card.size() - 1 > 1 && !step([&] { call(m_s.resendTestcard, card, n); }))
                 return false;
         }
     }
@@ -365,8 +341,8 @@ bool WholeTransfers::programSequence(StepRunner& step, Bracket& b, int mask) {
 }
 
 void WholeTransfers::save() {
-    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
     Bracket b(*this);
+    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
     if (!step([&] {
             int items = contentMask(m_ctx.state);
             call(m_s.saveAll, items);
@@ -377,8 +353,8 @@ void WholeTransfers::save() {
 
 void WholeTransfers::load() {
     AppState& s = m_ctx.state;
-    StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("img_topoption_Click"));
     Bracket b(*this);
+    TransferRun step(m_ctx, kProgramming, kFrmMain, QStringLiteral("img_topoption_Click"));
     PromptAnswer answer = PromptAnswer::No;
     {
         // Nothing the file and the window's refresh change goes to the scaler.

@@ -17,17 +17,17 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 struct AppContext;
 struct AppState;
-class StepRunner;
+class TransferRun;
 
 // What the commands use of the rest of the program. A service left empty is not available yet:
 // its step does nothing.
 struct TransferServices {
     // The window.
     std::function<void(bool enabled)> disableMenu; // Main_DisableMenu(enabled, True)
-    std::function<void()> drawOnline;              // Main_scaler_State(-1, 3)
     std::function<void()> setControls;             // Main_SetControls
     std::function<void(bool on)> statusTimer;      // tmr_readvariablesettings.Enabled
     std::function<void()> hourglass;               // the command's wait cursor
@@ -59,7 +59,9 @@ struct TransferServices {
     std::function<void(bool flag)> resolutionToDatabase; // Main_ResArraytoResDB
     std::function<void()> refillOutputImageLists;
     // Test cards.
-    std::function<bool(QByteArray& reply)> requestTestcardCount; // 16 characters within 300 ms
+    // The count of cards the scaler holds; nullopt when it did not answer (told through the
+    // transfer run: "No Reply from Scaler", or the loss of the scaler).
+    std::function<std::optional<int>()> testcardCount;
     // Image_ReadTestcard: True when the card was read to its end.
     std::function<bool(TestcardSegments& card, int cardNo)> readTestcard;
     std::function<void(const TestcardSegments& card, int number)>
@@ -69,10 +71,6 @@ struct TransferServices {
 // The items the window holds: settings always; presets when one is used; the resolution table
 // when it has two entries or more; test cards when a buffer has more than two segments.
 int contentMask(const AppState& state);
-
-// The count of a test-card count reply: the two hexadecimal characters fifth and fourth from its
-// end; 0 when they are not hexadecimal.
-int testcardCountOf(const QByteArray& reply);
 
 class WholeTransfers {
 public:
@@ -97,9 +95,7 @@ private:
     void program();
     void save();
     void load();
-    bool programSequence(StepRunner& step, Bracket& b, int mask);
-    // The scaler was lost during the command (transfer_run.h): the command stops there.
-    bool lost() const;
+    bool programSequence(TransferRun& step, Bracket& b, int mask);
     void emptyTestcards();
     void savePresetsOrSayNone();
 

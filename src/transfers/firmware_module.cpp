@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "block_frames.h"
+#include "transfer_run.h"
 #include "window_services.h"
 
 #include <QCoreApplication>
@@ -164,6 +165,10 @@ bool FirmwareModule::Firmware_CheckAbort() {
 
 bool FirmwareModule::Firmware_Programme(const QString& folder) {
     ScalerLink& link = m_ctx.link;
+    // A unit that stops taking the upload, or whose link is lost under it, is lost at once, told
+    // in one box with what to do.
+    TransferRun run(m_ctx, QStringLiteral("Programming firmware"), kModule,
+                    QStringLiteral("Firmware_Programme"));
     ScalerLink::BlockTransfer transfer(link);
     link.SetLinkParameter(5);
     if (FirmwareView* v = view())
@@ -283,16 +288,30 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
         return false;
     };
     auto where = [&] { return QStringLiteral("block %1 of %2").arg(counter).arg(blocks); };
-    // The link closed under the upload: said as such, and logged without counting as a fault of
-    // the program.
+    auto miss = [&] {
+        TransferRun::Miss m;
+        m.where = where();
+        m.module = kModule;
+        m.procedure = QStringLiteral("Firmware_Programme");
+        m.number = Err::UploadProblem;
+        m.final = true;
+        return m;
+    };
+    // The link closed under the upload, or the unit stopped answering it: the run says where,
+    // in the one box that tells the loss, and the log keeps it.
+    const QString powerCycle = QStringLiteral("Please power cycle the Q5 unit");
     auto linkLost = [&] {
-        m_ctx.errors.logEntry(kModule, QStringLiteral("Firmware_Programme"), Err::UploadProblem,
-                              QStringLiteral("Link lost at ") + where() + QStringLiteral(": ") +
-                                  link.lastError());
-        box(QStringLiteral("Scaler upload NOT successful") + kCrLf +
-            QStringLiteral("The link to the scaler was lost at ") + where() + QLatin1Char('.') +
-            kCrLf + link.lastError());
+        run.setLossAdvice(QStringLiteral("Scaler upload NOT successful") + kCrLf + powerCycle);
+        TransferRun::linkLost(m_ctx, miss());
         return failed(QStringLiteral("Upload failed: link lost at ") + where());
+    };
+    auto silent = [&] {
+        run.setLossAdvice(QStringLiteral("Scaler upload problem.") + kCrLf +
+                          QStringLiteral("Ensure no other applications are running during the "
+                                         "programming cycle") +
+                          kCrLf + powerCycle);
+        TransferRun::unanswered(m_ctx, miss());
+        return failed(QStringLiteral("Upload failed: no answer at ") + where());
     };
     QByteArray block(32, '\0');
     while (file.isOpen() && file.pos() < length) {
@@ -303,8 +322,12 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
         std::fill(block.begin() + got, block.end(), '\0');
         if (answer == "A") {
             blockCounter(counter);
-            link.SendBlockAndReadCount(block, answer, 1, timings().blockMs, false);
+            const bool answered =
+                link.SendBlockAndReadCount(block, answer, 1, timings().blockMs, false) ||
+                !answer.isEmpty();
             ++counter;
+            if (!answered)
+                return link.wasLost() ? linkLost() : silent();
         } else {
             if (link.wasLost())
                 return linkLost();

@@ -95,17 +95,13 @@ void frm_imageinfo::Form_Load() {
     const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (gui)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    QByteArray reply;
-    const bool answered = m_ctx.link.SendAndReadCount(SFrame::TestcardCountRead(), reply, 16,
-                                                      m_ctx.link.timings().testcardCountMs, true);
-    const std::optional<int> count = answered ? SFrame::parseCount(reply) : std::nullopt;
+    // A count the scaler did not give is told as the transfer run decides ("No Reply from
+    // Scaler", or the loss of the scaler).
+    const std::optional<int> count =
+        m_module.readCardCount(QStringLiteral("the count of test cards"));
     if (gui)
         QGuiApplication::restoreOverrideCursor();
     if (!count) {
-        m_ctx.prompter.message(QStringLiteral("No Communiations"),
-                               QStringLiteral("No Reply from Scaler\r\nEnsure the unit is on and "
-                                              "the serial port is connected"),
-                               PromptIcon::Warning, PromptButtons::Ok);
         m_module.ImageInfoResult = false;
         return;
     }

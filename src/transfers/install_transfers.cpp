@@ -5,8 +5,10 @@
 #include "frm_main.h"
 #include "frm_programme.h"
 #include "frm_progress.h"
+#include "link_state.h"
 #include "long_operation.h"
 #include "small_services.h"
+#include "transfer_run.h"
 #include "update_check.h"
 #include "window_services.h"
 
@@ -58,21 +60,21 @@ bool TransfersInstall::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TransfersInstall::mnu_tools_logoupload_Click() {
-    StepRunner step(m_ctx.errors, QStringLiteral("frm_main"),
-                    QStringLiteral("mnu_tools_logoupload_Click"));
     // A long operation; the conversion shows the progress window, which is unloaded at the end.
     LongOperationGuard guard(m_ctx);
     guard.progressOpen();
+    TransferRun step(m_ctx, QStringLiteral("Programming a test card"), QStringLiteral("frm_main"),
+                     QStringLiteral("mnu_tools_logoupload_Click"));
     frm_progress& progress = m_main.progressWindow().window();
     step([&] { m_testcards->Image_LoadFilename(&progress, &m_main); });
 }
 
 void TransfersInstall::mnu_tools_readtestcard_Click() {
-    StepRunner step(m_ctx.errors, QStringLiteral("frm_main"),
-                    QStringLiteral("mnu_tools_readtestcard_Click"));
     // A long operation; the read shows the progress window, which is unloaded at the end.
     LongOperationGuard guard(m_ctx);
     guard.progressOpen();
+    TransferRun step(m_ctx, QStringLiteral("Reading a test card"), QStringLiteral("frm_main"),
+                     QStringLiteral("mnu_tools_readtestcard_Click"));
     frm_progress& progress = m_main.progressWindow().window();
     int card = 0;
     bool chosen = false;
@@ -105,7 +107,8 @@ frm_programme* TransfersInstall::programmeWindow() {
 void TransfersInstall::showProgrammeWindow(bool programme) {
     // A long operation while the window is open, whatever way it ends.
     LongOperationGuard guard(m_ctx, LongOperationGuard::Poll::OperationStops);
-    m_ctx.state.ScalerOnline = true;
+    // The window uses the link as it stands, whatever the window draws.
+    setScalerState(m_ctx, ScalerState::Asking);
     guard.stopPoll();
     frm_programme* w = programmeWindow();
     w->show();

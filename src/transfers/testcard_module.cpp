@@ -361,9 +361,23 @@ bool TestcardModule::Image_ProtocolTransmit(const QByteArray& text) {
             SFrame::BlockWrite(SFrame::AreaTestcards, TestcardNumber, TestcardBlockCount,
                                TestcardTxBuffer.left(TestcardStream::BlockSize));
         QByteArray reply;
-        if (!m_ctx.link.SendAndWaitFor(frame, SFrame::AckFrame(), reply,
-                                       m_ctx.link.timings().testcardAckMs, false))
+        if (m_ctx.link.SendAndWaitFor(frame, SFrame::AckFrame(), reply,
+                                      m_ctx.link.timings().testcardAckMs, false)) {
+            TransferRun::answered(m_ctx);
+        } else {
+            // The progress window says the transfer failed; the run decides whether the scaler
+            // is still there.
+            TransferRun::Miss miss;
+            miss.where = QStringLiteral("test card %1, block %2")
+                             .arg(TestcardNumber + 1)
+                             .arg(TestcardBlockCount);
+            miss.module = kModule;
+            miss.procedure = QStringLiteral("Image_ProtocolTransmit");
+            miss.number = Err::WriteNotAcknowledged;
+            miss.shown = false;
+            TransferRun::unanswered(m_ctx, std::move(miss));
             result = false;
+        }
         TestcardTxBuffer.remove(0, TestcardStream::BlockSize);
         ++TestcardBlockCount;
     }

@@ -8,6 +8,7 @@
 #include "progress_setters.h"
 #include "records.h"
 #include "testcard_stream.h"
+#include "transfer_run.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -68,12 +69,17 @@ public:
     void Image_TCSaveFilename(bool save);
 
     // --- Cards read back, ".tc" files and resending -----------------------------------------
+    // The count of cards the scaler holds (the parameter read of data type 217, as the scaler
+    // takes it): 0 when the scaler refused; nullopt when no usable answer came, reported (the "No
+    // Communiations" box) through the transfer run in progress, or at once without one. `where`
+    // says for the run where the transfer was.
+    std::optional<int> readCardCount(const QString& where);
     // Reads card `card` (0..14), block by block, up to its end mark or block 8448, and replaces
     // `segments` with it; the array then has one empty element after the last segment. A read
     // that ends at an end mark keeps the card's whole stream (TestcardFile::completeRead): its
-    // closing block, never erased memory. False when the scaler did not answer (after the "No
-    // Communiations" box) or the read was aborted; `segments` is then left as it was. `ignored`
-    // is not used.
+    // closing block, never erased memory. False when the scaler did not answer (the "No
+    // Communiations" box, through the transfer run) or the read was aborted; `segments` is then
+    // left as it was. `ignored` is not used.
     bool Image_ReadTestcard(TestcardSegments& segments, int card, int ignored,
                             QWidget* progressForm);
     // Asks for a ".tc" name and writes segments 0 .. size - 2 (32 bytes each). True when written.
@@ -129,6 +135,8 @@ private:
     // ".tc".
     QString askTcSaveName();
     void noCommunications();
+    // A block or count left unanswered at `where`, whose report is the "No Communiations" box.
+    TransferRun::Miss missAt(const QString& where, const QString& procedure);
     void stopTransfer(QWidget* form);
     // Lets window events run when 10 ms have passed since they last ran.
     bool pumpDue();

@@ -6,6 +6,7 @@
 #include "block_frames.h"
 #include "config_store.h"
 #include "frm_imageinfo.h"
+#include "parameter_protocol.h"
 #include "testcard_files.h"
 #include "testcard_stream.h"
 
@@ -59,6 +60,28 @@ void TestcardModule::noCommunications() {
         PromptIcon::Warning, PromptButtons::Ok);
 }
 
+TransferRun::Miss TestcardModule::missAt(const QString& where, const QString& procedure) {
+    TransferRun::Miss miss;
+    miss.where = where;
+    miss.module = kModule;
+    miss.procedure = procedure;
+    miss.number = Err::ReadNotAnswered;
+    miss.report = [this] { noCommunications(); };
+    return miss;
+}
+
+std::optional<int> TestcardModule::readCardCount(const QString& where) {
+    QByteArray reply;
+    int32_t value = 0;
+    if (readLiteralFrame(m_ctx, QByteArray::fromHex(SFrame::TestcardCountRead()),
+                         QByteArrayView("F8000D9"), m_ctx.link.timings().testcardCountMs,
+                         missAt(where, QStringLiteral("Image_ReadTestcardCount")), reply,
+                         value) != TXRX_DONE)
+        return std::nullopt;
+    // The count is the value's low byte; a refusal counts no card.
+    return isRefusal(reply) ? 0 : int(value & 0xFF);
+}
+
 bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, int /*ignored*/,
                                         QWidget* form) {
     ScalerLink::BlockTransfer transfer(m_ctx.link);
@@ -72,13 +95,11 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, in
         form->show();
 
     // The scaler must answer before anything is asked of it.
-    QByteArray reply;
-    if (!m_ctx.link.SendAndReadCount(SFrame::TestcardCountRead(), reply, 16,
-                                     m_ctx.link.timings().testcardCountMs, true)) {
-        noCommunications();
+    const QString where = QStringLiteral("test card %1").arg(card + 1);
+    if (!readCardCount(where))
         return false;
-    }
     Image_SetProgressText(cardText, form);
+    QByteArray reply;
 
     // The segment in hand is shown at most every 50 ms (redrawing the window for every block
     // would slow the read down), and always the one the read ends on.
@@ -102,9 +123,11 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, in
                                     m_ctx.link.timings().testcardBlockReadMs, false);
         const std::optional<QByteArray> segment = TestcardFile::segmentOf(reply);
         if (!segment) {
-            noCommunications();
+            TransferRun::unanswered(m_ctx, missAt(where + QStringLiteral(", block %1").arg(i),
+                                                  QStringLiteral("Image_ReadTestcard")));
             return false;
         }
+        TransferRun::answered(m_ctx);
         if (read.size() < i + 2)
             read.resize(i + 2);
         read[i] = *segment;

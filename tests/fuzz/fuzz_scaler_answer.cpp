@@ -1,6 +1,6 @@
 // A scaler's answer to a parameter read, as its readers take it: the checksum test and the value
-// field (the status poll, the bulk read, the firmware version), and the status poll's decoding of
-// every status data type it reads.
+// field (the status poll, the bulk read, the firmware version, the counts of resolutions and test
+// cards), the refusal test, and the status poll's decoding of every status data type it reads.
 
 #include "parameter_protocol.h"
 #include "status_poll.h"
@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto v = answerValue(reply); v && *v < 0)
         std::abort(); // the value field is never negative
     answerValue(reply.left(16));
+    if (const auto v = usableAnswerValue(reply); v && (*v < 0 || !User_CheckChecksum(reply)))
+        std::abort(); // a usable answer has a right checksum and a value field of hex digits
+    isRefusal(reply);
 
     StatusPoll poll;
     for (int g = 0; g < StatusPoll::GroupCount; ++g)

@@ -191,34 +191,36 @@ void TestOperationScopes::nestedResyncScopesPutBackWhatTheyFound() {
         try {
             ResyncScope silent(s, ResyncScope::Silent);
             QVERIFY(s.ControlsResyncing);
-            QVERIFY(!s.ScalerOnline);
+            QVERIFY(ResyncScope::silences(s));
             throw ScalerError(Err::InvalidCall, QStringLiteral("stopped"));
         } catch (const ScalerError&) {
         }
         QVERIFY(s.ControlsResyncing);
-        QVERIFY(s.ScalerOnline);
+        QVERIFY(!ResyncScope::silences(s));
         { ResyncScope again(s); }
         QVERIFY(s.ControlsResyncing);
     }
     QVERIFY(!s.ControlsResyncing);
 
-    s.ScalerOnline = false; // a silent scope over an off-line scaler leaves it off-line
     {
         ResyncScope silent(s, ResyncScope::Silent);
+        { ResyncScope inner(s, ResyncScope::Silent); }
+        QVERIFY(ResyncScope::silences(s));
         { ResyncScope refresh(s); }
-        QVERIFY(!s.ScalerOnline);
         QVERIFY(!s.ControlsResyncing);
     }
-    QVERIFY(!s.ScalerOnline);
+    QVERIFY(!ResyncScope::silences(s));
 
-    // The scaler drawn off-line while a silent scope runs (lost, or found gone by the poll):
-    // the scope does not put "on-line" back over it.
-    s.ScalerOnline = true;
+    // A scope leaves the link state alone: the scaler drawn off-line while a silent scope runs
+    // (lost, or found gone by the poll) stays off-line, and one on-line stays on-line.
     {
         ResyncScope silent(s, ResyncScope::Silent);
+        QVERIFY(s.ScalerOnline);
+        s.ScalerOnline = false;
         s.ScalerDisabled = 1;
     }
     QVERIFY(!s.ScalerOnline);
+    QCOMPARE(s.ScalerDisabled, 1);
 }
 
 QTEST_MAIN(TestOperationScopes)

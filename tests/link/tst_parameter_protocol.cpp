@@ -352,23 +352,43 @@ void TestParameterProtocol::ackTailNeverSettlesTheNextCommand() {
     }
 }
 
+// An answer is read where it stands on its line: stray bytes before it are no part of it, and
+// an answer whose checksum is wrong is no answer (the exchange fails as an unanswered one).
 void TestParameterProtocol::damagedAnswersRejected_data() {
     QTest::addColumn<int>("fault");
-    QTest::newRow("junk before the answer") << int(q5sim::Fault::Junk);
-    QTest::newRow("corrupted checksum") << int(q5sim::Fault::CorruptChecksum);
+    QTest::addColumn<QByteArray>("junk");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("reply");
+    const QByteArray answer("F8000D20000A2F4\r");
+    QTest::newRow("three stray bytes before the answer")
+        << int(q5sim::Fault::Junk) << QByteArray("\x00\xA5\x23", 3) << TXRX_DONE << answer;
+    QTest::newRow("a stray letter before the answer")
+        << int(q5sim::Fault::Junk) << QByteArray("x") << TXRX_DONE << answer;
+    QTest::newRow("a garbage line before the answer")
+        << int(q5sim::Fault::Junk) << QByteArray("~#?!%\r") << TXRX_DONE << answer;
+    QTest::newRow("refusal text inside garbage")
+        << int(q5sim::Fault::Junk) << QByteArray("xF0000") << TXRX_DONE << answer;
+    QTest::newRow("corrupted checksum") << int(q5sim::Fault::CorruptChecksum) << QByteArray()
+                                        << TXRX_FAILED << QByteArray("F8000D20000A2F5\r");
 }
 
 void TestParameterProtocol::damagedAnswersRejected() {
     QFETCH(int, fault);
+    QFETCH(QByteArray, junk);
+    QFETCH(int, result);
+    QFETCH(QByteArray, reply);
     SimLink f;
     QVERIFY(f.open(Transport::Tcp));
+    f.sim.setJunk(junk);
     f.sim.setFault(q5sim::Fault(fault), 1);
-    QByteArray reply;
-    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, true), TXRX_DONE);
-    QVERIFY(reply.endsWith('\r'));
-    QVERIFY(!User_CheckChecksum(reply));
-    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, true), TXRX_DONE);
-    QVERIFY(User_CheckChecksum(reply));
+    QByteArray got;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, got, true), result);
+    QCOMPARE(got, reply);
+    QCOMPARE(usableAnswerValue(got).has_value(), result == TXRX_DONE);
+    // The next exchange is answered as ever.
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, got, true), TXRX_DONE);
+    QCOMPARE(got, QByteArray("F8000D20000A2F4\r"));
+    QVERIFY(f.prompter.asked().empty());
 }
 
 void TestParameterProtocol::refusedAtEntry_data() {
@@ -456,9 +476,12 @@ void TestParameterProtocol::answerValue_data() {
     QTest::addColumn<bool>("usable");
     QTest::newRow("16 characters") << QByteArray("F8000D20000A2F4\r") << 162 << true;
     QTest::newRow("10 characters") << QByteArray("F8000D2AB\r") << 0 << true;
-    QTest::newRow("stops at a non-hex character") << QByteArray("F8000D200G0A2F4\r") << 0 << true;
-    QTest::newRow("eight digits at most")
-        << QByteArray("F8000D21234567890ABCDEF\r") << 0x12345678 << true;
+    QTest::newRow("lower case digits") << QByteArray("F8000D20000a2F4\r") << 162 << true;
+    QTest::newRow("a non-hex character") << QByteArray("F8000D200G0A2F4\r") << 0 << false;
+    QTest::newRow("a sign among the digits") << QByteArray("F8000D2-000A2F4\r") << 0 << false;
+    QTest::newRow("eight digits") << QByteArray("F8000D212345678AB\r") << 0x12345678 << true;
+    QTest::newRow("more than eight digits")
+        << QByteArray("F8000D21234567890ABCDEF\r") << 0 << false;
     QTest::newRow("beyond 32 bits signed") << QByteArray("F8000D2FFFFFFFF0000\r") << 0 << false;
 }
 

@@ -52,8 +52,9 @@ void TestScalerSimProgram::servesTheLinkWithItsOptions() {
     f.ctx.state.ScalerOnline = true;
 
     QByteArray reply;
+    // Junk came first, once, before the answer on its line: the answer is read where it stands.
     QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, true), TXRX_DONE);
-    QVERIFY(!User_CheckChecksum(reply)); // junk came first, once
+    QCOMPARE(reply, QByteArray("F8000D20000AA") + "FC\r");
     QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, true), TXRX_DONE);
     QCOMPARE(reply, QByteArray("F8000D20000AA") + "FC\r");
     QCOMPARE(answerValue(reply).value_or(-1), 170);

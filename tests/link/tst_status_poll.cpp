@@ -99,8 +99,8 @@ void TestStatusPoll::answersDecode_data() {
     a[206] = "F8000CE12-0B818\r";
     QTest::newRow("a sign among the digits")
         << a << all
-        << QStringLiteral("frequency 157903, lines 625, film mode 1, hours 1234, temperature 0, "
-                          "fan 0, date 7-3-5, failures 0");
+        << QStringLiteral("frequency 157903, lines 625, film mode 1, hours 1234, date 7-3-5, "
+                          "failures 0");
 
     // The date is shown only once its year is usable.
     a = everyAnswer();

@@ -249,18 +249,22 @@ void TestLinkState::droppedLinkGoesOffline() {
     QCOMPARE(f.prompter.asked().size(), size_t(1));
 }
 
-// The firmware-version answer as the opening reads it: the value field up to its first non-hex
-// character; fewer than 10 characters, or more than 32 bits of value, is not an answer.
+// The firmware-version answer as the opening reads it: the answer found where it stands on its
+// line, its checksum right and its six value digits hex; anything else is no answer, and the
+// scaler is drawn off-line.
 void TestLinkState::versionAnswer_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("version"); // empty = not accepted
     QTest::newRow("16 characters") << QByteArray("F8000D20000A2F4\r") << "162";
-    QTest::newRow("non-hex in the value") << QByteArray("F8000D200A2G1F4\r") << "162";
-    QTest::newRow("10 characters") << QByteArray("F8000D2AB\r") << "0";
+    QTest::newRow("stray bytes before it") << QByteArray("\x00\xA5\x23"
+                                                         "F8000D20000A2F4\r",
+                                                         19)
+                                           << "162";
+    QTest::newRow("wrong checksum") << QByteArray("F8000D20000A2F5\r") << "";
+    QTest::newRow("non-hex in the value") << QByteArray("F8000D200A2G1F4\r") << "";
+    QTest::newRow("10 characters") << QByteArray("F8000D2AB\r") << "";
     QTest::newRow("9 characters") << QByteArray("F8000D2A\r") << "";
-    QTest::newRow("over-long, 8 digits taken")
-        << QByteArray("F8000D2000000A200000000123\r") << "162";
-    QTest::newRow("over-long, beyond 32 bits") << QByteArray("F8000D2FFFFFFFFFFFFFFFF12\r") << "";
+    QTest::newRow("over-long") << QByteArray("F8000D2000000A200000000123\r") << "";
     QTest::newRow("refusal") << QByteArray("F0000D20000A2F4\r") << "";
 }
 

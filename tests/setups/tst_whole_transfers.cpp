@@ -5,6 +5,7 @@
 
 #include "app_context.h"
 #include "prompter.h"
+#include "resync_scope.h"
 #include "terminator.h"
 #include "whole_transfers.h"
 
@@ -22,7 +23,7 @@ struct Rig {
     bool loadResult = true;
     bool resolutionRead = true;
     bool countAnswered = true;
-    QByteArray countReply = "F40400000000FBCD";
+    int count = 15;
     bool presetsLoaded = true;
     int abortAtRead = -1; // card number whose read presses Abort
     int failAtRead = -1;  // card number whose read the scaler stops answering
@@ -30,6 +31,10 @@ struct Rig {
     WholeTransfers t{ctx, services()};
 
     Rig() {
+        ctx.drawScaler = [this](ScalerState to, const QString&) {
+            if (to == ScalerState::Online)
+                log << QStringLiteral("online");
+        };
         ctx.link.timings() = LinkTimings::patient();
         ctx.state.MenusEnabled = true;
         ctx.state.ProgramFolder = QStringLiteral("/q5");
@@ -48,10 +53,10 @@ struct Rig {
             ctx.state.MenusEnabled = e;
             rec(e ? QStringLiteral("menus on") : QStringLiteral("menus off"));
         };
-        s.drawOnline = [rec] { rec(QStringLiteral("online")); };
         s.setControls = [this, rec] {
-            rec(QStringLiteral("setControls(online=%1)")
-                    .arg(ctx.state.ScalerOnline ? "true" : "false"));
+            rec(QStringLiteral("setControls(sends=%1)")
+                    .arg(ctx.state.ScalerOnline && !ResyncScope::silences(ctx.state) ? "true"
+                                                                                     : "false"));
         };
         s.statusTimer = [rec](bool on) {
             rec(on ? QStringLiteral("timer on") : QStringLiteral("timer off"));
@@ -102,18 +107,21 @@ struct Rig {
             rec(QStringLiteral("resToDb(%1)").arg(f ? "true" : "false"));
         };
         s.refillOutputImageLists = [rec] { rec(QStringLiteral("refillLists")); };
-        s.requestTestcardCount = [this, rec](QByteArray& reply) {
+        s.testcardCount = [this, rec]() -> std::optional<int> {
             rec(QStringLiteral("count request"));
-            reply = countReply;
-            return countAnswered;
+            if (!countAnswered)
+                return std::nullopt;
+            return count;
         };
-        // A read that fails or is aborted leaves part of the card in the array it was handed.
+        // A read that fails or is aborted leaves the array it was handed as it was.
         s.readTestcard = [this, rec](TestcardSegments& card, int k) {
             rec(QStringLiteral("readCard(%1)").arg(k));
-            card = TestcardSegments(3, QByteArray(32, char('a' + k)));
             if (k == abortAtRead)
                 ctx.state.AbortRequested = true;
-            return k != abortAtRead && k != failAtRead;
+            if (k == abortAtRead || k == failAtRead)
+                return false;
+            card = TestcardSegments(3, QByteArray(32, char('a' + k)));
+            return true;
         };
         s.resendTestcard = [rec](const TestcardSegments&, int n) {
             rec(QStringLiteral("resendCard(%1)").arg(n));
@@ -155,8 +163,6 @@ class TestWholeTransfers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void contentMaskOfTables();
-    void countOfReply_data();
-    void countOfReply();
     void closedMenusDoNothing();
     void defaultsSequence_data();
     void defaultsSequence();
@@ -192,23 +198,6 @@ void TestWholeTransfers::contentMaskOfTables() {
     QCOMPARE(contentMask(s), 15);
 }
 
-void TestWholeTransfers::countOfReply_data() {
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<int>("count");
-    QTest::newRow("15") << QByteArray("F40400000000F1D8") << 15;
-    QTest::newRow("2") << QByteArray("F404000000002BCD") << 2;
-    QTest::newRow("not hex") << QByteArray("F4040000000zzBCD") << 0;
-    QTest::newRow("signed") << QByteArray("F4040000000-1CD\r") << 0;
-    QTest::newRow("lower case") << QByteArray("F4040000000fe12\r") << 254;
-    QTest::newRow("short") << QByteArray("F40") << 0;
-}
-
-void TestWholeTransfers::countOfReply() {
-    QFETCH(QByteArray, reply);
-    QFETCH(int, count);
-    QCOMPARE(testcardCountOf(reply), count);
-}
-
 void TestWholeTransfers::closedMenusDoNothing() {
     Rig rig;
     rig.ctx.state.MenusEnabled = false;
@@ -228,10 +217,10 @@ void TestWholeTransfers::defaultsSequence_data() {
         << false << -1 << L({"online", "menus off", "loadAll(/q5/default.q5s, 5)", "menus on"});
     QTest::newRow("not programmed") << true << int(PromptAnswer::No)
                                     << L({"online", "menus off", "loadAll(/q5/default.q5s, 5)",
-                                          "setControls(online=false)", "menus on"});
+                                          "setControls(sends=false)", "menus on"});
     QTest::newRow("programmed") << true << int(PromptAnswer::Yes)
                                 << L({"online", "menus off", "loadAll(/q5/default.q5s, 5)",
-                                      "setControls(online=false)", "progress",
+                                      "setControls(sends=false)", "progress",
                                       "text(Programming factory defaults...)", "programSettings",
                                       "close progress", "menus on"});
 }
@@ -260,7 +249,7 @@ void TestWholeTransfers::readSequence_data() {
     QTest::addColumn<bool>("resolutionRead");
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QStringList>("expected");
-    const QStringList update = L({"text(Updating display)", "setControls(online=false)",
+    const QStringList update = L({"text(Updating display)", "setControls(sends=false)",
                                   "close progress", "timer on", "menus on"});
     QTest::newRow("cancelled") << 0 << true << QList<int>{}
                                << L({"online", "menus off", "timer off",
@@ -309,17 +298,16 @@ void TestWholeTransfers::readSequence() {
 }
 
 void TestWholeTransfers::readCardsByCount_data() {
-    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("count");
     QTest::addColumn<bool>("answered");
     QTest::addColumn<int>("abortAt");
     QTest::addColumn<int>("failAt");
     QTest::addColumn<QStringList>("cards");
     QTest::addColumn<bool>("saveAsked");
     QTest::addColumn<QList<int>>("held"); // the buffers that hold a card afterwards
-    QTest::newRow("count 0") << QByteArray("F404000000000BCD") << true << -1 << -1 << QStringList()
-                             << false << QList<int>{};
-    QTest::newRow("count 2") << QByteArray("F404000000002BCD") << true << -1 << -1
-                             << L({"readCard(0)", "readCard(1)"}) << true << QList<int>{0, 1};
+    QTest::newRow("count 0") << 0 << true << -1 << -1 << QStringList() << false << QList<int>{};
+    QTest::newRow("count 2") << 2 << true << -1 << -1 << L({"readCard(0)", "readCard(1)"}) << true
+                             << QList<int>{0, 1};
     QStringList to13, to14;
     QList<int> cards13;
     for (int k = 0; k <= 13; ++k) {
@@ -327,25 +315,20 @@ void TestWholeTransfers::readCardsByCount_data() {
         cards13 << k;
     }
     to14 = to13 + QStringList{QStringLiteral("readCard(14)")};
-    QTest::newRow("count 14") << QByteArray("F40400000000EBCD") << true << -1 << -1 << to13 << true
-                              << cards13;
-    QTest::newRow("count 15") << QByteArray("F40400000000FBCD") << true << -1 << -1 << to14 << true
-                              << cards13 + QList<int>{14};
-    QTest::newRow("count 16 reads 0 to 13")
-        << QByteArray("F404000000010BCD") << true << -1 << -1 << to13 << true << cards13;
+    QTest::newRow("count 14") << 14 << true << -1 << -1 << to13 << true << cards13;
+    QTest::newRow("count 15") << 15 << true << -1 << -1 << to14 << true << cards13 + QList<int>{14};
+    QTest::newRow("count 16 reads 0 to 13") << 16 << true << -1 << -1 << to13 << true << cards13;
     // A card read in part takes no buffer; the cards read whole keep theirs.
     QTest::newRow("abort during card 1")
-        << QByteArray("F404000000005BCD") << true << 1 << -1 << L({"readCard(0)", "readCard(1)"})
-        << false << QList<int>{0};
+        << 5 << true << 1 << -1 << L({"readCard(0)", "readCard(1)"}) << false << QList<int>{0};
     QTest::newRow("card 1 unanswered")
-        << QByteArray("F404000000003BCD") << true << -1 << 1
-        << L({"readCard(0)", "readCard(1)", "readCard(2)"}) << true << QList<int>{0, 2};
-    QTest::newRow("no reply") << QByteArray() << false << -1 << -1 << QStringList() << false
-                              << QList<int>{};
+        << 3 << true << -1 << 1 << L({"readCard(0)", "readCard(1)", "readCard(2)"}) << true
+        << QList<int>{0, 2};
+    QTest::newRow("no reply") << 0 << false << -1 << -1 << QStringList() << false << QList<int>{};
 }
 
 void TestWholeTransfers::readCardsByCount() {
-    QFETCH(QByteArray, reply);
+    QFETCH(int, count);
     QFETCH(bool, answered);
     QFETCH(int, abortAt);
     QFETCH(int, failAt);
@@ -354,13 +337,11 @@ void TestWholeTransfers::readCardsByCount() {
     QFETCH(QList<int>, held);
     Rig rig;
     rig.itemChoice = ItemTestcards;
-    rig.countReply = reply;
+    rig.count = count;
     rig.countAnswered = answered;
     rig.abortAtRead = abortAt;
     rig.failAtRead = failAt;
     rig.prompter.answer(PromptAnswer::Ok); // "Reading all testcards may take a long time"
-    if (!answered)
-        rig.prompter.answer(PromptAnswer::Ok); // "No Communiations"
     if (saveAsked)
         rig.prompter.answer(PromptAnswer::Ok); // "Save to file?"
     rig.click(1);
@@ -369,16 +350,14 @@ void TestWholeTransfers::readCardsByCount() {
         L({"online", "menus off", "timer off", "items(15, Select Items To Read)", "progress",
            "hide progress", "progress", "text(Reading Testcards)", "count request"});
     if (!answered) {
+        // The count's own read tells why (its box, or the loss of the scaler): nothing more.
         expected << L({"close progress", "timer on", "menus on"});
-        QCOMPARE(rig.prompter.asked().at(1).title, QStringLiteral("No Communiations"));
-        QCOMPARE(rig.prompter.asked().at(1).text,
-                 QStringLiteral("No Reply from Scaler\r\nEnsure the unit is on and the serial "
-                                "port is connected"));
+        QCOMPARE(rig.prompter.asked().size(), 1);
     } else {
         expected << cards << QStringLiteral("close progress");
         if (saveAsked)
             expected << QStringLiteral("saveAll(%1)").arg(cards.isEmpty() ? 1 : 9);
-        expected << L({"text(Updating display)", "setControls(online=false)", "close progress",
+        expected << L({"text(Updating display)", "setControls(sends=false)", "close progress",
                        "timer on", "menus on"});
     }
     QCOMPARE(rig.log, expected);
@@ -444,7 +423,7 @@ void TestWholeTransfers::loadSequence_data() {
     QTest::addColumn<int>("items");
     QTest::addColumn<QStringList>("expected");
     const QStringList loaded = L({"online", "menus off", "loadAll(, 0)", "resToDb(true)",
-                                  "refillLists", "setControls(online=false)"});
+                                  "refillLists", "setControls(sends=false)"});
     QTest::newRow("open dialog cancelled")
         << false << -1 << 0 << L({"online", "menus off", "loadAll(, 0)", "menus on"});
     QTest::newRow("not programmed")
@@ -541,7 +520,7 @@ void TestWholeTransfers::errorAnsweredYesGoesOn_data() {
               "text(Updating display)", "menus on"});
     QTest::newRow("Defaults, window update")
         << 0 << QStringLiteral("setControls") << 0 << QList<int>{yes, yes}
-        << L({"setControls(online=false)", "progress", "text(Programming factory defaults...)",
+        << L({"setControls(sends=false)", "progress", "text(Programming factory defaults...)",
               "programSettings", "close progress", "menus on"});
     QTest::newRow("Program, settings")
         << 2 << QStringLiteral("programSettings") << 3 << QList<int>{yes}
@@ -549,7 +528,7 @@ void TestWholeTransfers::errorAnsweredYesGoesOn_data() {
               "programPresets", "close progress", "menus on", "timer on"});
     QTest::newRow("Load, lists") << 4 << QStringLiteral("refillLists") << 0
                                  << QList<int>{yes, int(PromptAnswer::No)}
-                                 << L({"refillLists", "setControls(online=false)", "menus on"});
+                                 << L({"refillLists", "setControls(sends=false)", "menus on"});
 }
 
 void TestWholeTransfers::errorAnsweredYesGoesOn() {
@@ -561,7 +540,7 @@ void TestWholeTransfers::errorAnsweredYesGoesOn() {
     Rig rig;
     rig.failIn = failing;
     rig.itemChoice = items;
-    rig.countReply = "F404000000002BCD";
+    rig.count = 2;
     rig.ctx.state.PresetArray[0].Count = 1;
     for (int a : answers)
         rig.prompter.answer(PromptAnswer(a));

@@ -728,8 +728,8 @@ void TestWholeTransfersSim::scalerLostPartWay() {
 }
 
 // Abort pressed while the scaler leaves an exchange unanswered: the Program stops before its next
-// write, the scaler is not given up (one miss), that miss is reported once the command has
-// stopped, and the window is on-line and usable.
+// write, the scaler is asked once whether it is still there (it answers: not given up), that miss
+// is reported once the command has stopped, and the window is on-line and usable.
 void TestWholeTransfersSim::abortWhileTheScalerIsSilent() {
     Rig rig;
     QVERIFY(rig.online());
@@ -740,7 +740,7 @@ void TestWholeTransfersSim::abortWhileTheScalerIsSilent() {
     rig.abortOn([](const QByteArray& b) { return parameterFrame(b, "00", false); }, 11);
     rig.prompter.answer(PromptAnswer::Ok); // the miss: "Error 9006"
     rig.click(2);
-    QCOMPARE(frames, 11);
+    QCOMPARE(frames, 12); // the eleventh write, unanswered, and the firmware-version read
     QCOMPARE(rig.prompter.asked().size(), size_t(1));
     QVERIFY(rig.prompter.asked()[0].text.startsWith(QStringLiteral("Error 9006")));
     QVERIFY(!rig.ctx.link.wasLost());

@@ -304,9 +304,15 @@ private Q_SLOTS:
         QTest::newRow("refusal with line bytes")
             << 7 << QStringList{upload} << "Upload failed at block 2 of 3"
             << "SUB:Firmware_Programme <\\r> Error:9001";
+        // A unit that stops answering the upload is lost: one box says where, and what to do.
         QTest::newRow("silent mid-upload")
-            << 8 << QStringList{upload} << "Upload failed at block 2 of 3"
-            << "SUB:Firmware_Programme <> Error:9001";
+            << 8
+            << QStringList{"Scaler OFF-Line\r\nThe scaler stopped answering.\r\nProgramming "
+                           "firmware stopped at block 2 of 3: nothing more was sent.\r\nScaler "
+                           "upload problem.\r\nEnsure no other applications are running during "
+                           "the programming cycle\r\nPlease power cycle the Q5 unit"}
+            << "Upload failed: no answer at block 2 of 3"
+            << "Programming firmware stopped at block 2 of 3: nothing more was sent.";
         QTest::newRow("last block not confirmed")
             << 10 << QStringList{"Scaler upload NOT successful"}
             << "Upload failed: block 3 of 3 not confirmed"
@@ -370,7 +376,9 @@ private Q_SLOTS:
         QCOMPARE(rig.boxTexts(), boxes);
         for (const PromptRequest& r : rig.prompter.asked())
             if (!r.text.startsWith(QLatin1String("Error 9001")))
-                QCOMPARE(r.title, QStringLiteral("Firmware Update"));
+                QCOMPARE(r.title, r.text.startsWith(QLatin1String("Scaler OFF-Line"))
+                                      ? QStringLiteral("Communications")
+                                      : QStringLiteral("Firmware Update"));
         QCOMPARE(rig.view.statuses.last(), status);
         // Whatever the bar showed, a failed upload leaves it at 0.
         QCOMPARE(rig.view.bar.last(), 0);
@@ -426,8 +434,8 @@ private Q_SLOTS:
     }
 
     // A failed upload run from the window: the bar, which had moved, goes back to 0, the status
-    // says where the upload stopped, and a lost link is named as such (logged, not counted as a
-    // fault of the program).
+    // says where the upload stopped, and a lost link is the loss of the scaler, told in one box
+    // that says where (logged, not counted as a fault of the program).
     void failedUploadOnWindow_data() {
         QTest::addColumn<bool>("dropLink");
         QTest::addColumn<QString>("box"); // its beginning
@@ -438,10 +446,12 @@ private Q_SLOTS:
                                                  << "";
         QTest::newRow("link lost part-way")
             << true
-            << "Scaler upload NOT successful\r\nThe link to the scaler was lost at block 101 of "
-               "200.\r\n"
+            << "Scaler OFF-Line\r\nThe scaler closed the connection.\r\nProgramming firmware "
+               "stopped at block 101 of 200: nothing more was sent.\r\nScaler upload NOT "
+               "successful\r\nPlease power cycle the Q5 unit"
             << "Upload failed: link lost at block 101 of 200"
-            << "SUB:Firmware_Programme Error:9001 Desc: Link lost at block 101 of 200: ";
+            << "SUB:Firmware_Programme Error:9001 Desc: The scaler closed the connection. "
+               "Programming firmware stopped at block 101 of 200: nothing more was sent.";
     }
     void failedUploadOnWindow() {
         QFETCH(bool, dropLink);

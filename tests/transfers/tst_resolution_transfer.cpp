@@ -374,7 +374,9 @@ void TestResolutionTransfer::failedReadLeavesTheTable() {
 }
 
 void TestResolutionTransfer::largeValuesFromTheScaler() {
-    // 16-bit fields from the scaler above 32767 do not fit the record: stored as 0, logged once.
+    // A 16-bit field from the scaler above 32767 does not fit the record: the page is read as a
+    // damaged answer, the table in hand stays, the read's own box says it failed once the scaler
+    // is found still answering, and the log names the value.
     SimRig rig;
     QVERIFY(rig.openLink());
     rig.ctx.state.ResolutionArray = {ResolutionRecord{}, vga()};
@@ -387,12 +389,23 @@ void TestResolutionTransfer::largeValuesFromTheScaler() {
         }
         return h;
     });
-    QVERIFY(Resolution_Read(rig.ctx, nullptr));
-    QCOMPARE(rig.ctx.state.ResolutionArray[1].HTotal, int16_t(0));
-    QCOMPARE(rig.ctx.state.ResolutionArray[1].HSync, int16_t(96));
+    ResolutionRecord held = vga();
+    held.Name = QStringLiteral("held");
+    rig.ctx.state.ResolutionArray = {ResolutionRecord{}, held};
+    rig.prompter.answer(PromptAnswer::Ok);
+    QVERIFY(!Resolution_Read(rig.ctx, nullptr));
+    QCOMPARE(rig.ctx.state.ResolutionArray.size(), size_t(2));
+    QVERIFY(rig.ctx.state.ResolutionArray[1] == held);
+    QCOMPARE(rig.prompter.asked().size(), size_t(1));
+    QCOMPARE(
+        rig.prompter.asked()[0].text,
+        QStringLiteral("Problem reading resolution information from scaler, please try again"));
+    QVERIFY(!rig.ctx.link.wasLost());
     QFile log(rig.dir.filePath(QStringLiteral("error.log")));
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(log.readAll().contains("HTotal = 36880"));
+    QVERIFY(log.readAll().contains("Data type 216, channel 1: the value 36880 is refused: HTotal "
+                                   "of resolution entry 1 does not fit its 16-bit field; the "
+                                   "resolution table is not read"));
 }
 
 QTEST_MAIN(TestResolutionTransfer)
