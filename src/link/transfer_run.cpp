@@ -31,19 +31,22 @@ TransferRun::TransferRun(AppContext& ctx, QString name, QString module, QString 
 }
 
 TransferRun::~TransferRun() {
-    if (m_root == this)
-        askWhetherThere();
+    TransferRun& root = *m_root;
+    // A transfer that stopped on a miss: is the scaler still there? (Asked while this run is the
+    // one in progress, so the answers count.)
+    root.askWhetherThere();
     m_ctx.transferRun = m_outer;
-    if (m_root != this)
-        return; // the outermost run tells what happened
-    if (!lost()) {
-        showWaiting();
+    if (!root.lost()) {
+        if (&root == this)
+            showWaiting();
         return;
     }
-    logWaiting();
-    tellScalerLoss(m_ctx, m_stop.isEmpty() ? QString()
-                                           : kOfflineBox + QStringLiteral("\r\n") + m_stop +
-                                                 QStringLiteral("\r\n") + m_stopAdvice);
+    // The first run to end after the loss tells it.
+    root.logWaiting();
+    tellScalerLoss(m_ctx, root.m_stop.isEmpty()
+                              ? QString()
+                              : kOfflineBox + QStringLiteral("\r\n") + root.m_stop +
+                                    QStringLiteral("\r\n") + root.m_stopAdvice);
 }
 
 bool TransferRun::lost() const {

@@ -15,14 +15,14 @@
 // run across the runs inside it; every answer starts the count again. When UnansweredInARowLost
 // exchanges in a row are missed, the scaler has stopped answering: the link is given up exactly
 // as one that closed under the program (ScalerLink::declareLost), the waiting reports go to the
-// log only, and nothing more goes on the line. An outermost run that ends on a miss (its transfer
-// stopped there) asks the scaler whether it is still there with the read the link opens with (the
-// firmware version), until it answers or the count is full: an answer shows the waiting reports,
-// silence loses the scaler.
+// log only, and nothing more goes on the line. A run that ends on a miss (its transfer stopped
+// there) asks the scaler whether it is still there with the read the link opens with (the firmware
+// version), until it answers or the count is full: an answer shows the waiting reports, silence
+// loses the scaler, and the command around that transfer stops there too.
 //
-// The loss is told once, by the first of: the end of the outermost run that met it (one box that
-// says where the transfer stopped), the end of the long operation around it, the window's handler
-// of a lost link. Telling it draws the scaler off-line (setScalerState: the lamp, ScalerOnline,
+// The loss is told once, by the first of: the end of a run that met it (one box that says where
+// the transfer stopped), the end of the long operation around it, the window's handler of a lost
+// link. Telling it draws the scaler off-line (setScalerState: the lamp, ScalerOnline,
 // the menus, the status poll), after which the operator brings it back with Tools > Bring scaler
 // online.
 //

@@ -172,7 +172,7 @@ bool Resolution_Program(AppContext& ctx, QWidget* form) {
     QByteArray reply;
     if (!ctx.link.SendAndWaitFor(SFrame::StartFrameHex(), SFrame::AckFrame(), reply,
                                  ctx.link.timings().resolutionStartMs, true))
-        return missed(QStringLiteral("the start of the resolution table"),
+        return missed(QStringLiteral("its start frame"),
                       QStringLiteral("Can't Communicate with scaler"));
     TransferRun::answered(ctx);
 

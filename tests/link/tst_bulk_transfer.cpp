@@ -88,6 +88,8 @@ private Q_SLOTS:
     void readAbort();
     void silentScaler_data();
     void silentScaler();
+    void damagedAnswers_data();
+    void damagedAnswers();
     void programChannels_data();
     void programChannels();
     void programAbort_data();
@@ -328,6 +330,87 @@ void TestBulkTransfer::silentScaler() {
         log.count(program ? QStringLiteral("Failed to write") : QStringLiteral("Failed to read")),
         3);
     QCOMPARE(log.count(QStringLiteral("settings stopped at data type")), 1);
+}
+
+// Answers damaged on the line. Stray bytes before each answer on its line are no part of it:
+// every value read is the scaler's own. An answer whose checksum is wrong is none: three in a row
+// and the scaler is lost, with one box, and nothing read is stored. Misses scattered amid answers
+// (miss, answer, miss, answer, miss) each keep their box and never add up to a loss.
+void TestBulkTransfer::damagedAnswers_data() {
+    QTest::addColumn<QByteArray>("prefix");     // before every answer, on its line
+    QTest::addColumn<bool>("badChecksum");      // every answer's checksum one too high
+    QTest::addColumn<QList<int>>("unanswered"); // exchanges left without an answer
+    QTest::addColumn<int>("exchanges");
+    QTest::addColumn<QStringList>("boxes");
+    const QString miss = QStringLiteral("Application problem");
+    QTest::newRow("three stray bytes before every answer")
+        << QByteArray("\x00\xA5\x23", 3) << false << QList<int>{} << 252 << QStringList{};
+    QTest::newRow("a stray letter before every answer")
+        << QByteArray("x") << false << QList<int>{} << 252 << QStringList{};
+    QTest::newRow("a wrong checksum on every answer")
+        << QByteArray() << true << QList<int>{} << 3
+        << QStringList{QStringLiteral("Communications")};
+    QTest::newRow("miss, answer, miss, answer, miss")
+        << QByteArray() << false << QList<int>{1, 3, 5} << 252 << QStringList{miss, miss, miss};
+}
+
+void TestBulkTransfer::damagedAnswers() {
+    QFETCH(QByteArray, prefix);
+    QFETCH(bool, badChecksum);
+    QFETCH(QList<int>, unanswered);
+    QFETCH(int, exchanges);
+    QFETCH(QStringList, boxes);
+    Rig rig;
+    AppState& s = rig.ctx.state;
+    rig.deadlines = std::make_unique<BriefDeadlines>(
+        rig.ctx.link, std::set<int>(unanswered.begin(), unanswered.end()), &LinkTimings::answerMs,
+        100);
+    auto received = std::make_shared<int>(0);
+    rig.sim.setHandler(
+        'F', [&rig, prefix, badChecksum, unanswered, received](const QByteArray& in) {
+            q5sim::ScalerSim::Handled h;
+            const qsizetype cr = in.indexOf('\r');
+            if (cr < 0)
+                return h;
+            h.consumed = cr + 1;
+            if (unanswered.contains(++*received))
+                return h;
+            h.answer = rig.sim.parameterAnswer(in.left(cr + 1));
+            if (badChecksum) // "..CC\r": the checksum's last digit one higher, 9 -> A, F -> 0
+                h.answer[13] = "123456789ABCDEF0"[hexDigitValue(h.answer.at(13))];
+            h.answer.prepend(prefix);
+            return h;
+        });
+    rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
+    const bool goesOn = !badChecksum;
+    QCOMPARE(User_ReadSettings(rig.ctx, nullptr), goesOn);
+    QCOMPARE(rig.sim.commands().size(), exchanges);
+    QStringList titles;
+    for (const PromptRequest& r : rig.prompter.asked())
+        titles << r.title;
+    QCOMPARE(titles, boxes);
+    QCOMPARE(rig.ctx.link.wasLost(), !goesOn);
+    QCOMPARE(s.ScalerOnline, goesOn);
+    if (!goesOn) {
+        QCOMPARE(rig.prompter.asked()[0].text,
+                 QStringLiteral("Scaler OFF-Line\r\nThe scaler stopped answering.\r\n"
+                                "Reading settings stopped at data type 128, channel 3: nothing "
+                                "more was sent.\r\nCheck the connection, then choose Tools > "
+                                "Bring scaler online."));
+        for (int dt = 128; dt <= 256; ++dt)
+            for (int ch = 0; ch <= 10; ++ch)
+                QCOMPARE(s.dt(dt).Value[size_t(ch)], 7);
+        return;
+    }
+    // The scaler's own values, (data type << 8) | channel; an unanswered read keeps its value.
+    QCOMPARE(s.dt(128).Value[3], unanswered.isEmpty() ? 32771 : 7);
+    QCOMPARE(s.dt(128).Value[4], 32772);
+    QCOMPARE(s.dt(187).Value[3], 47875);
+    QCOMPARE(s.dt(145).Value[2], 37122);
+    QCOMPARE(s.dt(240).Value[9], 61449);
+    QCOMPARE(s.dt(134).Value[0], 34304);
+    QCOMPARE(s.dt(207).Value[10], 53002);
+    QCOMPARE(s.ButtonDefs[9].FunctionIndex, int16_t(29));
 }
 
 void TestBulkTransfer::programChannels_data() {

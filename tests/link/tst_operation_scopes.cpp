@@ -7,6 +7,7 @@
 #include "parameter_protocol.h"
 #include "resync_scope.h"
 #include "sim_link.h"
+#include "transfer_run.h"
 
 #include <QTest>
 #include <list>
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void writesDuringARefresh_data();
     void writesDuringARefresh();
     void nestedResyncScopesPutBackWhatTheyFound();
+    void lossToldOnceWithoutTheWindow_data();
+    void lossToldOnceWithoutTheWindow();
 };
 
 // `work` is what the operation does inside the guard, in order: a switch of the guard
@@ -221,6 +224,58 @@ void TestOperationScopes::nestedResyncScopesPutBackWhatTheyFound() {
     }
     QVERIFY(!s.ScalerOnline);
     QCOMPARE(s.ScalerDisabled, 1);
+}
+
+// Without the window, a scaler lost inside runs nested in a long operation meets every teller
+// on the way out (the end of each run, the end of the guard, the link's own signal): the operator
+// is told once, in the box that says where the transfer stopped, and the state is off-line.
+void TestOperationScopes::lossToldOnceWithoutTheWindow_data() {
+    QTest::addColumn<bool>("silent"); // else the link closes
+    QTest::addColumn<QString>("text");
+    QTest::newRow("silent scaler")
+        << true
+        << "Scaler OFF-Line\r\nThe scaler stopped answering.\r\nInner stopped at data type "
+           "134, channel 0: nothing more was sent.\r\nCheck the connection, then choose Tools > "
+           "Bring scaler online.";
+    QTest::newRow("link closed") << false << "";
+}
+
+void TestOperationScopes::lossToldOnceWithoutTheWindow() {
+    QFETCH(bool, silent);
+    QFETCH(QString, text);
+    GuardRig rig;
+    QVERIFY(rig.open(Transport::Tcp));
+    if (silent)
+        rig.silentFrom(0);
+    else
+        rig.sim.setFault(q5sim::Fault::DropLink, 1);
+    rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
+    {
+        LongOperationGuard guard(rig.ctx, rig.services());
+        TransferRun outer(rig.ctx, QStringLiteral("Outer"), QStringLiteral("test"),
+                          QStringLiteral("outer"));
+        TransferRun inner(rig.ctx, QStringLiteral("Inner"), QStringLiteral("test"),
+                          QStringLiteral("inner"));
+        for (int i = 0; i < 5 && inner([&] {
+                            QByteArray reply;
+                            User_ProtocolTXRX(rig.ctx, CMD_READ, 0, 0, 134, reply, false);
+                        });
+             ++i) {
+        }
+        QVERIFY(inner.lost());
+        QVERIFY(outer.lost());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.prompter.asked().size(), size_t(1));
+    QCOMPARE(rig.prompter.asked()[0].title, QStringLiteral("Communications"));
+    if (!text.isEmpty())
+        QCOMPARE(rig.prompter.asked()[0].text, text);
+    else
+        QVERIFY(rig.prompter.asked()[0].text.startsWith(QStringLiteral("Scaler OFF-Line\r\n")));
+    QCOMPARE(rig.wire.size(), silent ? 3 : 1);
+    QVERIFY(!rig.state.ScalerOnline);
+    QCOMPARE(rig.state.ScalerDisabled, 1);
+    QVERIFY(!rig.log.contains(QStringLiteral("timer on")));
 }
 
 QTEST_MAIN(TestOperationScopes)

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void ackTailNeverSettlesTheNextCommand();
     void damagedAnswersRejected_data();
     void damagedAnswersRejected();
+    void writeRefusalIsALineOfItsOwn_data();
+    void writeRefusalIsALineOfItsOwn();
     void refusedAtEntry_data();
     void refusedAtEntry();
     void fullMacroStopsRecordingAndReportsOnce();
@@ -389,6 +391,48 @@ void TestParameterProtocol::damagedAnswersRejected() {
     QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, got, true), TXRX_DONE);
     QCOMPARE(got, QByteArray("F8000D20000A2F4\r"));
     QVERIFY(f.prompter.asked().empty());
+}
+
+// A write's refusal is a line that begins with "F0000": the scaler is there and refused, which
+// is reported each time and never adds up to a loss. "F0000" inside other bytes is no answer:
+// three such in a row in a transfer, and the scaler is lost with one box.
+void TestParameterProtocol::writeRefusalIsALineOfItsOwn_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("boxes"); // their first lines
+    const QString refused = QStringLiteral("Error 9006");
+    QTest::newRow("a refusal line")
+        << QByteArray("F0000860000008C\r") << QStringList{refused, refused, refused};
+    QTest::newRow("F0000 inside garbage")
+        << QByteArray("~F0000860000008C\r") << QStringList{QStringLiteral("Scaler OFF-Line")};
+    QTest::newRow("F0000 after a stray byte on a short line")
+        << QByteArray("xF0000\r") << QStringList{QStringLiteral("Scaler OFF-Line")};
+}
+
+void TestParameterProtocol::writeRefusalIsALineOfItsOwn() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, boxes);
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    // A write that is not acknowledged waits out its answer time: briefly, as nothing else comes.
+    f.ctx.link.timings().answerMs = 100;
+    f.sim.setHandler('F', [answer](const QByteArray& in) {
+        const qsizetype cr = in.indexOf('\r');
+        return cr < 0 ? q5sim::ScalerSim::Handled{} : q5sim::ScalerSim::Handled{cr + 1, answer};
+    });
+    f.prompter.setDefaultAnswer(PromptAnswer::Ok);
+    {
+        TransferRun run(f.ctx, QStringLiteral("Programming"), QStringLiteral("test"),
+                        QStringLiteral("writes"));
+        for (int i = 0; i < 3; ++i) {
+            QByteArray reply;
+            QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 1, 134, reply, false), TXRX_FAILED);
+        }
+    }
+    QStringList shown;
+    for (const PromptRequest& r : f.prompter.asked())
+        shown << r.text.section(QStringLiteral("\r\n"), 0, 0);
+    QCOMPARE(shown, boxes);
+    QCOMPARE(f.ctx.link.wasLost(), boxes.size() == 1);
 }
 
 void TestParameterProtocol::refusedAtEntry_data() {

@@ -163,6 +163,8 @@ private Q_SLOTS:
     void loopOfEmptyRecordsCanBeUnticked();
     void lostScalerEndsPlaybackOnce_data();
     void lostScalerEndsPlaybackOnce();
+    void lossEndsAWaitAtOnce_data();
+    void lossEndsAWaitAtOnce();
 };
 
 void TestMacros::writerText() {
@@ -546,6 +548,36 @@ void TestMacros::lostScalerEndsPlaybackOnce() {
     QCOMPARE(r.host.calls, calls);
     QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
     QCOMPARE(r.host.selected, Stop);
+    QVERIFY(!r.s.ctx.state.ScalerOnline);
+}
+
+// The link closes while the playback waits (a delay step, or the pause between steps): the wait
+// ends there, nothing more is sent, and the loss is told once.
+void TestMacros::lossEndsAWaitAtOnce_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("rate"); // tenths of a second between steps
+    QTest::newRow("a delay step of 30 s")
+        << QByteArray("130,0,1,0\r\nDELAY,30\r\n130,0,2,0\r\n") << 0;
+    QTest::newRow("60 s between steps") << QByteArray("130,0,1,0\r\n130,0,2,0\r\n") << 600;
+}
+
+void TestMacros::lossEndsAWaitAtOnce() {
+    QFETCH(QByteArray, body);
+    QFETCH(int, rate);
+    Rig r;
+    QVERIFY(r.s.open(Transport::Tcp));
+    r.host.rateValue = rate;
+    r.host.actions.push_back({1500, [&] {
+                                  r.s.sim.dropLink();
+                                  QVERIFY(QTest::qWaitFor([&] { return r.s.ctx.link.wasLost(); }));
+                              }});
+    r.s.prompter.setDefaultAnswer(PromptAnswer::Ok); // the loss
+    r.play(body);
+    QCOMPARE(r.host.now, qint64(1500));
+    QCOMPARE(r.sent.size(), 1);
+    QCOMPARE(r.s.prompter.asked().size(), size_t(2)); // the open dialog and the box
+    QCOMPARE(r.s.prompter.asked()[1].text, QStringLiteral("Scaler OFF-Line"));
+    QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
     QVERIFY(!r.s.ctx.state.ScalerOnline);
 }
 

@@ -1,0 +1,163 @@
+// A scaler that stops answering in the middle of a transfer of blocks or counts (the resolution
+// table, the test cards) or of the read of every setting, on the main window against the
+// simulator: the transfer stops, one box says where, the scaler is drawn off-line (lamp,
+// ScalerOnline, status poll, menus) and nothing more goes on the line; a transfer that stopped
+// on a miss asks the scaler whether it is still there before it says so, and the command around
+// it stops too (no card is sent into the silence, no "Save to file?" for cards that were not
+// read).
+#include "whole_transfers_rig.h"
+
+#include "scaler_read.h"
+
+#include <QLabel>
+
+namespace {
+
+enum Command {
+    ReadCards,       // the top bar's Read of the test cards
+    ReadTable,       // the top bar's Read of the resolution table
+    ProgramTable,    // the top bar's Program of the table and the cards
+    ProgramCards,    // the top bar's Program of the cards
+    ToolsReadCard,   // Tools > Read Testcard
+    ReadSettingsOnly // the read of every setting on its own (Main_ReadScalerSettings)
+};
+
+} // namespace
+
+class TestTransferLosses : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void silentScalerIsLostOnce_data();
+    void silentScalerIsLostOnce();
+};
+
+void TestTransferLosses::silentScalerIsLostOnce_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("after"); // exchanges answered before the silence
+    QTest::addColumn<int>("sent");  // frames the panel put on the line in all
+    QTest::addColumn<QString>("stoppedAt");
+    QTest::newRow("Read, silent right after the card count")
+        << int(ReadCards) << 1 << 4 << "Reading from the scaler stopped at test card 1";
+    QTest::newRow("Read, silent right after the resolution count")
+        << int(ReadTable) << 1 << 4
+        << "Reading the resolution table stopped at resolution entry 1, page 0";
+    // The table's start frame goes unanswered and the scaler is asked twice more: no card is
+    // sent.
+    QTest::newRow("Program, silent from the table's start frame")
+        << int(ProgramTable) << 0 << 3
+        << "Programming the resolution table stopped at its start frame";
+    QTest::newRow("Program, silent part-way through the first card")
+        << int(ProgramCards) << 5 << 8 << "Programming the scaler stopped at test card 1, block 5";
+    QTest::newRow("Tools > Read Testcard, silent from the start")
+        << int(ToolsReadCard) << 0 << 3 << "Reading a test card stopped at the count of test cards";
+    QTest::newRow("read of the settings alone, silent part-way")
+        << int(ReadSettingsOnly) << 40 << 43
+        << "Reading settings stopped at data type 163, channel 0";
+}
+
+void TestTransferLosses::silentScalerIsLostOnce() {
+    QFETCH(int, command);
+    QFETCH(int, after);
+    QFETCH(int, sent);
+    QFETCH(QString, stoppedAt);
+    Rig rig;
+    ProgramSettings& p = rig.ctx.state.Settings;
+    p.AllSettings = p.AllPresets = p.AllResolution = p.AllTestcards = false;
+    QVERIFY(rig.online());
+    rig.seedScaler();
+    for (int k = 2; k < 15; ++k)
+        rig.blocks.setTestcard(k, card(4, char('a' + k)));
+    rig.win->tmr_readvariablesettings()->stop();
+    AppState& s = rig.ctx.state;
+    s.ResolutionArray = {ResolutionRecord{}, timingEntry("Held", "R", 31469.0, 800, 525, 640, 480),
+                         timingEntry("Held 2", "R", 31469.0, 800, 525, 640, 480)};
+    const ResolutionArrayType table = s.ResolutionArray;
+    s.TestcardBuffers[0] = TestcardSegments(10, QByteArray(32, 'x'));
+    s.TestcardBuffers[1] = TestcardSegments(10, QByteArray(32, 'y'));
+    rig.sim.clearCommands();
+    const int writes = rig.blocks.writesReceived();
+
+    // The silence: every exchange after the first `after` goes unanswered and is waited out
+    // briefly (switched as the last answered one goes out); those before it get patient
+    // deadlines.
+    const auto brief = [&rig] {
+        LinkTimings t = rig.ctx.link.timings();
+        for (int* d : {&t.answerMs, &t.resolutionStartMs, &t.resolutionPageAckMs,
+                       &t.resolutionCountMs, &t.resolutionPageReadMs, &t.testcardAckMs,
+                       &t.testcardBlockReadMs, &t.testcardCountMs})
+            *d = 100;
+        rig.ctx.link.timings() = t;
+    };
+    int frames = 0;
+    QObject::connect(&rig.ctx.link, &ScalerLink::sent, rig.win.get(), [&] {
+        if (++frames == after)
+            brief();
+    });
+    if (after == 0)
+        brief();
+    rig.sim.setFault(q5sim::Fault::Silent, -1, after);
+
+    switch (Command(command)) {
+    case ReadCards:
+        p.AllTestcards = true;
+        rig.prompter.answer(PromptAnswer::Ok); // "Reading all testcards may take a long time"
+        rig.prompter.answer(PromptAnswer::Ok); // the one box
+        rig.click(1);
+        break;
+    case ReadTable:
+        p.AllResolution = true;
+        rig.prompter.answer(PromptAnswer::Ok);
+        rig.click(1);
+        break;
+    case ProgramTable:
+        p.AllResolution = p.AllTestcards = true;
+        rig.prompter.answer(PromptAnswer::Ok);
+        rig.click(2);
+        break;
+    case ProgramCards:
+        p.AllTestcards = true;
+        rig.prompter.answer(PromptAnswer::Ok);
+        rig.click(2);
+        break;
+    case ToolsReadCard:
+        rig.prompter.answer(PromptAnswer::Ok);
+        rig.win->menuItem(QStringLiteral("mnu_tools_readtestcard"))->trigger();
+        break;
+    case ReadSettingsOnly:
+        rig.prompter.answer(PromptAnswer::Ok);
+        QVERIFY(!Main_ReadScalerSettings(*rig.win));
+        break;
+    }
+
+    QCOMPARE(frames, sent);
+    if (command == ProgramTable)
+        QCOMPARE(rig.blocks.writesReceived(), writes); // no card block went into the silence
+    QVERIFY(rig.prompter.allAnswered());
+    const PromptRequest& box = rig.prompter.asked().back();
+    QCOMPARE(box.title, QStringLiteral("Communications"));
+    QCOMPARE(box.text, QStringLiteral("Scaler OFF-Line\r\nThe scaler stopped answering.\r\n") +
+                           stoppedAt +
+                           QStringLiteral(": nothing more was sent.\r\nCheck the connection, "
+                                          "then choose Tools > Bring scaler online."));
+    for (const PromptRequest& r : rig.prompter.asked()) {
+        QVERIFY2(r.text != QStringLiteral("Save to file?"), "cards not read are offered");
+        QVERIFY2(!r.text.startsWith(QStringLiteral("No Reply")), qPrintable(r.text));
+    }
+    // Drawn off-line: lamp, flags, poll, link and the top bar.
+    QCOMPARE(rig.win->stateColour(), QColor(255, 0, 0));
+    QCOMPARE(rig.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
+    QVERIFY(!s.ScalerOnline);
+    QCOMPARE(s.ScalerDisabled, 1);
+    QVERIFY(!rig.win->tmr_readvariablesettings()->isActive());
+    QVERIFY(!rig.ctx.link.IsOpen());
+    QVERIFY(!s.MenusEnabled);
+    QVERIFY(!s.LongOperation);
+    // A read that stopped replaces nothing; the link's own report of the loss says nothing more.
+    QVERIFY(s.ResolutionArray == table);
+    QCoreApplication::processEvents();
+    QCOMPARE(frames, sent);
+    QCOMPARE(rig.prompter.unexpected(), QStringList());
+}
+
+QTEST_MAIN(TestTransferLosses)
+#include "tst_transfer_losses.moc"
