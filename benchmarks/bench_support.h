@@ -413,7 +413,8 @@ template <class P, class B> void takeTurns(int round, P panelTurn, B bareTurn) {
 // One figure: the panel against the bare client, round by round, and its verdict. The target is
 // met when the median of the paired ratios (panel / bare client) is at most `limit`; it is only
 // judged when every round was complete and there were enough of them: 15 when a round takes the
-// panel under a second, else `longRounds`.
+// panel under a second, else `longRounds`. A figure whose target is on the panel's own time
+// instead (`limit` 0) prints no ratio verdict and is judged with timeVerdict.
 class Figure {
 public:
     Figure(QString title, double limit, int longRounds = 5)
@@ -461,22 +462,36 @@ public:
             std::printf("  %s / %s: median %.4f (IQR %.4f-%.4f, rounds %.4f-%.4f)\n", m_first,
                         m_second, r.median, r.q1, r.q3, r.low, r.high);
         }
-        verdict("target", m_limit);
+        if (m_limit > 0)
+            verdict("target", m_limit);
+    }
+    // Prints the verdict line of a target on the panel's own time: its median round at most
+    // `limitMs` milliseconds.
+    void timeVerdict(const char* label, double limitMs) const {
+        const char* word = isVoid()                            ? "VOID"
+                           : int(m_panel.size()) < minRounds() ? "TOO FEW ROUNDS"
+                           : median(m_panel) < limitMs * 1e6   ? "met"
+                                                               : "MISSED";
+        std::printf("  %s %s median < %.0f ms: %s%s\n", label, m_first, limitMs, word,
+                    qPrintable(shortfall()));
     }
     // Prints the verdict line of the target "median ratio at most `limit`" (`label`: which
     // target).
     void verdict(const char* label, double limit) const {
-        QString detail;
-        if (!m_void.empty())
-            detail = QStringLiteral(" (%1)").arg(m_void.join(QStringLiteral("; ")));
-        else if (m_panel.empty())
-            detail = QStringLiteral(" (no complete round)");
-        else if (int(m_panel.size()) < minRounds())
-            detail = QStringLiteral(" (%1 rounds; the target needs at least %2)")
-                         .arg(m_panel.size())
-                         .arg(minRounds());
         std::printf("  %s %s / %s median <= %.2f: %s%s\n", label, m_first, m_second, limit,
-                    verdictWord(limit), qPrintable(detail));
+                    verdictWord(limit), qPrintable(shortfall()));
+    }
+    // Why the figure cannot be judged, in brackets after its verdict; empty when it can.
+    QString shortfall() const {
+        if (!m_void.empty())
+            return QStringLiteral(" (%1)").arg(m_void.join(QStringLiteral("; ")));
+        if (m_panel.empty())
+            return QStringLiteral(" (no complete round)");
+        if (int(m_panel.size()) < minRounds())
+            return QStringLiteral(" (%1 rounds; the target needs at least %2)")
+                .arg(m_panel.size())
+                .arg(minRounds());
+        return QString();
     }
     int minRounds() const { return median(m_panel) < 1e9 ? 15 : m_longRounds; }
     const char* verdictWord(double limit) const {

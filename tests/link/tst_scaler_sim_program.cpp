@@ -14,6 +14,8 @@ private Q_SLOTS:
     void acknowledgementForms();
     void refusesBadOptions_data();
     void refusesBadOptions();
+    void startsWithValuesInRange_data();
+    void startsWithValuesInRange();
 
 private:
     static QString program() {
@@ -126,25 +128,104 @@ void TestScalerSimProgram::acknowledgementForms() {
     QVERIFY(sim.waitForFinished(30000));
 }
 
+// A wrong command line ends the program before it opens anything: status 2 and one line on
+// stderr naming what was wrong.
 void TestScalerSimProgram::refusesBadOptions_data() {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("any address") << QStringList{"--tcp", "0", "--host", "0.0.0.0"};
-    QTest::newRow("no transport") << QStringList{"--baud", "9600"};
-    QTest::newRow("two transports") << QStringList{"--tcp", "0", "--pty"};
-    QTest::newRow("unknown fault") << QStringList{"--tcp", "0", "--fault", "melt"};
+    QTest::addColumn<QString>("named"); // what the message must name
+    const QStringList tcp{"--tcp", "0"};
+    QTest::newRow("any address") << QStringList{"--tcp", "0", "--host", "0.0.0.0"} << "--host";
+    QTest::newRow("no transport") << QStringList{"--baud", "9600"} << "--tcp";
+    QTest::newRow("two transports") << QStringList{"--tcp", "0", "--pty"} << "--pty";
+    QTest::newRow("port not a number") << QStringList{"--tcp", "abc"} << "--tcp";
+    QTest::newRow("port below 0") << QStringList{"--tcp", "-1"} << "--tcp";
+    QTest::newRow("port above 65535") << QStringList{"--tcp", "65536"} << "--tcp";
+    QTest::newRow("baud not a number") << tcp + QStringList{"--baud", "abc"} << "--baud";
+    QTest::newRow("baud below 0") << tcp + QStringList{"--baud", "-5"} << "--baud";
+    QTest::newRow("baud above 4000000") << tcp + QStringList{"--baud", "4000001"} << "--baud";
+    QTest::newRow("version not a number") << tcp + QStringList{"--version", "abc"} << "--version";
+    QTest::newRow("version below 0") << tcp + QStringList{"--version", "-1"} << "--version";
+    QTest::newRow("version beyond six hex digits")
+        << tcp + QStringList{"--version", "16777216"} << "--version";
+    QTest::newRow("version without a value") << tcp + QStringList{"--version"} << "--version";
+    QTest::newRow("type not a number") << tcp + QStringList{"--type", "abc"} << "--type";
+    QTest::newRow("type with a fraction") << tcp + QStringList{"--type", "1.5"} << "--type";
+    QTest::newRow("type beyond six hex digits")
+        << tcp + QStringList{"--type", "16777216"} << "--type";
+    QTest::newRow("unknown fault") << tcp + QStringList{"--fault", "melt"} << "--fault";
+    QTest::newRow("count not a number") << tcp + QStringList{"--fault", "silent@abc"} << "--fault";
+    QTest::newRow("count of 0") << tcp + QStringList{"--fault", "junk@0"} << "--fault";
+    QTest::newRow("count missing") << tcp + QStringList{"--fault", "drop@"} << "--fault";
+    QTest::newRow("late not a number") << tcp + QStringList{"--fault", "late:abc"} << "--fault";
+    QTest::newRow("late of 0 ms") << tcp + QStringList{"--fault", "late:0@2"} << "--fault";
+    QTest::newRow("late above 60000 ms") << tcp + QStringList{"--fault", "late:60001"} << "--fault";
+    QTest::newRow("late without ms") << tcp + QStringList{"--fault", "late"} << "--fault";
+    QTest::newRow("fault-after without a fault")
+        << tcp + QStringList{"--fault-after", "3"} << "--fault-after";
+    QTest::newRow("fault-after not a number")
+        << tcp + QStringList{"--fault", "drop", "--fault-after", "abc"} << "--fault-after";
+    QTest::newRow("fault-after below 0")
+        << tcp + QStringList{"--fault", "drop", "--fault-after", "-1"} << "--fault-after";
     QTest::newRow("no pause for late ack rests")
-        << QStringList{"--tcp", "0", "--late-ack-tails", "0"};
+        << tcp + QStringList{"--late-ack-tails", "0"} << "--late-ack-tails";
+    QTest::newRow("late ack rests not a number")
+        << tcp + QStringList{"--late-ack-tails", "abc"} << "--late-ack-tails";
     QTest::newRow("late rests of bare acks")
-        << QStringList{"--tcp", "0", "--bare-acks", "--late-ack-tails", "5"};
+        << tcp + QStringList{"--bare-acks", "--late-ack-tails", "5"} << "--bare-acks";
+    QTest::newRow("image length not a number")
+        << tcp + QStringList{"--image-length", "abc"} << "--image-length";
+    QTest::newRow("image length of 0")
+        << tcp + QStringList{"--image-length", "0"} << "--image-length";
+    QTest::newRow("unknown option") << tcp + QStringList{"--colour"} << "colour";
+    QTest::newRow("stray argument") << tcp + QStringList{"extra"} << "extra";
 }
 
 void TestScalerSimProgram::refusesBadOptions() {
     QFETCH(QStringList, args);
+    QFETCH(QString, named);
     QProcess sim;
     sim.start(program(), args);
     QVERIFY(sim.waitForFinished(30000));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 2);
+    QCOMPARE(sim.readAllStandardOutput(), QByteArray()); // nothing was opened
+    const QString message = QString::fromLocal8Bit(sim.readAllStandardError());
+    QVERIFY2(message.startsWith(QLatin1String("scaler-sim: ")), qPrintable(message));
+    QVERIFY2(message.endsWith(QLatin1Char('\n')) && message.count(QLatin1Char('\n')) == 1,
+             qPrintable(message));
+    QVERIFY2(message.contains(named), qPrintable(message));
+}
+
+// Every option at the ends of its range, and each fault, is taken: the simulator starts.
+void TestScalerSimProgram::startsWithValuesInRange_data() {
+    QTest::addColumn<QStringList>("args");
+    // The words of a command line.
+    const auto line = [](const char* text) { return QString::fromLatin1(text).split(' '); };
+    QTest::newRow("highest values")
+        << line("--tcp 0 --baud 4000000 --version 16777215 --type 16777215 --fault "
+                "late:60000@2147483647 --fault-after 2147483647 --late-ack-tails 60000 "
+                "--image-length 2147483647 --verbose");
+    QTest::newRow("lowest values")
+        << line("--tcp 0 --baud 0 --version 0 --type 0 --fault late:1@1 --fault-after 0 "
+                "--late-ack-tails 1 --image-length 1");
+    QTest::newRow("silent") << line("--tcp 0 --fault silent");
+    QTest::newRow("corrupt") << line("--tcp 0 --fault corrupt@3");
+    QTest::newRow("junk") << line("--tcp 0 --fault junk");
+    QTest::newRow("drop") << line("--tcp 0 --fault drop@1 --bare-acks");
+}
+
+void TestScalerSimProgram::startsWithValuesInRange() {
+    QFETCH(QStringList, args);
+    QProcess sim;
+    sim.start(program(), args);
+    QVERIFY2(sim.waitForStarted(30000), qPrintable(sim.errorString()));
+    const bool said = sim.waitForReadyRead(30000);
+    const QByteArray line = sim.readLine();
+    const QByteArray message = sim.readAllStandardError();
+    QVERIFY2(said && line.startsWith("TCP 127.0.0.1 "), message.constData());
+    QCOMPARE(sim.state(), QProcess::Running);
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(30000));
 }
 
 QTEST_GUILESS_MAIN(TestScalerSimProgram)
