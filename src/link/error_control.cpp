@@ -135,12 +135,25 @@ void ErrorControl::Adddebug(const QString& s_debug) {
 
 bool ErrorControl::Adderror(const QString& filename, const QString& subname, int errorcode,
                             bool /*followresume*/, const QString& description) {
+    return report(filename, subname, errorcode, description, true);
+}
+
+bool ErrorControl::reportUncounted(const QString& filename, const QString& subname, int errorcode,
+                                   const QString& description) {
+    return report(filename, subname, errorcode, description, false);
+}
+
+bool ErrorControl::report(const QString& filename, const QString& subname, int errorcode,
+                          const QString& description, bool counted) {
     // Once the end of the program has been asked for, nothing more is shown or logged.
     if (m_terminator.requested())
         return false;
 
     // 1. Repeat counting: only the first number this instance met is counted.
-    if (m_errorcount == 0) {
+    if (!counted) {
+        // A report on a count of its own: it leaves the count alone, also for the reports made
+        // while its box is open.
+    } else if (m_errorcount == 0) {
         m_errorlist[0] = errorcode;
         m_errorcount = 1;
     } else if (errorcode == m_errorlist[m_errorcount - 1] &&
@@ -150,7 +163,7 @@ bool ErrorControl::Adderror(const QString& filename, const QString& subname, int
     }
 
     // 2. The fifth report of the remembered number ends the program.
-    if (m_errorcount >= 5) {
+    if (counted && m_errorcount >= 5) {
         m_prompter.message(kTitle, QStringLiteral("Fatal application error. Please product vendor"),
                            PromptIcon::Critical, PromptButtons::Ok);
         appendLog(subname);
@@ -243,7 +256,7 @@ bool ErrorControl::Adderror(const QString& filename, const QString& subname, int
         m_terminator.terminate(1);
         return false;
     }
-    if (after == After::ResetCount)
+    if (after == After::ResetCount && counted)
         m_errorcount = 1;
 
     // 4. The log line.
@@ -254,19 +267,6 @@ bool ErrorControl::Adderror(const QString& filename, const QString& subname, int
         return false;
     }
     return after == After::Answer && answer == PromptAnswer::Yes;
-}
-
-bool ErrorControl::reportUncounted(const QString& filename, const QString& subname, int errorcode,
-                                   const QString& description) {
-    // The report meets a fresh count, which cannot reach the fifth, and the count as it stood is
-    // put back afterwards: the reports around it are counted as if it had not been made.
-    const auto list = m_errorlist;
-    const int32_t count = m_errorcount;
-    resetCount();
-    const bool goOn = Adderror(filename, subname, errorcode, true, description);
-    m_errorlist = list;
-    m_errorcount = count;
-    return goOn;
 }
 
 bool StepRunner::report(int number, const QString& description) {

@@ -86,6 +86,8 @@ public:
     }
 
 private:
+    bool report(const QString& filename, const QString& subname, int errorcode,
+                const QString& description, bool counted);
     void appendLog(const QString& entry);
 
     Prompter& m_prompter;

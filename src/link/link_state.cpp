@@ -20,3 +20,12 @@ void setScalerState(AppContext& ctx, ScalerState to, const QString& offlineBox) 
     if (ctx.drawScaler)
         ctx.drawScaler(to, offlineBox);
 }
+
+void showOfflineBox(Prompter& prompter, const QString& text) {
+    PromptRequest r;
+    r.title = QStringLiteral("Communications");
+    r.text = text.isEmpty() ? QStringLiteral("Scaler OFF-Line") : text;
+    r.icon = PromptIcon::Information;
+    r.topmost = true;
+    prompter.message(r);
+}

@@ -15,6 +15,7 @@
 #include <QString>
 
 struct AppContext;
+class Prompter;
 
 enum class ScalerState {
     Online,       // drawn on-line: exchanges go to the scaler
@@ -32,3 +33,7 @@ enum class ScalerState {
 constexpr int UnansweredInARowLost = 3;
 
 void setScalerState(AppContext& ctx, ScalerState to, const QString& offlineBox = QString());
+
+// The box that tells the operator the scaler is off-line: "Communications", `text` (empty:
+// "Scaler OFF-Line").
+void showOfflineBox(Prompter& prompter, const QString& text = QString());

@@ -66,8 +66,9 @@ private:
 constexpr QByteArrayView kAcknowledged("F4040");
 constexpr QByteArrayView kRefused("F0000");
 
-// Sends `frame` and waits for its answer: for a read a line that begins with `head` or a refusal,
-// for a write an acknowledgement (`head`). The run in progress is told how it went; a miss
+// Sends `frame` and waits for its answer: for a read a line that begins with `head`, for a write
+// an acknowledgement (`head`), or for either a refusal (a line that begins with "F0000"). The run
+// in progress is told how it went; a miss
 // (`makeMiss()`) is reported through it, or at once without one. A read's answer is handed on from
 // its "F"; one that cannot be used (its checksum wrong, its value unreadable) is no answer. With
 // `value`, the usable answer's value goes there.
@@ -80,16 +81,16 @@ int32_t exchange(AppContext& ctx, QByteArrayView frame, bool read, QByteArrayVie
         TransferRun::linkLost(ctx, makeMiss());
         return TXRX_FAILED;
     }
-    bool answered = read ? ctx.link.SendAndWaitForAnswer(frame, {head, kRefused}, true, reply, ms)
-                         : ctx.link.SendAndWaitForAnswer(frame, {head}, false, reply, ms);
-    if (answered && read && !reply.startsWith(kRefused)) {
+    bool answered = ctx.link.SendAndWaitForAnswer(frame, {head, kRefused}, read, reply, ms);
+    const bool refused = answered && reply.startsWith(kRefused);
+    if (answered && read && !refused) {
         const std::optional<int32_t> v = usableAnswerValue(reply);
         if (!v)
             answered = false; // a damaged answer is none
         else if (value)
             *value = *v;
     }
-    if (answered) {
+    if (answered && !(refused && !read)) {
         TransferRun::answered(ctx);
         return TXRX_DONE;
     }
@@ -104,7 +105,7 @@ int32_t exchange(AppContext& ctx, QByteArrayView frame, bool read, QByteArrayVie
         (read ? QStringLiteral("Failed to read : ") : QStringLiteral("Failed to write : ")) +
         shownReply(reply) + QStringLiteral(" : ") +
         QString::fromLatin1(ScalerLink::TextToHex(frame.toByteArray()));
-    if (!read && isRefusal(reply)) {
+    if (refused) {
         // The scaler refused the write: it is there, and the refusal is reported.
         TransferRun::answered(ctx);
         if (miss.shown)
@@ -304,7 +305,7 @@ std::optional<int32_t> answerValue(const QByteArrayView reply) {
 }
 
 std::optional<int32_t> usableAnswerValue(const QByteArray& answer) {
-    if (!User_CheckChecksum(answer))
+    if (answer.size() != 16 || !answer.endsWith('\r') || !User_CheckChecksum(answer))
         return std::nullopt;
     return answerValue(answer);
 }

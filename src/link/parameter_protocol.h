@@ -49,8 +49,8 @@ bool isRefusal(QByteArrayView reply);
 // of 10 characters or fewer has the value 0.
 std::optional<int32_t> answerValue(const QByteArrayView reply);
 
-// The value of an answer that may be used: not a refusal, its checksum right and its value field
-// readable; nullopt otherwise.
+// The value of an answer that may be used: a line of 16 characters (its carriage return among
+// them), not a refusal, its checksum right and its six value digits hex; nullopt otherwise.
 std::optional<int32_t> usableAnswerValue(const QByteArray& answer);
 
 // A read of the parameter kind sent as the literal frame `frame` (the counts of the resolution

@@ -154,21 +154,15 @@ void TransferRun::askWhetherThere() {
 bool tellScalerLoss(AppContext& ctx, const QString& box) {
     if (!ctx.link.takeLoss())
         return false;
-    AppState& s = ctx.state;
-    const QString text = box.isEmpty() ? kOfflineBox : box;
+    const AppState& s = ctx.state;
     if (ctx.drawScaler) {
         // Demo mode draws nothing of the link; a scaler drawn off-line has been drawn and said.
         if (!s.DemoMode && s.ScalerDisabled == 0)
-            setScalerState(ctx, ScalerState::Offline, text);
+            setScalerState(ctx, ScalerState::Offline, box);
         return true;
     }
     // Without the window: the state, and the box.
     setScalerState(ctx, ScalerState::Offline);
-    PromptRequest r;
-    r.title = QStringLiteral("Communications");
-    r.text = text;
-    r.icon = PromptIcon::Information;
-    r.topmost = true;
-    ctx.prompter.message(r);
+    showOfflineBox(ctx.prompter, box);
     return true;
 }

@@ -193,16 +193,10 @@ void frm_Main::drawScalerState(int mode, int kind, const QString& offlineBox) {
                                   : QStringLiteral(" Scaler OFF-Line"));
         });
         go = go && step([&] {
-                 if (!s.DemoMode) {
-                     PromptRequest r;
-                     r.title = QStringLiteral("Communications");
-                     r.text = wrong ? QStringLiteral("Scaler OFF-Line - incorrect version")
-                              : offlineBox.isEmpty() ? QStringLiteral("Scaler OFF-Line")
-                                                     : offlineBox;
-                     r.icon = PromptIcon::Information;
-                     r.topmost = true;
-                     m_ctx.prompter.message(r);
-                 }
+                 if (!s.DemoMode)
+                     showOfflineBox(m_ctx.prompter,
+                                    wrong ? QStringLiteral("Scaler OFF-Line - incorrect version")
+                                          : offlineBox);
              });
         go = go && step([&] { Main_DisableMenu(false, true); });
         go = go && step([&] {
@@ -417,11 +411,11 @@ void frm_Main::Tmr_checksdi_Timer() {
         unanswered();
         return;
     }
-    if (!User_CheckChecksum(reply))
+    const std::optional<int32_t> type = usableAnswerValue(reply);
+    if (!type)
         return;
     m_tmrCheckSdi->stop();
-    const std::optional<int32_t> type = answerValue(reply.left(16));
-    const int code = type.value_or(0);
+    const int code = *type;
 
     std::optional<bool> newValue;
     const ScalerKind kind = scalerKind(code);
@@ -471,9 +465,10 @@ void frm_Main::Tmr_checksdi_Timer() {
         unanswered();
         return;
     }
-    if (!User_CheckChecksum(reply))
+    const std::optional<int32_t> answered = usableAnswerValue(reply);
+    if (!answered)
         return;
-    const int32_t version = answerValue(reply.left(16)).value_or(0);
+    const int32_t version = *answered;
     ctl<QLabel>(QStringLiteral("lbl_softwareversion"))->setText(QString::number(version));
     if (version < MinimumVersion && s.ScalerDisabled == 0) {
         m_ctx.prompter.message(

@@ -92,9 +92,7 @@ std::vector<Write> padWrites(const PadRule& rule, int32_t storedX, int32_t store
 }
 
 std::optional<int32_t> outputTypeFromReadBack(const QByteArray& reply) {
-    if (reply.size() < 16 || !User_CheckChecksum(reply))
-        return std::nullopt;
-    return answerValue(reply.left(16));
+    return usableAnswerValue(reply);
 }
 
 InputFrame inputFrameFor(int type) {

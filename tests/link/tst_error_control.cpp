@@ -14,6 +14,7 @@ private Q_SLOTS:
     void fifthRepeatEndsProgram();
     void onlyFirstNumberCounts();
     void uncountedReportsLeaveTheCount();
+    void countedReportInsideAnUncountedBoxCounts();
     void timeoutsResetTheCount();
     void answersDecideContinue_data();
     void answersDecideContinue();
@@ -81,6 +82,28 @@ void TestErrorControl::uncountedReportsLeaveTheCount() {
     QFile f(dir.filePath("error.log"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll().count(" FILE:m SUB:file Error:6 Desc: line 5: too big\n"), 6);
+    QVERIFY(!ec.Adderror("m", "fifth", 6));
+    QVERIFY(t.requested());
+}
+
+// A counted report made while an uncounted report's box is open (the box runs the program's
+// events) counts as any other: the uncounted report does not put back a count that misses it.
+void TestErrorControl::countedReportInsideAnUncountedBoxCounts() {
+    ScriptedPrompter p;
+    p.setDefaultAnswer(PromptAnswer::Yes);
+    RecordingTerminator t;
+    ErrorControl ec(p, t);
+    for (int i = 0; i < 3; ++i)
+        ec.Adderror("m", "s", 6);
+    bool inside = false;
+    p.setWhileShown([&](const PromptRequest&) {
+        if (std::exchange(inside, true))
+            return;
+        ec.Adderror("m", "meanwhile", 6);
+    });
+    QVERIFY(ec.reportUncounted("m", "file", 6, "line 5: too big"));
+    QCOMPARE(ec.errorcount(), 4);
+    QVERIFY(!t.requested());
     QVERIFY(!ec.Adderror("m", "fifth", 6));
     QVERIFY(t.requested());
 }

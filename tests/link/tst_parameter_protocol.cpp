@@ -402,8 +402,10 @@ void TestParameterProtocol::writeRefusalIsALineOfItsOwn_data() {
     const QString refused = QStringLiteral("Error 9006");
     QTest::newRow("a refusal line")
         << QByteArray("F0000860000008C\r") << QStringList{refused, refused, refused};
+    QTest::newRow("a refusal line after a stray byte")
+        << QByteArray("~F0000860000008C\r") << QStringList{refused, refused, refused};
     QTest::newRow("F0000 inside garbage")
-        << QByteArray("~F0000860000008C\r") << QStringList{QStringLiteral("Scaler OFF-Line")};
+        << QByteArray("~F0000~~~~~~~~~~~~~~\r") << QStringList{QStringLiteral("Scaler OFF-Line")};
     QTest::newRow("F0000 after a stray byte on a short line")
         << QByteArray("xF0000\r") << QStringList{QStringLiteral("Scaler OFF-Line")};
 }
@@ -413,7 +415,8 @@ void TestParameterProtocol::writeRefusalIsALineOfItsOwn() {
     QFETCH(QStringList, boxes);
     SimLink f;
     QVERIFY(f.open(Transport::Tcp));
-    // A write that is not acknowledged waits out its answer time: briefly, as nothing else comes.
+    // A write that gets no answer waits out its answer time: briefly, as nothing else comes (a
+    // refusal settles it at once).
     f.ctx.link.timings().answerMs = 100;
     f.sim.setHandler('F', [answer](const QByteArray& in) {
         const qsizetype cr = in.indexOf('\r');
