@@ -11,6 +11,7 @@
 // loads lets end the program either.
 
 #include "main_window_rig.h"
+#include "resolution_file_text.h"
 
 #include "bulk_transfer.h"
 #include "frm_resCreateEdit.h"
@@ -355,16 +356,6 @@ namespace {
 
 enum Reader { PresetFile, MacroFile, ResolutionFile, ResolutionEntrySync, ResolutionEntryNoTotal };
 
-const QByteArray kResolutionHeader =
-    "Resolution Data File (c) Lark Tessel Ltd\r\n"
-    "                        1\r\n"
-    "2003 - 8 - 1\r\n"
-    "\r\n"
-    "Name                      Flags   HWidth  VHeight HFreq   Vfreq   HTotal  "
-    "VTotal  HSync   VSync   HPos    VPos    Misc\r\n"
-    "\r\n";
-const QByteArray kVga = "640x480                   R       640     480     31468.750       800     "
-                        "525     96      2       48      33      NN      \r\n";
 const QByteArray kWide =
     "wide                      R       40000   480     31468.750       800     "
     "525     96      2       48      33      NN      \r\n";
@@ -423,7 +414,8 @@ void TestOutsideValuesWindow::fileLinesRefusedOnEveryLoad() {
                 "Format ADJUSTMENT,CHANNEL,VALUE,READ/WRITE\r\n300,0,1,0\r\n150,2,7,0\r\n";
         break;
     case ResolutionFile:
-        bytes = kResolutionHeader + kVga + kWide + kVga;
+        bytes =
+            kResolutionHeader + kResolutionVgaLine + "\r\n" + kWide + kResolutionVgaLine + "\r\n";
         break;
     default:
         s.ResolutionArray = {ResolutionRecord{},
