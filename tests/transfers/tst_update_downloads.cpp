@@ -1,6 +1,7 @@
 // Revision files, versions and signatures on their own, and single downloads against a local TLS
 // server on 127.0.0.1 (update_rig.h): where a download is written, what it needs before it is
 // fetched, the caps on its size and the memory it takes, and the form of its name.
+#include "peak_memory.h"
 #include "update_client.h"
 #include "update_rig.h"
 
@@ -10,30 +11,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/resource.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define Q5_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define Q5_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef Q5_ADDRESS_SANITIZER
-#define Q5_ADDRESS_SANITIZER 0
-#endif
-
-namespace {
-
-// The process's peak resident memory so far.
-qint64 peakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-} // namespace
 
 class TestUpdateDownloads : public QObject, private UpdateKeys {
     Q_OBJECT
@@ -201,11 +178,55 @@ private Q_SLOTS:
                  QStringList{});
     }
 
+    // A file is taken up to its cap and no further, whether its length is announced or not: a
+    // revision file of exactly 16 KiB is read, one of a byte more is refused with the program's
+    // message and leaves no version behind.
+    void revisionFileAtItsCap_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("announced"); // Content-Length sent
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("16384 bytes, length announced") << 16384 << true << true;
+        QTest::newRow("16384 bytes, no length") << 16384 << false << true;
+        QTest::newRow("16385 bytes, length announced") << 16385 << true << false;
+        QTest::newRow("16385 bytes, no length") << 16385 << false << false;
+    }
+    void revisionFileAtItsCap() {
+        QFETCH(int, size);
+        QFETCH(bool, announced);
+        QFETCH(bool, taken);
+        // The version line, then a comment line that fills the file to its size.
+        QByteArray text("Q5 revision 1\nversion=200\n#");
+        text += QByteArray(size - text.size() - 1, 'x') + '\n';
+        QCOMPARE(text.size(), size);
+        QTemporaryDir dir;
+        TestServer server;
+        QVERIFY(server.start(m_cert, m_key));
+        server.routes["/updates/q5sc.rev"] = {200, text, {}, announced ? -1 : -2};
+        UpdateClient client;
+        client.setExtraCaCertificates({m_cert.toPem()});
+        client.SetLocalFolder(dir.path());
+        const QString base = server.base() + QStringLiteral("/updates/");
+        QCOMPARE(client.DownloadFile(base, QStringLiteral("q5sc.rev"),
+                                     UpdateClient::ModeFirmwareRevision, nullptr),
+                 taken);
+        if (taken) {
+            QCOMPARE(client.LastError(), 0);
+            QCOMPARE(client.CompareVersion(QStringLiteral("162"), UpdateClient::KindFirmware), 1);
+        } else {
+            QCOMPARE(client.LastError(), 8);
+            QCOMPARE(client.lastErrorMessage(),
+                     QStringLiteral("The file q5sc.rev is larger than the limit of 16 KiB.\r\n"
+                                    "Nothing was kept."));
+            QCOMPARE(client.CompareVersion(QStringLiteral("162"), UpdateClient::KindFirmware), 0);
+        }
+        QCOMPARE(server.requested, QStringList{"/updates/q5sc.rev"});
+    }
+
     // A file that goes on past its cap with no length announced, from a server that never
     // closes, is refused as soon as it passes the cap, with the program's message; the good file
-    // of that name stays as it was, and the process holds no more than the cap and a read buffer
-    // (32 MiB and 8 MiB of room). The idle time-out is an hour: a download that waited for it
-    // would hang the test.
+    // of that name stays as it was, and the process's peak memory, set back before the download
+    // (peak_memory.h), rises by no more than the cap and a read buffer (32 MiB and 8 MiB of
+    // room). The idle time-out is an hour: a download that waited for it would hang the test.
     void fileStreamedPastItsCap() {
         {
             QSettings st(QStringLiteral("OMBRA2"), QStringLiteral("OMBRA2"));
@@ -232,10 +253,12 @@ private Q_SLOTS:
         QVERIFY(client.DownloadFile(base, QStringLiteral("q5sc.rev"),
                                     UpdateClient::ModeFirmwareRevision, nullptr));
 
-        const qint64 before = peakKb();
+        const PeakGrowth growth;
         QVERIFY(!client.DownloadFile(base, QStringLiteral("q5sc.q5"), UpdateClient::ModeFirmware,
                                      nullptr));
-        const qint64 growth = peakKb() - before;
+        // (The address sanitizer holds freed memory back on purpose: the figure means nothing
+        // there.)
+        QVERIFY(kSanitized || peakWithin(growth, (32 + 8) * 1024));
         QCOMPARE(client.LastError(), 8);
         QCOMPARE(client.lastErrorMessage(),
                  QStringLiteral("The file q5sc.q5 is larger than the limit of 32 MiB.\r\nNothing "
@@ -243,19 +266,12 @@ private Q_SLOTS:
         QCOMPARE(readFile(good), QByteArray("good firmware"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{"q5sc.q5"});
-#if !Q5_ADDRESS_SANITIZER
-        // (The address sanitizer holds freed memory back on purpose, so the figure means nothing
-        // there.)
-        QVERIFY2(growth < (32 + 8) * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth)));
-#else
-        Q_UNUSED(growth);
-#endif
     }
 
     // The mode decides the form a download's name must have, whatever let the name through: an
     // installer's download refuses a name not of the installer's form, a firmware download one
-    // not of the firmware's, before the server is asked for it, although the file and its
-    // signature there are genuine.
+    // not of the firmware's, a firmware revision file's download any name not ending in ".rev",
+    // before the server is asked for it, although the file and its signature there are genuine.
     void nameOfAnotherFormRefused_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("name");
@@ -263,6 +279,8 @@ private Q_SLOTS:
         QTest::newRow("installer under a firmware file's name") << 3 << "q5sc.q5";
         QTest::newRow("installer without an ending") << 3 << "panel";
         QTest::newRow("firmware under an installer's name") << 1 << "panel-2.0.0.run";
+        QTest::newRow("revision file under a firmware file's name") << 0 << "q5sc.q5";
+        QTest::newRow("revision file under an installer's name") << 0 << "panel-2.0.0.run";
     }
     void nameOfAnotherFormRefused() {
         QFETCH(int, mode);
