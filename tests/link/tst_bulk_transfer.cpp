@@ -4,6 +4,7 @@
 // answers or stops answering.
 #include "bulk_transfer.h"
 #include "data_types.h"
+#include "sim_frames.h"
 #include "sim_link.h"
 
 #include "HiResPerc.h"
@@ -263,21 +264,13 @@ void TestBulkTransfer::silentScaler() {
     s.markAllValuesUnread();
     rig.unansweredFrom(after, count);
     auto received = std::make_shared<int>(0);
-    rig.sim.setHandler('F', [&rig, instead, after, count, received](const QByteArray& in) {
-        q5sim::ScalerSim::Handled h;
-        const qsizetype cr = in.indexOf('\r');
-        if (cr < 0)
-            return h;
-        h.consumed = cr + 1;
-        const QByteArray frame = in.left(cr + 1);
+    answerFrames(rig.sim, [&rig, instead, after, count, received](const QByteArray& frame) {
         const int n = ++*received;
         if (n <= after || (count >= 0 && n > after + count))
-            h.answer = rig.sim.parameterAnswer(frame);
-        else if (instead == "refusal")
-            h.answer = q5sim::ScalerSim::answerLine("0000" + frame.mid(5, 2), 0);
-        else
-            h.answer = instead;
-        return h;
+            return rig.sim.parameterAnswer(frame);
+        if (instead == "refusal")
+            return q5sim::ScalerSim::answerLine("0000" + frame.mid(5, 2), 0);
+        return instead;
     });
     rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
     const bool goesOn = count > 0;

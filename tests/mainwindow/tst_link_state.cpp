@@ -4,6 +4,7 @@
 #include "brief_deadlines.h"
 #include "long_operation.h"
 #include "main_window_rig.h"
+#include "sim_frames.h"
 
 #include "parameter_protocol.h"
 #include "scaler_read.h"
@@ -273,10 +274,7 @@ void TestLinkState::versionAnswer() {
     QFETCH(QString, version);
     MainWindowRig f;
     QVERIFY(f.connectSim());
-    f.sim.setHandler('F', [answer](const QByteArray& in) {
-        const qsizetype cr = in.indexOf('\r');
-        return cr < 0 ? q5sim::ScalerSim::Handled{} : q5sim::ScalerSim::Handled{cr + 1, answer};
-    });
+    answerFrames(f.sim, [answer](const QByteArray&) { return answer; });
     f.c<QLabel>(QStringLiteral("lbl_softwareversion"))->setText(QStringLiteral("-"));
     if (version.isEmpty())
         f.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
@@ -674,13 +672,8 @@ void TestLinkState::silentBeforeTheTypeCheck() {
     if (allSilent) {
         f.sim.setFault(q5sim::Fault::Silent);
     } else {
-        f.sim.setHandler('F', [&f](const QByteArray& in) {
-            const qsizetype cr = in.indexOf('\r');
-            if (cr < 0)
-                return q5sim::ScalerSim::Handled{};
-            const QByteArray frame = in.left(cr + 1);
-            return q5sim::ScalerSim::Handled{
-                cr + 1, frame == "F8000C444\r" ? QByteArray() : f.sim.parameterAnswer(frame)};
+        answerFrames(f.sim, [&f](const QByteArray& frame) {
+            return frame == "F8000C444\r" ? QByteArray() : f.sim.parameterAnswer(frame);
         });
     }
     f.prompter.setDefaultAnswer(PromptAnswer::Ok);

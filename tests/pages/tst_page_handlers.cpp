@@ -2,6 +2,7 @@
 // by code, an offline, busy, silent or refusing scaler, the error step, the program source's input
 // frames, Autoset's advice, the one-based lists on a resync, and the arrow pads' guard.
 
+#include "brief_deadlines.h"
 #include "main_window_rig.h"
 
 #include "page_frame.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+#include <optional>
 
 namespace {
 QStringList messageTitles(const ScriptedPrompter& p) {
@@ -152,20 +154,27 @@ void TestPageHandlers::silentOrRefusingScalerIsReportedAndHandlerGoesOn() {
     r.prompter.answer(PromptAnswer::Ok);
     r.sim.setFault(q5sim::Fault::Silent, 1);
     r.sim.setRefused(193, true);
-    // One second for each unacknowledged write; the answered ones come well within it.
-    r.ctx.link.timings().answerMs = 1000;
-
-    // Program source "CV1": unanswered, yet stored, and the page shows the CV/YC frame.
-    QTest::keyClick(r.c<QComboBox>("cbo_set_program(0)"), Qt::Key_Down);
-    QTest::keyClick(r.c<QComboBox>("cbo_set_program(0)"), Qt::Key_Down);
-    QTest::keyClick(r.c<QComboBox>("cbo_set_program(0)"), Qt::Key_Down);
+    {
+        // The first write goes unacknowledged and is waited out briefly; the answered ones have
+        // patient deadlines.
+        const BriefDeadlines deadlines(r.ctx.link, {1}, &LinkTimings::answerMs, 100);
+        // Program source "CV1": unanswered, yet stored, and the page shows the CV/YC frame.
+        QTest::keyClick(r.c<QComboBox>("cbo_set_program(0)"), Qt::Key_Down);
+        QTest::keyClick(r.c<QComboBox>("cbo_set_program(0)"), Qt::Key_Down);
+        QTest::keyClick(r.c<QComboBox>("cbo_set_program(0)"), Qt::Key_Down);
+    }
     QCOMPARE(r.stored(130, 0), 3);
     QVERIFY(r.c<QGroupBox>("fra_ccirsource(0)")->isVisible());
     QVERIFY(!r.c<QGroupBox>("fra_rgbsource(0)")->isVisible());
 
-    // Back to "RGB1", then a refused RGB input type.
+    // Back to "RGB1", then a refused RGB input type. A refused write is never acknowledged: the
+    // link waits out its deadline for the acknowledgement, so it is waited out briefly as well
+    // (the page does the same whether the refusal came within it or after it).
     r.c<QComboBox>("cbo_set_program(0)")->setCurrentIndex(0);
-    QTest::keyClick(r.c<QComboBox>("cbo_inputtype(0)"), Qt::Key_Down);
+    {
+        const BriefDeadlines deadlines(r.ctx.link, {1}, &LinkTimings::answerMs, 100);
+        QTest::keyClick(r.c<QComboBox>("cbo_inputtype(0)"), Qt::Key_Down);
+    }
     QCOMPARE(r.stored(193, 0), 1);
 
     const auto& asked = r.prompter.asked();
@@ -283,9 +292,12 @@ void TestPageHandlers::autosetAdviceUnlessWriteFailed() {
     s.ScalerOnline = state != QLatin1String("offline");
     s.ProtocolBusy = state == QLatin1String("busy");
     s.DemoMode = state == QLatin1String("demo");
+    // The silent scaler's write is waited out briefly; any other exchange has the rig's patient
+    // deadline.
+    std::optional<BriefDeadlines> deadlines;
     if (state == QLatin1String("silent")) {
         r.sim.setFault(q5sim::Fault::Silent, 1);
-        r.ctx.link.timings().answerMs = 1000;
+        deadlines.emplace(r.ctx.link, std::set<int>{1}, &LinkTimings::answerMs, 100);
         r.prompter.answer(PromptAnswer::Ok);
     }
     if (advice)

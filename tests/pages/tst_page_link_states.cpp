@@ -3,6 +3,7 @@
 // 9006 box closed with OK or with the close box) and while it is offline: what went on the line,
 // what the table keeps, which box the operator saw.
 
+#include "brief_deadlines.h"
 #include "main_window_rig.h"
 
 #include "main_widgets.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -123,8 +125,12 @@ void TestPageLinkStates::controlUnderLinkState() {
         rig->sim.setRefused(c.dataType, true);
     if (State(state) == State::SilentOk || State(state) == State::SilentClosed)
         rig->sim.setFault(q5sim::Fault::Silent, 1);
-    // One second for an unacknowledged write; an answered one comes well within it.
-    rig->ctx.link.timings().answerMs = 1000;
+    // The write is never acknowledged, by a silent scaler nor by one that refuses it (the link
+    // waits out its deadline for the acknowledgement whatever else comes, and the page does the
+    // same whether the refusal came within it or after it): it is waited out briefly.
+    std::optional<BriefDeadlines> deadlines;
+    if (sent)
+        deadlines.emplace(rig->ctx.link, std::set<int>{1}, &LinkTimings::answerMs, 100);
     if (box9006)
         rig->prompter.answer(State(state) == State::SilentClosed ? PromptAnswer::Cancel
                                                                  : PromptAnswer::Ok);

@@ -19,13 +19,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -82,9 +87,11 @@ QString pdfText(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// For its life the print system's client (CUPS) looks for its server at a socket nothing
-// listens on, and no printer is named by the environment; what was set before comes back after.
-class NoPrintServer {
+// For its life the print system's client (CUPS) finds its server at a socket of the test's own,
+// where a server on a thread of its own takes each connection, counts it and closes it unanswered,
+// so that no printer is known; no printer is named by the environment either. What was set before
+// comes back after.
+class NoPrintServer : public QThread {
 public:
     NoPrintServer() {
         for (const char* name : kNames) {
@@ -92,9 +99,13 @@ public:
                                                               : std::nullopt);
             qunsetenv(name);
         }
-        qputenv("CUPS_SERVER", QFile::encodeName(m_dir.filePath(QStringLiteral("cups.sock"))));
+        start();
+        m_ready.acquire();
+        qputenv("CUPS_SERVER", QFile::encodeName(m_socket));
     }
-    ~NoPrintServer() {
+    ~NoPrintServer() override {
+        quit();
+        wait();
         for (std::size_t i = 0; i < std::size(kNames); ++i) {
             if (m_saved[i])
                 qputenv(kNames[i], *m_saved[i]);
@@ -105,11 +116,40 @@ public:
     NoPrintServer(const NoPrintServer&) = delete;
     NoPrintServer& operator=(const NoPrintServer&) = delete;
 
+    bool listening() const { return m_listening; }
+    // The connections the print system's client made so far.
+    int asked() const { return m_asked; }
+
 private:
+    void run() override {
+        QLocalServer server;
+        QObject::connect(&server, &QLocalServer::newConnection, [this, &server] {
+            while (QLocalSocket* c = server.nextPendingConnection()) {
+                ++m_asked;
+                c->abort();
+                c->deleteLater();
+            }
+        });
+        m_listening = server.listen(m_socket);
+        m_ready.release();
+        if (m_listening)
+            exec();
+    }
+
     static constexpr const char* kNames[] = {"CUPS_SERVER", "PRINTER", "LPDEST"};
     QTemporaryDir m_dir;
+    const QString m_socket = m_dir.filePath(QStringLiteral("cups.sock"));
     std::vector<std::optional<QByteArray>> m_saved;
+    QSemaphore m_ready;
+    std::atomic<bool> m_listening{false};
+    std::atomic<int> m_asked{0};
 };
+
+// Whether the print module (libq5print.so) is loaded in this process.
+bool printModuleLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libq5print.so");
+}
 
 } // namespace
 
@@ -488,17 +528,23 @@ void TestSystemSettings::print() {
 
 // Without a usable printer every press says so in one plain box and prints nothing; it is not an
 // error of the program, so five presses do not end it. The press goes to the operator's printer
-// through the print module, with the print system's client pointed at a server that is not there.
+// through the print module, loaded with the first press, which asks the print system (whose
+// server here answers nothing) at every press.
 void TestSystemSettings::noPrinterSaysSoAndPrintsNothing() {
     NoPrintServer noServer;
+    QVERIFY(noServer.listening());
     Rig r;
     r.prompter.setPrinter([](const QStringList& lines, QString& problem) {
         return QtPrompter().printLines(lines, problem);
     });
     r.box()->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng"));
+    QVERIFY(!printModuleLoaded());
     for (int press = 0; press < 5; ++press) {
+        const int asked = noServer.asked();
         r.prompter.answer(PromptAnswer::Ok);
         r.click(QStringLiteral("cmd_settings_print"));
+        QVERIFY(printModuleLoaded());
+        QTRY_VERIFY2(noServer.asked() > asked, qPrintable(QStringLiteral("press %1").arg(press)));
     }
     QVERIFY(r.prompter.printed().empty());
     QVERIFY(!r.terminator.requested());

@@ -5,6 +5,7 @@
 #include "error_control.h"
 #include "prompter.h"
 #include "resolution_file.h"
+#include "resolution_file_text.h"
 #include "test_records.h"
 
 #include <QDir>
@@ -17,19 +18,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-const QByteArray kHeader =
-    "Resolution Data File (c) Lark Tessel Ltd\r\n"
-    "                        1\r\n"
-    "2003 - 8 - 1\r\n"
-    "\r\n"
-    "Name                      Flags   HWidth  VHeight HFreq   Vfreq   HTotal  "
-    "VTotal  HSync   VSync   HPos    VPos    Misc\r\n"
-    "\r\n";
-
-// 640 x 480 at 60 Hz as the scaler's table holds it.
-const QByteArray kVgaLine = "640x480                   R       640     480     31468.750       800 "
-                            "    525     96      2       48      33      NN      ";
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -92,7 +80,7 @@ void TestResolutionFile::emptyTableIsTheHeaderAlone() {
     Fixture f;
     const QString p = f.path("empty.txt");
     QVERIFY(f.file.Resolution_WriteFile(p));
-    QCOMPARE(readAll(p), kHeader);
+    QCOMPARE(readAll(p), kResolutionHeader);
     f.state.ResolutionArray = existingTable();
     f.state.Settings.ResolutionFilePath = p;
     QVERIFY(f.file.Resolution_LoadFile());
@@ -105,7 +93,7 @@ void TestResolutionFile::dataLineColumns_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("line");
     QTest::newRow("640x480 entry") << ""
-                                   << "" << kVgaLine;
+                                   << "" << kResolutionVgaLine;
     QTest::newRow("HFreq whole") << "HFreq"
                                  << "31500"
                                  << QByteArray("640x480                   R       640     480     "
@@ -151,7 +139,7 @@ void TestResolutionFile::dataLineColumns() {
     }
     const QByteArray bytes = resolutionFileBytes({ResolutionRecord(), r});
     QLocale::setDefault(saved);
-    QCOMPARE(bytes, kHeader + line + "\r\n");
+    QCOMPARE(bytes, kResolutionHeader + line + "\r\n");
     QCOMPARE(line.size(), 122);
 }
 
@@ -211,39 +199,41 @@ void TestResolutionFile::acceptedFiles_data() {
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("vTotal"); // of the last entry
     QTest::addColumn<QString>("name");
-    QByteArray vga625 = kVgaLine;
+    QByteArray vga625 = kResolutionVgaLine;
     vga625.replace(74, 8, "625.5   ");
-    QByteArray vga624 = kVgaLine;
+    QByteArray vga624 = kResolutionVgaLine;
     vga624.replace(74, 8, "624.5   ");
-    QByteArray blanks = kVgaLine;
+    QByteArray blanks = kResolutionVgaLine;
     blanks.replace(74, 8, "        ");
-    QByteArray lfOnly = kHeader + kVgaLine + "\r\n";
+    QByteArray lfOnly = kResolutionHeader + kResolutionVgaLine + "\r\n";
     lfOnly.replace("\r\n", "\n");
-    QTest::newRow("version 1.0") << QByteArray(kHeader).replace("     1\r\n", "   1.0\r\n") +
-                                        kVgaLine
-                                 << 1 << 525 << "640x480" + QString(19, ' ');
+    QTest::newRow("version 1.0")
+        << QByteArray(kResolutionHeader).replace("     1\r\n", "   1.0\r\n") + kResolutionVgaLine
+        << 1 << 525 << "640x480" + QString(19, ' ');
     QTest::newRow("first line with trailing blanks")
-        << QByteArray(kHeader).replace("Ltd\r\n", "Ltd   \r\n") + kVgaLine + "\r\n"
+        << QByteArray(kResolutionHeader).replace("Ltd\r\n", "Ltd   \r\n") + kResolutionVgaLine +
+               "\r\n"
         << 1 << 525 << "640x480" + QString(19, ' ');
     QTest::newRow("LF line ends") << lfOnly << 1 << 525 << "640x480" + QString(19, ' ');
-    QByteArray second = kVgaLine;
+    QByteArray second = kResolutionVgaLine;
     second.replace(0, 7, "second ");
     second.replace(74, 8, "628     ");
     QTest::newRow("blank lines are no entries")
-        << kHeader + "\r\n" + kVgaLine + "\r\n\r\n    \t\r\n" + second + "\r\n\r\n\r\n"
+        << kResolutionHeader + "\r\n" + kResolutionVgaLine + "\r\n\r\n    \t\r\n" + second +
+               "\r\n\r\n\r\n"
         << 2 << 628 << "second" + QString(20, ' ');
     // Seven megabytes of blank lines: no entry at all, read without building a line list.
     QTest::newRow("megabytes of blank lines")
-        << kHeader + kVgaLine + "\r\n" + QByteArray(7 * 1024 * 1024, '\n') << 1 << 525
-        << "640x480" + QString(19, ' ');
-    QTest::newRow("625.5 rounds to 626") << kHeader + vga625 + "\r\n"
+        << kResolutionHeader + kResolutionVgaLine + "\r\n" + QByteArray(7 * 1024 * 1024, '\n') << 1
+        << 525 << "640x480" + QString(19, ' ');
+    QTest::newRow("625.5 rounds to 626") << kResolutionHeader + vga625 + "\r\n"
                                          << 1 << 626 << "640x480" + QString(19, ' ');
-    QTest::newRow("624.5 rounds to 624") << kHeader + vga624 + "\r\n"
+    QTest::newRow("624.5 rounds to 624") << kResolutionHeader + vga624 + "\r\n"
                                          << 1 << 624 << "640x480" + QString(19, ' ');
-    QTest::newRow("blank column reads 0") << kHeader + blanks + "\r\n"
+    QTest::newRow("blank column reads 0") << kResolutionHeader + blanks + "\r\n"
                                           << 1 << 0 << "640x480" + QString(19, ' ');
     QTest::newRow("trailing blanks trimmed by an editor")
-        << kHeader + kVgaLine.left(116) + "\r\n"
+        << kResolutionHeader + kResolutionVgaLine.left(116) + "\r\n"
         << 1 << 525 << "640x480" + QString(19, ' ');
 }
 
@@ -265,42 +255,45 @@ void TestResolutionFile::acceptedFiles() {
 void TestResolutionFile::refusedFilesKeepTheTable_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    QByteArray letters = kVgaLine;
+    QByteArray letters = kResolutionVgaLine;
     letters.replace(34, 8, "abc     ");
-    QByteArray trailing = kVgaLine;
+    QByteArray trailing = kResolutionVgaLine;
     trailing.replace(50, 8, "31468x  ");
-    QTest::newRow("other first line") << QByteArray(kHeader).replace("Lark", "Park") + kVgaLine
-                                      << "Invalid Resolution Data File.";
+    QTest::newRow("other first line")
+        << QByteArray(kResolutionHeader).replace("Lark", "Park") + kResolutionVgaLine
+        << "Invalid Resolution Data File.";
     QTest::newRow("empty file") << QByteArray() << "Invalid Resolution Data File.";
-    QTest::newRow("version 2") << QByteArray(kHeader).replace("     1\r\n", "     2\r\n") + kVgaLine
-                               << "Unsupported resolution data file format.";
+    QTest::newRow("version 2")
+        << QByteArray(kResolutionHeader).replace("     1\r\n", "     2\r\n") + kResolutionVgaLine
+        << "Unsupported resolution data file format.";
     QTest::newRow("titles in lower case")
-        << QByteArray(kHeader).replace("Name ", "name ") + kVgaLine
+        << QByteArray(kResolutionHeader).replace("Name ", "name ") + kResolutionVgaLine
         << "Resolution Data File Corrupted.";
-    QTest::newRow("header cut short") << kHeader.left(90) << "Resolution Data File Corrupted.";
+    QTest::newRow("header cut short")
+        << kResolutionHeader.left(90) << "Resolution Data File Corrupted.";
     QTest::newRow("short data line")
-        << kHeader + kVgaLine + "\r\n" + kVgaLine.left(60) + "\r\n"
+        << kResolutionHeader + kResolutionVgaLine + "\r\n" + kResolutionVgaLine.left(60) + "\r\n"
         << "Resolution Data File Corrupted.\r\nLine 8 is 60 characters long; a data line has 122.";
     QTest::newRow("letters in a number column")
-        << kHeader + letters + "\r\n"
+        << kResolutionHeader + letters + "\r\n"
         << "Resolution Data File Corrupted.\r\nLine 7: the HWidth column holds \"abc\", which is "
            "not a number.";
     QTest::newRow("number followed by letters")
-        << kHeader + kVgaLine + "\r\n" + trailing + "\r\n"
+        << kResolutionHeader + kResolutionVgaLine + "\r\n" + trailing + "\r\n"
         << "Resolution Data File Corrupted.\r\nLine 8: the HFreq column holds \"31468x\", which "
            "is not a number.";
     // Files beyond what the table can hold.
-    QByteArray many = kHeader;
+    QByteArray many = kResolutionHeader;
     many.reserve(many.size() + 32768 * 124);
     for (int i = 0; i < 32768; ++i)
-        many += kVgaLine + "\r\n";
+        many += kResolutionVgaLine + "\r\n";
     QTest::newRow("32768 entries")
         << many << "Resolution Data File Corrupted.\r\nThe file holds more than 32767 entries.";
     QTest::newRow("a line of a megabyte")
-        << kHeader + kVgaLine + "\r\n" + QByteArray(1024 * 1024, 'x')
+        << kResolutionHeader + kResolutionVgaLine + "\r\n" + QByteArray(1024 * 1024, 'x')
         << "Resolution Data File Corrupted.\r\nLine 8 is longer than 1024 characters.";
     QTest::newRow("more than 8 MiB")
-        << kHeader + QByteArray(8 * 1024 * 1024, '\n')
+        << kResolutionHeader + QByteArray(8 * 1024 * 1024, '\n')
         << "Resolution Data File Corrupted.\r\nThe file is larger than a resolution data file "
            "can be.";
 }
@@ -326,11 +319,12 @@ void TestResolutionFile::refusedFilesKeepTheTable() {
 void TestResolutionFile::overflowIsRefusedAndTheRestLoads() {
     Fixture f;
     f.state.ResolutionArray = existingTable();
-    QByteArray big = kVgaLine;
+    QByteArray big = kResolutionVgaLine;
     big.replace(0, 7, "second ");
     big.replace(34, 8, "40000   ");
     big.replace(74, 8, "-32769  ");
-    QVERIFY(f.load(kHeader + kVgaLine + "\r\n" + big + "\r\n" + kVgaLine + "\r\n"));
+    QVERIFY(f.load(kResolutionHeader + kResolutionVgaLine + "\r\n" + big + "\r\n" +
+                   kResolutionVgaLine + "\r\n"));
     QCOMPARE(f.file.refusedNumbers(),
              (QStringList{"line 8: HWidth 40000", "line 8: VTotal -32769"}));
     QCOMPARE(f.state.ResolutionArray.size(), size_t(4));
@@ -342,7 +336,7 @@ void TestResolutionFile::overflowIsRefusedAndTheRestLoads() {
     QCOMPARE(second.HTotal, int16_t(800));
     QCOMPARE(f.state.ResolutionArray[3].Name, "640x480" + QString(19, ' '));
     QVERIFY(f.prompter.asked().empty());
-    QVERIFY(f.load(kHeader + kVgaLine + "\r\n"));
+    QVERIFY(f.load(kResolutionHeader + kResolutionVgaLine + "\r\n"));
     QCOMPARE(f.file.refusedNumbers(), QStringList{});
 }
 
@@ -455,7 +449,7 @@ void TestResolutionFile::openAndSaveDialogs() {
     QVERIFY(f.file.Resolution_SaveAs());
     QCOMPARE(f.state.Settings.ResolutionFilePath, f.path("mine.txt"));
     QCOMPARE(saves, 1);
-    QCOMPARE(readAll(f.path("mine.txt")), kHeader + kVgaLine + "\r\n");
+    QCOMPARE(readAll(f.path("mine.txt")), kResolutionHeader + kResolutionVgaLine + "\r\n");
     QCOMPARE(f.prompter.asked()[0].title, QString("Save Q5 Resolution data"));
     QCOMPARE(f.prompter.asked()[0].defaultText, QString("Q5 Resolution Files (*.txt)"));
     QCOMPARE(f.prompter.asked()[0].text, f.state.ProgramFolder);

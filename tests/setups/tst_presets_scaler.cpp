@@ -3,6 +3,7 @@
 // scaler.
 #include "brief_deadlines.h"
 #include "presets.h"
+#include "sim_frames.h"
 #include "sim_link.h"
 #include "test_records.h"
 
@@ -18,19 +19,12 @@ using Entries = QList<q5sim::SimPresets::Entry>;
 // (the simulator still sees the frame, so its place in the entry list moves on).
 void replaceAnswer(SimLink& s, const QByteArray& frame, const QByteArray& answer) {
     auto done = std::make_shared<bool>(false);
-    s.sim.setHandler('F', [&s, frame, answer, done](const QByteArray& in) {
-        q5sim::ScalerSim::Handled h;
-        const qsizetype cr = in.indexOf('\r');
-        if (cr < 0)
-            return h;
-        h.consumed = cr + 1;
-        const QByteArray f = in.left(cr + 1);
-        h.answer = s.sim.parameterAnswer(f);
-        if (f == frame && !*done) {
-            *done = true;
-            h.answer = answer;
-        }
-        return h;
+    answerFrames(s.sim, [&s, frame, answer, done](const QByteArray& f) {
+        const QByteArray own = s.sim.parameterAnswer(f);
+        if (f != frame || *done)
+            return own;
+        *done = true;
+        return answer;
     });
 }
 
@@ -226,20 +220,15 @@ void TestPresetsScaler::stoppedReadKeepsThePresets() {
     s.ctx.state.PresetArray = held();
     s.prompter.setDefaultAnswer(PromptAnswer::Yes);
     auto seen = std::make_shared<int>(0);
-    s.sim.setHandler('F', [&s, at, fault, seen](const QByteArray& in) {
-        q5sim::ScalerSim::Handled h;
-        const qsizetype cr = in.indexOf('\r');
-        if (cr < 0)
-            return h;
-        h.consumed = cr + 1;
-        h.answer = s.sim.parameterAnswer(in.left(cr + 1));
+    answerFrames(s.sim, [&s, at, fault, seen](const QByteArray& frame) {
+        const QByteArray answer = s.sim.parameterAnswer(frame);
         if ((*seen)++ != at)
-            return h;
-        if (fault == QStringLiteral("abort"))
+            return answer;
+        if (fault == QStringLiteral("abort")) {
             s.ctx.state.AbortRequested = true;
-        else
-            h.answer.clear();
-        return h;
+            return answer;
+        }
+        return QByteArray();
     });
     // A short deadline for the unanswered read only (frame `at` is exchange at + 1).
     const BriefDeadlines deadlines(

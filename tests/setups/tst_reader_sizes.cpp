@@ -5,14 +5,14 @@
 // process's peak, measured from before the input is made, grows by little more than the input and
 // its copies (a setup file refused by its header is not read beyond it).
 //
-// The peak is the kernel's high-water mark of the process (VmHWM), set back to what the process
-// holds at the start of each measure, so that what an earlier test held hides nothing. The test
-// that the peak caught before is run first, where the mark is close to what the process holds even
-// on a system that cannot set it back. Under AddressSanitizer freed blocks are held back (a string
-// made and dropped for every line would add up to hundreds of MB) and every block has guard bytes:
-// the text readers' results are checked there, their figures are not.
+// The peak is the kernel's high-water mark of the process, set back at the start of each measure
+// (peak_memory.h). The test that the peak caught before is run first, where the mark is close to
+// what the process holds even on a system that cannot set it back. Under AddressSanitizer (a string
+// made and dropped for every line would add up to hundreds of MB there) the text readers' results
+// are checked, their figures are not.
 #include "app_context.h"
 #include "macro_file.h"
+#include "peak_memory.h"
 #include "preset_file.h"
 #include "prompter.h"
 #include "setup_files.h"
@@ -21,9 +21,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -31,65 +28,6 @@ const QByteArray kMacroHead = "OMBRA2 Macro definition file\r\nVersion 1.0\r\n"
                               "Format ADJUSTMENT,CHANNEL,VALUE,READ/WRITE\r\n";
 const QByteArray kPresetHead =
     "OMBRA2 Preset definition file\r\nVersion 1.0\r\nFormat ADJUSTMENT,VALUE\r\n";
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// The process's peak resident memory in KiB (VmHWM); -1 when it cannot be read.
-qint64 peakKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith("VmHWM:")) {
-            const QByteArray kb = line.mid(6).trimmed(); // "2132 kB"
-            return kb.left(kb.indexOf(' ')).toLongLong();
-        }
-    return -1;
-}
-
-// The peak growth a measure sees: started by the constructor, which sets the peak back to what
-// the process holds now where the system allows it.
-class PeakGrowth {
-public:
-    PeakGrowth() {
-#if defined(__GLIBC__)
-        // Freed memory the allocator keeps is counted as held: given back, a new block shows.
-        malloc_trim(0);
-#endif
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        if (refs.open(QIODevice::WriteOnly))
-            refs.write("5");
-        refs.close();
-        m_from = peakKb();
-    }
-    // How far the peak has risen since the start, in KiB; negative when it cannot be read.
-    qint64 kb() const {
-        return m_from < 0 ? -1 : peakKb() - m_from;
-    }
-
-private:
-    qint64 m_from = 0;
-};
-
-// True when the peak rose by less than `limitKb` since `growth` started; the figure is logged when
-// it did not.
-bool peakWithin(const PeakGrowth& growth, qint64 limitKb) {
-    const qint64 kb = growth.kb();
-    if (kb >= 0 && kb < limitKb)
-        return true;
-    qWarning("the peak grew by %lld KiB, the limit is %lld KiB", kb, limitKb);
-    return false;
-}
 
 // Fills `bytes` with `unit` up to `size` bytes after what it holds.
 QByteArray filled(QByteArray bytes, const QByteArray& unit, qsizetype size) {

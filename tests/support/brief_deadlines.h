@@ -3,7 +3,8 @@
 // unanswered ones are waited out briefly and every other one gets a patient deadline, so the test
 // stays quick and a busy machine cannot fail an exchange the peer answers. The exchanges are
 // counted as the link sends them, and the link's timings are switched as each one goes out, before
-// the next exchange reads its deadline.
+// the next exchange reads its deadline. When it ends, the link has the timings again that it had
+// when it began.
 
 #include "link_timings.h"
 #include "scaler_link.h"
@@ -21,7 +22,8 @@ public:
     // &LinkTimings::answerMs); the others get LinkTimings::patient().
     BriefDeadlines(ScalerLink& link, Unanswered unanswered,
                    int LinkTimings::*deadline = &LinkTimings::answerMs, int ms = 100)
-        : m_link(link), m_unanswered(std::move(unanswered)), m_deadline(deadline), m_ms(ms) {
+        : m_link(link), m_found(link.timings()), m_unanswered(std::move(unanswered)),
+          m_deadline(deadline), m_ms(ms) {
         pick(1);
         m_sent = QObject::connect(&link, &ScalerLink::sent, [this] { pick(++m_sentCount + 1); });
     }
@@ -36,7 +38,10 @@ public:
             return exchange > after && (count < 0 || exchange <= after + count);
         };
     }
-    ~BriefDeadlines() { QObject::disconnect(m_sent); }
+    ~BriefDeadlines() {
+        QObject::disconnect(m_sent);
+        m_link.timings() = m_found;
+    }
     BriefDeadlines(const BriefDeadlines&) = delete;
     BriefDeadlines& operator=(const BriefDeadlines&) = delete;
 
@@ -49,6 +54,7 @@ private:
     }
 
     ScalerLink& m_link;
+    const LinkTimings m_found; // the link's timings before
     Unanswered m_unanswered;
     int LinkTimings::*m_deadline;
     int m_ms;

@@ -1,6 +1,7 @@
 // Test cards read back from the simulator, saved as ".tc" files and sent again: where a read ends,
 // a silent scaler, abort, the files the program refuses, and cards that come back byte for byte.
 #include "HiResPerc.h"
+#include "brief_deadlines.h"
 #include "fails_fast.h"
 #include "frm_imageinfo.h"
 #include "frm_progress.h"
@@ -457,17 +458,20 @@ void TestTestcardReadback::resendStops() {
     QFETCH(QString, text);
     TestcardRig r;
     r.rig.blocks.setUnacknowledged({{0, 1}});
-    r.rig.ctx.link.timings().testcardAckMs = 100;
     r.rig.ctx.state.ImageAbort = abortSet;
     TestcardSegments segments(6, QByteArray(32, 'z'));
     segments.last().clear();
-    r.module.Image_ResendTestcard(segments, 1, &r.progress);
+    {
+        // The second block goes unacknowledged and is waited out briefly; the first one's
+        // acknowledgement has a patient deadline.
+        const BriefDeadlines deadlines(r.rig.ctx.link, {2}, &LinkTimings::testcardAckMs, 100);
+        r.module.Image_ResendTestcard(segments, 1, &r.progress);
+    }
     QCOMPARE(r.rig.blockWrites().size(), blocks);
     QCOMPARE(r.text(), text);
     QCOMPARE(r.bar(), 0);
     // The next transfer starts with the fault cleared.
     r.rig.blocks.setUnacknowledged({});
-    r.rig.ctx.link.timings() = LinkTimings::patient();
     r.rig.ctx.state.ImageAbort = false;
     r.module.Image_ResendTestcard(segments, 1, &r.progress);
     QVERIFY(!r.module.TestcardCommsFault);

@@ -421,9 +421,11 @@ void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall() {
 
 void TestTestcardTransfer::lateOrCorruptAcknowledgementDoesNotCount() {
     TestcardRig c;
+    // The blocks that go unacknowledged (0 and 1) or whose acknowledgement is damaged (3) are
+    // waited out briefly; block 2's acknowledgement has a patient deadline.
+    const BriefDeadlines deadlines(c.rig.ctx.link, {1, 2, 4}, &LinkTimings::testcardAckMs, 100);
     // Block 0 goes unacknowledged in its time; its acknowledgement comes only afterwards.
     c.rig.sim.setFault(q5sim::Fault::Silent, 1);
-    c.rig.ctx.link.timings().testcardAckMs = 100;
     QSignalSpy arrived(&c.rig.ctx.link, &ScalerLink::received);
     QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x01')));
     // The late acknowledgement of block 0 arrives while nothing waits; it must not settle
@@ -433,11 +435,9 @@ void TestTestcardTransfer::lateOrCorruptAcknowledgementDoesNotCount() {
     c.rig.blocks.setUnacknowledged({{0, 1}});
     QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x02')));
     c.rig.blocks.setUnacknowledged({});
-    c.rig.ctx.link.timings() = LinkTimings::patient();
     QVERIFY(c.module.Image_ProtocolTransmit(QByteArray(32, '\x03')));
     // An acknowledgement with a wrong checksum byte is no acknowledgement.
     c.rig.sim.setFault(q5sim::Fault::CorruptChecksum, 1);
-    c.rig.ctx.link.timings().testcardAckMs = 100;
     QVERIFY(!c.module.Image_ProtocolTransmit(QByteArray(32, '\x04')));
     QCOMPARE(c.module.TestcardBlockCount, 4);
     QCOMPARE(c.rig.blockWrites().size(), 4);

@@ -1,14 +1,17 @@
-// Values from outside the program that it cannot hold, against the simulator and setup files.
-// A main input that names no input at all: the program source list shows no row, the per-input
-// controls keep what they show, one line goes to "error.log", no box is shown however often the
-// status poll refreshes, nothing is written back, and the program goes on until the operator
-// chooses an input. Any other value a field cannot hold (a number beyond its bits, a data type,
-// channel or entry that does not exist): the field keeps what it held, the rest of the transfer is
-// done, each transfer writes one line naming the data type, channel and value, and no number of
-// transfers ends the program. The lines of a file the operator loads that its reader refuses are
-// told in one box per load, which no number of loads lets end the program either.
+// Values from outside the program that the window's fields, the setup files and the resolution
+// editor cannot hold, against the simulator and setup files (the read of every setting on the link
+// alone is tests/link/tst_outside_values.cpp). A main input that names no input at all: the
+// program source list shows no row, the per-input controls keep what they show, one line goes to
+// "error.log", no box is shown however often the status poll refreshes, nothing is written back,
+// and the program goes on until the operator chooses an input. Any other value a field cannot
+// hold (a number beyond its bits, a data type, channel or entry that does not exist): the field
+// keeps what it held, the rest of the transfer is done, each transfer writes one line naming the
+// data type, channel and value, and no number of transfers ends the program. The lines of a file
+// the operator loads that its reader refuses are told in one box per load, which no number of
+// loads lets end the program either.
 
 #include "main_window_rig.h"
+#include "resolution_file_text.h"
 
 #include "bulk_transfer.h"
 #include "frm_resCreateEdit.h"
@@ -31,7 +34,6 @@ namespace {
 
 // Where an outside value meets a field that cannot hold it.
 enum Place {
-    ButtonFunction,  // data type 170 into ButtonDefs' FunctionIndex (a read)
     ButtonValue,     // a button's data type into its Value (the buttons' refresh)
     ButtonDataType,  // a button record's data type as an index into the table (refresh)
     CommandChannel,  // a command button's channel as an index into the table (a press)
@@ -60,7 +62,7 @@ int reports(const ScriptedPrompter& prompter) {
 
 } // namespace
 
-class TestOutsideValues : public QObject {
+class TestOutsideValuesWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -75,12 +77,12 @@ private:
     QTemporaryDir m_config;
 };
 
-void TestOutsideValues::initTestCase() {
+void TestOutsideValuesWindow::initTestCase() {
     // Loading a setup remembers its path in the settings store.
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 }
 
-void TestOutsideValues::mainInputNamingNoInput_data() {
+void TestOutsideValuesWindow::mainInputNamingNoInput_data() {
     QTest::addColumn<bool>("fromScaler"); // else loaded into the table as a setup file does
     QTest::addColumn<int>("input");
     QTest::addColumn<QString>("logged");
@@ -91,7 +93,7 @@ void TestOutsideValues::mainInputNamingNoInput_data() {
         << false << 34 << QStringLiteral("Main input 34 names no input");
 }
 
-void TestOutsideValues::mainInputNamingNoInput() {
+void TestOutsideValuesWindow::mainInputNamingNoInput() {
     QFETCH(bool, fromScaler);
     QFETCH(int, input);
     QFETCH(QString, logged);
@@ -148,14 +150,10 @@ void TestOutsideValues::mainInputNamingNoInput() {
     QVERIFY(r.prompter.asked().empty());
 }
 
-void TestOutsideValues::valueNoFieldHolds_data() {
+void TestOutsideValuesWindow::valueNoFieldHolds_data() {
     QTest::addColumn<int>("place");
     QTest::addColumn<bool>("fromFile"); // else read from the simulator
     QTest::addColumn<QString>("logged");
-    QTest::newRow("button function, read")
-        << int(ButtonFunction) << false
-        << "Data type 170, channel 1: the value 65545 is refused: a button function is a 16-bit "
-           "number; the button keeps its function";
     QTest::newRow("value a button shows, read")
         << int(ButtonValue) << false
         << "Data type 227, channel 0: the value 70000 is refused: button 4 shows it as a 16-bit "
@@ -192,7 +190,7 @@ void TestOutsideValues::valueNoFieldHolds_data() {
 
 // Five transfers in a row, each bringing the value again (a read of the simulator, or a load of
 // the setup file and the operator's next action).
-void TestOutsideValues::valueNoFieldHolds() {
+void TestOutsideValuesWindow::valueNoFieldHolds() {
     QFETCH(int, place);
     QFETCH(bool, fromFile);
     QFETCH(QString, logged);
@@ -248,16 +246,9 @@ void TestOutsideValues::valueNoFieldHolds() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(setupfile::write(t, ItemSettings).bytes);
     } else {
-        for (int b = 2; b <= 9; ++b)
-            r.sim.setValue(DT_BUTTON_OPTION, b, 24 - b); // functions 22 down to 15
         r.sim.setValue(156, 0, 1);
         switch (place) {
-        case ButtonFunction:
-            r.sim.setValue(DT_BUTTON_OPTION, 1, 65545);
-            break;
         case ButtonValue:
-            for (int b = 2; b <= 9; ++b)
-                r.sim.setValue(DT_BUTTON_OPTION, b, kFunctions[b]);
             r.sim.setValue(227, 0, 70000);
             break;
         case PresetCount:
@@ -318,14 +309,6 @@ void TestOutsideValues::valueNoFieldHolds() {
 
     // The field keeps what it held; the fields after it were filled.
     switch (place) {
-    case ButtonFunction:
-        QCOMPARE(s.ButtonDefs[1].FunctionIndex, int16_t(1));
-        QCOMPARE(r.c<QComboBox>(QStringLiteral("cbo_buttonSetup(1)"))->currentIndex(), 1);
-        for (int b = 2; b <= 9; ++b)
-            QCOMPARE(s.ButtonDefs[size_t(b)].FunctionIndex, int16_t(24 - b));
-        QCOMPARE(r.c<QComboBox>(QStringLiteral("cbo_buttonSetup(2)"))->currentText(),
-                 QStringLiteral("Preview Follow"));
-        break;
     case ButtonValue:
         QCOMPARE(s.ButtonDefs[3].Value, int16_t(1));
         QCOMPARE(r.win->buttonStrip()->buttonCopy(3).Value, int16_t(1));
@@ -373,16 +356,6 @@ namespace {
 
 enum Reader { PresetFile, MacroFile, ResolutionFile, ResolutionEntrySync, ResolutionEntryNoTotal };
 
-const QByteArray kResolutionHeader =
-    "Resolution Data File (c) Lark Tessel Ltd\r\n"
-    "                        1\r\n"
-    "2003 - 8 - 1\r\n"
-    "\r\n"
-    "Name                      Flags   HWidth  VHeight HFreq   Vfreq   HTotal  "
-    "VTotal  HSync   VSync   HPos    VPos    Misc\r\n"
-    "\r\n";
-const QByteArray kVga = "640x480                   R       640     480     31468.750       800     "
-                        "525     96      2       48      33      NN      \r\n";
 const QByteArray kWide =
     "wide                      R       40000   480     31468.750       800     "
     "525     96      2       48      33      NN      \r\n";
@@ -406,7 +379,7 @@ ResolutionRecord entry(const char* name, int16_t hTotal, int16_t hPos, int16_t h
 
 } // namespace
 
-void TestOutsideValues::fileLinesRefusedOnEveryLoad_data() {
+void TestOutsideValuesWindow::fileLinesRefusedOnEveryLoad_data() {
     QTest::addColumn<int>("reader");
     QTest::addColumn<QString>("logged");
     QTest::newRow("preset file: data type beyond 16 bits")
@@ -423,7 +396,7 @@ void TestOutsideValues::fileLinesRefusedOnEveryLoad_data() {
 }
 
 // The same file loaded (or the same entry chosen) five times: one box each time, never the end.
-void TestOutsideValues::fileLinesRefusedOnEveryLoad() {
+void TestOutsideValuesWindow::fileLinesRefusedOnEveryLoad() {
     QFETCH(int, reader);
     QFETCH(QString, logged);
     PagesRig r;
@@ -441,7 +414,8 @@ void TestOutsideValues::fileLinesRefusedOnEveryLoad() {
                 "Format ADJUSTMENT,CHANNEL,VALUE,READ/WRITE\r\n300,0,1,0\r\n150,2,7,0\r\n";
         break;
     case ResolutionFile:
-        bytes = kResolutionHeader + kVga + kWide + kVga;
+        bytes =
+            kResolutionHeader + kResolutionVgaLine + "\r\n" + kWide + kResolutionVgaLine + "\r\n";
         break;
     default:
         s.ResolutionArray = {ResolutionRecord{},
@@ -526,5 +500,5 @@ void TestOutsideValues::fileLinesRefusedOnEveryLoad() {
     }
 }
 
-QTEST_MAIN(TestOutsideValues)
-#include "tst_outside_values.moc"
+QTEST_MAIN(TestOutsideValuesWindow)
+#include "tst_outside_values_window.moc"

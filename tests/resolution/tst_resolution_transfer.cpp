@@ -4,6 +4,7 @@
 #include "brief_deadlines.h"
 #include "frm_progress.h"
 #include "resolution_transfer.h"
+#include "sim_frames.h"
 #include "sim_link.h"
 #include "test_records.h"
 
@@ -281,15 +282,7 @@ void TestResolutionTransfer::readRefusedOrMalformedCount() {
     QFETCH(QByteArray, answer);
     SimRig rig;
     QVERIFY(rig.openLink());
-    rig.sim.setHandler('F', [&](const QByteArray& in) {
-        q5sim::ScalerSim::Handled h;
-        const qsizetype cr = in.indexOf('\r');
-        if (cr >= 0) {
-            h.consumed = cr + 1;
-            h.answer = answer;
-        }
-        return h;
-    });
+    answerFrames(rig.sim, [&](const QByteArray&) { return answer; });
     rig.ctx.state.ResolutionArray = sampleTable();
     QVERIFY(!Resolution_Read(rig.ctx, nullptr));
     QVERIFY(rig.ctx.state.ResolutionArray == sampleTable());
