@@ -207,7 +207,7 @@ bool loadPresetFile(AppContext& ctx, const QString& path) {
         return false;
     }
     PresetFileRead read = readPresetFile(*bytes);
-    if (!read.ok) {
+    if (!read.refusal.isEmpty()) {
         refuseFile(ctx, path, read.refusal);
         return false;
     }
