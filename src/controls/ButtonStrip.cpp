@@ -3,6 +3,7 @@
 #include "control_art.h"
 #include "controls_common.h"
 #include "error_control.h"
+#include "outside_values.h"
 #include "press_picture.h"
 #include "property_bag.h"
 
@@ -328,7 +329,7 @@ void ButtonStrip::rpttimeTick() {
     Q_EMIT ActionButton(copy(h).Value, copy(h).MessageType, 0);
 }
 
-void ButtonStrip::ValueSet(int i_messagetype, int Value) {
+void ButtonStrip::ValueSet(int i_messagetype, int Value, OutsideValues& outside) {
     const int t = i_messagetype;
     if (t == PreviewInput) {
         for (int j = 0; j < ButtonCount; ++j) {
@@ -343,9 +344,11 @@ void ButtonStrip::ValueSet(int i_messagetype, int Value) {
             if (c.MessageType != t)
                 continue;
             if (c.Mode != 0) {
-                // A value beyond 16 bits leaves the copy as it is (the host tells of it).
-                if (std::in_range<int16_t>(Value))
-                    c.Value = static_cast<int16_t>(Value);
+                if (const auto v = outside.fit<int16_t>(
+                        t, 0, Value,
+                        QStringLiteral("button %1 shows it as a 16-bit number and keeps its value")
+                            .arg(j + 1)))
+                    c.Value = *v;
             } else if (c.Value == Value && !m_showsPressed[static_cast<size_t>(j)]) {
                 // A button already showing "Pressed" is not counted as found.
                 UpdateButtonLamps(j, t, LampLit, ActionSelect);

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <array>
 
+class OutsideValues;
 class PropertyBag;
 class QLabel;
 
@@ -45,8 +46,9 @@ public:
     // Every caption label shows the Caption of its copy without leading and trailing blanks.
     void InitiliseButtons();
     // The host reports that data type i_messagetype now has value Value. A button that stores the
-    // value keeps its own when Value does not fit 16 bits; lamps follow as for any other value.
-    void ValueSet(int i_messagetype, int Value);
+    // value cannot hold one beyond 16 bits: it is refused through `outside` (the host's transfer)
+    // and the button keeps its own; lamps follow as for any other value.
+    void ValueSet(int i_messagetype, int Value, OutsideValues& outside);
     // Exactly the steps of a mouse press on button New_button (no release follows). Error 9 for
     // an index outside 0..9.
     void ButtonPress(int New_button);

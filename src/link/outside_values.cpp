@@ -7,10 +7,22 @@ void OutsideValues::refuse(int number, int dataType, int channel, qint64 value,
                            const QString& why) {
     if (!m_told.insert(dataType).second)
         return;
-    m_errors.logEntry(m_module, m_procedure, number,
-                      QStringLiteral("Data type %1, channel %2: the value %3 is refused: %4")
-                          .arg(dataType)
-                          .arg(channel)
-                          .arg(value)
-                          .arg(why));
+    refuseOne(m_errors, m_module, m_procedure, number, dataType, channel, value, why);
+}
+
+void OutsideValues::refuseOne(ErrorControl& errors, const QString& module, const QString& procedure,
+                              int number, int dataType, int channel, qint64 value,
+                              const QString& why) {
+    errors.logEntry(module, procedure, number,
+                    QStringLiteral("Data type %1, channel %2: the value %3 is refused: %4")
+                        .arg(dataType)
+                        .arg(channel)
+                        .arg(value)
+                        .arg(why));
+}
+
+QString OutsideValues::fileNumberRefusal(qint64 line, QAnyStringView column, QAnyStringView written,
+                                         int bits) {
+    return QStringLiteral("line %1: the %2 column holds %3, which does not fit its %4-bit field")
+        .arg(QString::number(line), column.toString(), written.toString(), QString::number(bits));
 }

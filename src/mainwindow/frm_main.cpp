@@ -38,7 +38,9 @@ public:
         m_strip->PassButtonState(text, index);
     }
     void InitiliseButtons() override { m_strip->InitiliseButtons(); }
-    void ValueSet(int messageType, int value) override { m_strip->ValueSet(messageType, value); }
+    void ValueSet(int messageType, int value, OutsideValues& outside) override {
+        m_strip->ValueSet(messageType, value, outside);
+    }
 
 private:
     ButtonStrip* m_strip;

@@ -165,17 +165,7 @@ void Main_ButtonRefresh(int16_t i_messagetype, int32_t value, AppContext& ctx,
     StepRunner step(ctx.errors, MainModule::Code, QStringLiteral("Main_ButtonRefresh"));
     OutsideValues outside(ctx.errors, MainModule::Code, QStringLiteral("Main_ButtonRefresh"));
     if (i_messagetype != 0) {
-        // A button that keeps the value of its data type cannot hold one beyond 16 bits: the
-        // strip leaves its copy as it is.
-        for (int j = 0; j <= 9; ++j) {
-            const ButtonDef& b = ctx.state.ButtonDefs[static_cast<size_t>(j)];
-            if (b.MessageType == i_messagetype && b.Mode != 0)
-                outside.fit<int16_t>(
-                    i_messagetype, 0, value,
-                    QStringLiteral("button %1 shows it as a 16-bit number and keeps its value")
-                        .arg(j + 1));
-        }
-        if (!step([&] { strip.ValueSet(i_messagetype, value); }))
+        if (!step([&] { strip.ValueSet(i_messagetype, value, outside); }))
             return;
         step([&] { strip.PassButtonState(0, ctx.state.ButtonDefs[0].toText()); });
         return;

@@ -8,6 +8,7 @@
 
 struct AppContext;
 struct ButtonDef;
+class OutsideValues;
 class QComboBox;
 class QLineEdit;
 
@@ -20,8 +21,9 @@ public:
     virtual void PassButtonState(int index, const QString& text) = 0;
     // Renews all ten captions from the strip's copies.
     virtual void InitiliseButtons() = 0;
-    // Data type `messageType` now has `value`: lamps and the copies of that data type follow.
-    virtual void ValueSet(int messageType, int value) = 0;
+    // Data type `messageType` now has `value`: lamps and the copies of that data type follow. A
+    // value a copy cannot hold is refused through `outside`, and that copy keeps its value.
+    virtual void ValueSet(int messageType, int value, OutsideValues& outside) = 0;
 };
 
 // Rebuilds ButtonDefs(index) from the CustomFunctions row named `functionName` (the text shown in
@@ -34,10 +36,11 @@ void Main_SetupButton(int16_t index, const QString& functionName, const QString&
                       QSqlDatabase& conn, AppContext& ctx, ButtonStripTarget& strip);
 
 // i_messagetype not 0: tells the strip that this data type now has `value`, then hands it
-// ButtonDefs(0) again. i_messagetype 0: every button of Mode 1..5 takes the stored channel-0 value
-// of its data type, and every button 0..9 is handed to the strip; no lamp changes. A value beyond
-// 16 bits for a button that keeps it, and a record naming a data type the table does not hold,
-// are refused (OutsideValues): that button keeps its value.
+// ButtonDefs(0) again; a value beyond 16 bits for a button that keeps it is refused by the strip
+// through this refresh's OutsideValues. i_messagetype 0: every button of Mode 1..5 takes the
+// stored channel-0 value of its data type, and every button 0..9 is handed to the strip; no lamp
+// changes. A value beyond 16 bits for a button that keeps it, and a record naming a data type the
+// table does not hold, are refused (OutsideValues): that button keeps its value.
 void Main_ButtonRefresh(int16_t i_messagetype, int32_t value, AppContext& ctx,
                         ButtonStripTarget& strip);
 

@@ -43,9 +43,10 @@ void actionButton(PageFrame& f, int value, int dataType, int channel) {
     const bool setting = dataType >= DT_FIRST && dataType <= DT_LAST;
     const bool channelKnown = (channel >= 0 && channel < ChannelCount) || channel == 255;
     if (setting && !channelKnown)
-        OutsideValues(ctx.errors, PageModule::Main, QStringLiteral("buttonstrip_actionButton"))
-            .refuse(Err::Subscript, dataType, channel, value,
-                    QStringLiteral("the button's channel names no channel; nothing is written"));
+        OutsideValues::refuseOne(
+            ctx.errors, PageModule::Main, QStringLiteral("buttonstrip_actionButton"),
+            Err::Subscript, dataType, channel, value,
+            QStringLiteral("the button's channel names no channel; nothing is written"));
     if (setting && channelKnown && !step([&] { f.write(dataType, channel, value); }))
         return;
     if (dataType == DT_PRESET && ctx.state.Settings.AutoSyncPS) {

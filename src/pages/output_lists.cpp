@@ -64,10 +64,11 @@ void outputImageClick(PageFrame& f, int index) {
             const ResolutionArrayType& res = ctx.state.ResolutionArray;
             if (entry < 0 || std::size_t(entry) >= res.size()) {
                 known = false;
-                OutsideValues(ctx.errors, PageModule::Main, QStringLiteral("cbo_set_opimage_Click"))
-                    .refuse(Err::Subscript, DT_OUTPUT_RESOLUTION, 0, entry,
-                            QStringLiteral("it names no entry of the resolution table; the output "
-                                           "types are left as they are"));
+                OutsideValues::refuseOne(
+                    ctx.errors, PageModule::Main, QStringLiteral("cbo_set_opimage_Click"),
+                    Err::Subscript, DT_OUTPUT_RESOLUTION, 0, entry,
+                    QStringLiteral("it names no entry of the resolution table; the output types "
+                                   "are left as they are"));
                 return;
             }
             hasC = res[std::size_t(entry)].Flags.trimmed().contains(QLatin1Char('C'));

@@ -489,24 +489,8 @@ void frm_resCreateEdit::mnu_file_load_Click() {
     m_grid->setRowCount(0);
     m_selecting = false;
     Add_titles();
-    bool loaded = false;
-    step([&] { loaded = m_file.Resolution_Open(); });
+    step([&] { m_file.Resolution_Open(); });
     Resolution_table_refresh();
-    // Numbers the file holds beyond their 16-bit fields were read as 0: one report for the file,
-    // which no number of loads of it lets end the program.
-    const QStringList& refused = m_file.refusedNumbers();
-    if (loaded && !refused.isEmpty()) {
-        constexpr qsizetype kShown = 5;
-        QString text = QStringLiteral("%1: %2 number(s) do not fit their 16-bit field and were "
-                                      "read as 0; ")
-                           .arg(m_ctx.state.Settings.ResolutionFilePath)
-                           .arg(refused.size()) +
-                       refused.first(std::min(kShown, refused.size())).join(QStringLiteral("; "));
-        if (refused.size() > kShown)
-            text += QStringLiteral("; ...");
-        m_ctx.errors.reportUncounted(kEditorModule, QStringLiteral("mnu_file_load_Click"),
-                                     Err::Overflow, text);
-    }
 }
 
 void frm_resCreateEdit::mnu_file_save_Click() {

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "error_control.h"
+#include "outside_values.h"
 #include "prompter.h"
 #include "timing_text.h"
 
@@ -45,7 +46,7 @@ constexpr std::array<NumberColumn, 11> kNumberColumns = {{{"HWidth", 34},
                                                           {"HPos", 98},
                                                           {"VPos", 106},
                                                           {"Misc", 114}}};
-constexpr int kHFreqColumn = 2;
+constexpr size_t kHFreqColumn = 2;
 
 // The lines of a text file, one at a time: CR LF, LF or CR ends a line; text after the last end
 // is a line too. Nothing is copied.
@@ -86,13 +87,13 @@ QString withoutBlanks(QStringView text) {
     return t;
 }
 
-// One data line as read, before its whole numbers are fitted into their fields.
+// One data line as read: the columns HWidth..VPos, each whole number already in its field.
 struct ParsedLine {
     QString name;
     QString flags;
-    std::array<double, 10> numbers{}; // the columns HWidth..VPos
+    std::array<int16_t, 10> whole{}; // the HFreq place is not used
+    double hFreq = 0;
     QString sync;
-    qsizetype lineNumber = 0;
 };
 
 } // namespace
@@ -171,7 +172,6 @@ bool ResolutionDataFile::Resolution_LoadFile() {
 }
 
 bool ResolutionDataFile::loadBytes(const QByteArray& data) {
-    m_refusedNumbers.clear();
     LineReader reader(data);
     QByteArrayView view;
     QStringList header;
@@ -225,56 +225,57 @@ bool ResolutionDataFile::loadBytes(const QByteArray& data) {
         }
         p.name = text.mid(0, timing::kNameWidth);
         p.flags = text.mid(timing::kNameWidth, timing::kColumnWidth);
-        for (size_t c = 0; c < p.numbers.size(); ++c) {
+        for (size_t c = 0; c < p.whole.size(); ++c) {
             const QString column = text.mid(kNumberColumns[c].start, timing::kColumnWidth);
             const QString digits = withoutBlanks(column);
             if (digits.isEmpty())
                 continue; // a column without digits reads as 0
+            const QLatin1String title(kNumberColumns[c].title);
             const auto value = timing::plainNumber(digits);
             if (!value) {
                 refuse(kCorrupted +
                        QStringLiteral("\r\nLine %1: the %2 column holds \"%3\", which is not "
                                       "a number.")
                            .arg(lineNumber)
-                           .arg(QLatin1String(kNumberColumns[c].title), column.trimmed()));
+                           .arg(title, column.trimmed()));
                 return false;
             }
-            p.numbers[c] = *value;
+            if (c == kHFreqColumn) {
+                p.hFreq = *value;
+                continue;
+            }
+            // A whole number its 16-bit field cannot hold refuses the file as well.
+            QString refusal;
+            const auto whole = OutsideValues::fileNumber<int16_t>(
+                timing::roundEven(*value), lineNumber, title, column.trimmed(), refusal);
+            if (!whole) {
+                refusal[0] = refusal[0].toUpper();
+                refuse(kCorrupted + QStringLiteral("\r\n") + refusal + QLatin1Char('.'));
+                return false;
+            }
+            p.whole[c] = *whole;
         }
         p.sync = text.mid(kNumberColumns.back().start, 2);
-        p.lineNumber = lineNumber;
         parsed.push_back(std::move(p));
     }
 
-    // The file's entries replace the table. A whole number that does not fit its 16-bit field is
-    // refused: that field of its entry stays 0, and the rest of the file is read.
+    // The file's entries replace the table.
     ResolutionArrayType& table = m_state.ResolutionArray;
     table.assign(1, ResolutionRecord{});
-    for (size_t k = 0; k < parsed.size(); ++k) {
-        const ParsedLine& p = parsed[k];
-        const auto whole = [&](size_t c) -> int16_t {
-            const double v = timing::roundEven(p.numbers[c]);
-            if (v >= -32768 && v <= 32767)
-                return static_cast<int16_t>(v);
-            m_refusedNumbers << QStringLiteral("line %1: %2 %3")
-                                    .arg(p.lineNumber)
-                                    .arg(QLatin1String(kNumberColumns[c].title),
-                                         shortestNumber(p.numbers[c]));
-            return 0;
-        };
+    for (const ParsedLine& p : parsed) {
         ResolutionRecord r;
         r.Name = p.name;
         r.Flags = p.flags;
-        r.HWidth = whole(0);
-        r.VHeight = whole(1);
-        r.HFreq = p.numbers[kHFreqColumn];
-        r.VFreq = whole(3);
-        r.HTotal = whole(4);
-        r.VTotal = whole(5);
-        r.HSync = whole(6);
-        r.VSync = whole(7);
-        r.HPos = whole(8);
-        r.VPos = whole(9);
+        r.HWidth = p.whole[0];
+        r.VHeight = p.whole[1];
+        r.HFreq = p.hFreq;
+        r.VFreq = p.whole[3];
+        r.HTotal = p.whole[4];
+        r.VTotal = p.whole[5];
+        r.HSync = p.whole[6];
+        r.VSync = p.whole[7];
+        r.HPos = p.whole[8];
+        r.VPos = p.whole[9];
         r.Sync = p.sync;
         table.push_back(r);
     }

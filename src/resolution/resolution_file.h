@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 struct AppState;
@@ -37,10 +36,10 @@ public:
     // "&Save as": the save dialog, then the write. True when the file was written.
     bool Resolution_SaveAs();
     // Reads the file named by ResolutionFilePath into ResolutionArray. A refused file (header,
-    // short line, a column that is no number) is told to the operator and leaves ResolutionArray as
-    // it was; returns false then. A file that cannot be opened raises ScalerError. A whole number
-    // that does not fit its 16-bit field is refused: that field stays 0, the rest of the file is
-    // read, and refusedNumbers() names it for the caller's report.
+    // short line, a column that is no number, a whole number its 16-bit field cannot hold) is told
+    // to the operator in one box, naming the line and the column where a column is at fault, and
+    // leaves ResolutionArray as it was; returns false then. A file that cannot be opened raises
+    // ScalerError.
     bool Resolution_LoadFile();
     // The same for the bytes of a file already read. Blank lines are no entries; a file with more
     // entries than the table can number, or with a line far longer than a data line, is refused.
@@ -52,8 +51,6 @@ public:
 
     // The folder the two dialogs start in.
     QString dialogFolder() const;
-    // The numbers the last load refused, as "line 8: HTotal 40000", in the file's order.
-    const QStringList& refusedNumbers() const { return m_refusedNumbers; }
 
 private:
     void refuse(const QString& text);
@@ -62,5 +59,4 @@ private:
     Prompter& m_prompter;
     QString m_title = QStringLiteral("Q5 Control Panel");
     std::function<void()> m_saveSettings;
-    QStringList m_refusedNumbers;
 };

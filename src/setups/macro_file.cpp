@@ -1,6 +1,7 @@
 #include "macro_file.h"
 
 #include "error_control.h"
+#include "outside_values.h"
 #include "text_lines.h"
 
 #include <charconv>
@@ -11,6 +12,28 @@ namespace {
 
 bool isEmptyRecord(qint64 dt, qint64 ch, qint64 v, qint64 cmd) {
     return dt == 0 && ch == 0 && v == 0 && cmd == 0;
+}
+
+// The columns of a record line, as a refusal names them.
+const char16_t* const kColumns[4] = {u"data type", u"channel", u"value", u"command"};
+
+// True when the number `n` of column `i` of record line `l` fits its field of the record (the
+// channel has 16 bits, the others 32); otherwise `refusal` says where it stands.
+bool fitsRecord(const textfile::Line& l, int i, qint64 n, QString& refusal) {
+    const QLatin1StringView text = l.fields.at(i);
+    if (i == 1)
+        return OutsideValues::fileNumber<int16_t>(double(n), l.number, kColumns[i], text, refusal)
+            .has_value();
+    return OutsideValues::fileNumber<int32_t>(double(n), l.number, kColumns[i], text, refusal)
+        .has_value();
+}
+
+// A file refused for a number holds nothing to take.
+MacroFileRead refused(MacroFileRead&& result) {
+    MacroFileRead r;
+    r.versionOk = result.versionOk;
+    r.refusal = std::move(result.refusal);
+    return r;
 }
 
 } // namespace
@@ -106,7 +129,8 @@ MacroFileRead readMacroFile(const QByteArray& bytes) {
                 continue;
             }
             // Each field is taken to a whole number; one that is not a number is reported and
-            // stays 0, and the others are still read.
+            // stays 0, and the others are still read. A number its field of the record cannot
+            // hold refuses the file.
             qint64 f[4];
             for (int i = 0; i < 4; ++i) {
                 const auto n = textfile::roundedNumber(l.fields.at(i));
@@ -114,6 +138,8 @@ MacroFileRead readMacroFile(const QByteArray& bytes) {
                     problems.add(l.number, Err::TypeMismatch,
                                  QStringLiteral("field %1 is not a number; 0 is used"), i + 1);
                 f[i] = n.value_or(0);
+                if (!fitsRecord(l, i, f[i], result.refusal))
+                    return refused(std::move(result));
             }
             const qint64 dt = f[0], ch = f[1], v = f[2], cmd = f[3];
             if (isEmptyRecord(dt, ch, v, cmd)) {
@@ -122,7 +148,7 @@ MacroFileRead readMacroFile(const QByteArray& bytes) {
                 // A step in its numeric form, held to the same limits as the keyword form. Its
                 // channel means nothing to playback but is kept, so the file saves back as read.
                 const bool kind = dt >= MacroStepPause && dt <= MacroStepRate;
-                if (!kind || ch < -32768 || ch > 32767 || v < INT32_MIN || v > INT32_MAX) {
+                if (!kind) {
                     problems.add(l.number, Err::InvalidCall,
                                  QStringLiteral("not a step this program knows"));
                     continue;

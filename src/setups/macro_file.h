@@ -8,8 +8,10 @@
 // write) with a value the six-digit frame can carry, an empty record "0,0,0,0", or a PAUSE, DELAY
 // or RATE step. Numbers with a fraction are taken to whole numbers; a field that is not a number
 // reads as 0 and seconds that are not a number as the limit. Anything else is skipped; both are
-// counted in `problems`, so that the caller can report the file once. A file that is not text, or
-// none of whose step lines is taken, is refused as a whole.
+// counted in `problems`, so that the caller can report the file once. A file is refused as a whole
+// when it is not text, when none of its step lines is taken, or when a record line holds a number
+// its field of the record cannot hold (a channel beyond 16 bits; a data type, value or command
+// beyond 32 bits; OutsideValues::fileNumber names the line and the column).
 
 #include "records.h"
 
@@ -37,8 +39,9 @@ constexpr int32_t MacroRateLimit = 600;
 QByteArray macroFileBytes(const std::vector<MacroRecord>& buffer);
 
 struct MacroFileRead {
-    // Why the file is refused as a whole: its bytes are not text (then nothing else was read), or
-    // none of its step lines was taken. Empty otherwise.
+    // Why the file is refused as a whole: its bytes are not text (then nothing else was read),
+    // none of its step lines was taken, or a number its field cannot hold (then it carries no
+    // records, problems or limit messages). Empty otherwise.
     QString refusal;
     // False when the second line does not name version 1.0 (or the file is shorter than that).
     bool versionOk = false;

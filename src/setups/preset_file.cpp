@@ -1,12 +1,18 @@
 #include "preset_file.h"
 
 #include "error_control.h"
-
-#include <limits>
+#include "outside_values.h"
 
 namespace {
 constexpr int kPresets = 5;
 constexpr int kEntries = 101;
+
+// A file refused for a number holds nothing to take: no presets, no problems of its lines.
+PresetFileRead refused(PresetFileRead&& result) {
+    PresetFileRead r;
+    r.refusal = std::move(result.refusal);
+    return r;
+}
 } // namespace
 
 QByteArray presetFileBytes(const PresetArrayType& presets) {
@@ -42,7 +48,6 @@ PresetFileRead readPresetFile(const QByteArray& bytes) {
         result.refusal = QStringLiteral("it has no preset header lines");
         return result;
     }
-    result.ok = true;
     textfile::LineProblems& problems = result.problems;
 
     int current = 0;   // the preset the entry lines go to; -1 = a header outside 0..4
@@ -94,30 +99,26 @@ PresetFileRead readPresetFile(const QByteArray& bytes) {
                          QStringLiteral("more than 101 entries in one preset"));
             continue;
         }
-        // An item that is not a number reads as 0; a number too large for its field is reported
-        // and not stored, and the entry still counts.
-        const qint64 dataType = textfile::roundedNumber(l.fields.at(0)).value_or(0);
-        const qint64 value = textfile::roundedNumber(l.fields.at(1)).value_or(0);
+        // An item that is not a number reads as 0. A number its field cannot hold refuses the
+        // file: no presets are taken from it.
+        const auto dataType = OutsideValues::fileNumber<int16_t>(
+            double(textfile::roundedNumber(l.fields.at(0)).value_or(0)), l.number, u"data type",
+            l.fields.at(0), result.refusal);
+        if (!dataType)
+            return refused(std::move(result));
+        const auto value = OutsideValues::fileNumber<int32_t>(
+            double(textfile::roundedNumber(l.fields.at(1)).value_or(0)), l.number, u"value",
+            l.fields.at(1), result.refusal);
+        if (!value)
+            return refused(std::move(result));
         PresetRecord& r = result.presets[std::size_t(current)];
-        if (dataType < std::numeric_limits<int16_t>::min() ||
-            dataType > std::numeric_limits<int16_t>::max())
-            problems.add(l.number, Err::Overflow,
-                         QStringLiteral("data type %1 does not fit its 16 bits").arg(dataType));
-        else
-            r.DataType[std::size_t(entries)] = int16_t(dataType);
-        if (value < std::numeric_limits<int32_t>::min() ||
-            value > std::numeric_limits<int32_t>::max())
-            problems.add(l.number, Err::Overflow,
-                         QStringLiteral("value %1 does not fit its 32 bits").arg(value));
-        else
-            r.Value[std::size_t(entries)] = int32_t(value);
+        r.DataType[std::size_t(entries)] = *dataType;
+        r.Value[std::size_t(entries)] = *value;
         ++entries;
         used = true;
     }
     close();
-    if (!used) {
-        result.ok = false;
+    if (!used)
         result.refusal = QStringLiteral("none of its lines is a preset header or entry");
-    }
     return result;
 }

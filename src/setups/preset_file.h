@@ -4,10 +4,11 @@
 //
 // The reader takes the file line by line and never trusts it: the presets stay exactly 0..4, at
 // most 101 entries each, and a header met again starts its preset afresh. An item that is not a
-// number reads as 0. A line it cannot use is skipped, and a number too large for its field is not
-// stored (its entry still counts); both are counted in `problems`, so that the caller can report
-// the file once. A file that is not text, or none of whose lines after the three header lines is
-// a preset header or an entry, is refused as a whole: it holds no presets to replace those held.
+// number reads as 0. A line it cannot use is skipped and counted in `problems`, so that the
+// caller can report the file once. A file is refused as a whole, holding no presets to replace
+// those held, when it is not text, when none of its lines after the three header lines is a preset
+// header or an entry, or when an entry holds a number its field cannot hold (a data type beyond
+// 16 bits, a value beyond 32 bits; OutsideValues::fileNumber names the line and the column).
 
 #include "records.h"
 
@@ -24,9 +25,8 @@ constexpr qint64 kPresetFileLimit = 1024 * 1024;
 QByteArray presetFileBytes(const PresetArrayType& presets);
 
 struct PresetFileRead {
-    // False when the file is not a preset file at all (not text, fewer than three lines, or no line
-    // the reader can use); `refusal` says so.
-    bool ok = false;
+    // Why the file is refused as a whole; empty when its presets are taken. A refused file leaves
+    // `presets` empty.
     QString refusal;
     PresetArrayType presets{};
     textfile::LineProblems problems;

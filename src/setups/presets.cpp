@@ -201,7 +201,7 @@ bool loadPresetFile(AppContext& ctx, const QString& path) {
         return false;
     }
     PresetFileRead read = readPresetFile(*bytes);
-    if (!read.ok) {
+    if (!read.refusal.isEmpty()) {
         refuseFile(ctx, path, read.refusal);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "ButtonStrip.h"
 #include "error_control.h"
+#include "host_values.h"
 #include "property_bag.h"
 
 #include <QDialog>
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void repeatEndsBehindAModalBox();
     void staticButtonsOnlyDisplay();
     void valueSetRules();
+    void valueNoCopyHolds_data();
+    void valueNoCopyHolds();
     void hostMayReplaceRecordsMidPress();
     void badIndexAndText();
     void captionsAndSavedProperties();
@@ -218,8 +221,9 @@ void TestButtonStrip::mainInputAlsoPreviewBlinksWhenReplaced() {
     s.setPreviewFollow(false);
     pass(s, 0, inputButton(2));
     pass(s, 1, inputButton(5));
-    s.ValueSet(130, 2); // button 0 lit as the main input
-    s.ValueSet(165, 2); // ... and marked as the preview
+    HostValues values;
+    s.ValueSet(130, 2, values.outside); // button 0 lit as the main input
+    s.ValueSet(165, 2, values.outside); // ... and marked as the preview
     QCOMPARE(s.ButtonLamps(0).LampState, ButtonStrip::LampLit);
     QCOMPARE(s.ButtonLamps(0).PreviewMark, int16_t(165));
     s.ButtonPress(1); // another main input
@@ -252,12 +256,13 @@ void TestButtonStrip::lampsRepaintOnlyWhenTheyChange() {
     QSignalSpy ticks(&s.tmr_screenupdate(), &QTimer::timeout);
     // Two lamp refreshes with every lamp dark, and a main input that lights nothing new.
     QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 10000);
-    s.ValueSet(130, 7);
+    HostValues values;
+    s.ValueSet(130, 7, values.outside);
     QCoreApplication::processEvents();
     QCOMPARE(counter.total(), 0);
 
     // A lamp that lights repaints its own button once, and no other.
-    s.ValueSet(130, 5);
+    s.ValueSet(130, 5, values.outside);
     QTRY_COMPARE(counter.paints[1], 1);
     ticks.clear();
     QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 1, 10000);
@@ -354,7 +359,8 @@ void TestButtonStrip::staticButtonsOnlyDisplay() {
     s.ButtonPress(3);
     QVERIFY(host.events.isEmpty());
     QVERIFY(!s.rpttime().isActive());
-    s.ValueSet(130, 4);
+    HostValues values;
+    s.ValueSet(130, 4, values.outside);
     QCOMPARE(s.ButtonLamps(3).LampState, ButtonStrip::LampLit);
 }
 
@@ -364,28 +370,69 @@ void TestButtonStrip::valueSetRules() {
     pass(s, 1, inputButton(2));
     pass(s, 2, button(1, 140, 0, 0, 100));
     Host host(s);
+    HostValues values;
 
-    s.ValueSet(130, 2);
+    s.ValueSet(130, 2, values.outside);
     QCOMPARE(s.ButtonLamps(1).LampState, ButtonStrip::LampLit);
     // Reported again while it already shows "Pressed": not found, so every 130 lamp goes out.
-    s.ValueSet(130, 2);
+    s.ValueSet(130, 2, values.outside);
     QCOMPARE(s.ButtonLamps(1).LampState, ButtonStrip::LampDark);
 
     // No input button for the preview value: lamps unchanged.
-    s.ValueSet(130, 1);
-    s.ValueSet(165, 7);
+    s.ValueSet(130, 1, values.outside);
+    s.ValueSet(165, 7, values.outside);
     QCOMPARE(s.ButtonLamps(0).LampState, ButtonStrip::LampLit);
     QCOMPARE(s.ButtonLamps(0).PreviewMark, int16_t(0));
 
     // A button of another mode takes the value into its copy; the next press starts from it.
-    s.ValueSet(140, 41);
+    s.ValueSet(140, 41, values.outside);
     QCOMPARE(s.buttonCopy(2).Value, int16_t(41));
     s.ButtonPress(2);
     QCOMPARE(host.take().last(), (Event{42, 140, 0}));
-    // A value beyond 16 bits leaves the copy as it was (the host tells of it).
-    s.ValueSet(140, 40000);
-    QCOMPARE(s.buttonCopy(2).Value, int16_t(42));
+    QVERIFY(values.logged().isEmpty());
+}
+
+// A value a button's copy cannot hold is refused through the host's transfer: every copy keeps
+// its value (not 0, not the value cut to 16 bits), the log gets one line for the data type however
+// many buttons keep it, nothing is raised and no box is shown; the next transfer tells it again.
+void TestButtonStrip::valueNoCopyHolds_data() {
+    QTest::addColumn<int>("value");
+    QTest::newRow("40000") << 40000;
+    QTest::newRow("-32769") << -32769;
+    QTest::newRow("65577, 41 when cut to 16 bits") << 65577;
+}
+
+void TestButtonStrip::valueNoCopyHolds() {
+    QFETCH(int, value);
+    ButtonStrip s;
+    pass(s, 2, button(1, 140, 42, 0, 100));
+    pass(s, 6, button(2, 140, 42, 0, 100));
+    pass(s, 7, button(1, 141, 5, 0, 100));
+    Host host(s);
+    const QString line = QStringLiteral("FILE:frm_main SUB:Main_ButtonRefresh Error:6 Desc: Data "
+                                        "type 140, channel 0: the value %1 is refused: button 3 "
+                                        "shows it as a 16-bit number and keeps its value")
+                             .arg(value);
+    HostValues values;
+    for (int transfer = 1; transfer <= 2; ++transfer) {
+        OutsideValues outside(values.errors, QStringLiteral("frm_main"),
+                              QStringLiteral("Main_ButtonRefresh"));
+        s.ValueSet(140, value, outside);
+        s.ValueSet(140, value, outside);
+        s.ValueSet(141, 6, outside);
+        QCOMPARE(s.buttonCopy(2).Value, int16_t(42));
+        QCOMPARE(s.buttonCopy(6).Value, int16_t(42));
+        QCOMPARE(s.buttonCopy(7).Value, int16_t(6));
+        const QStringList logged = values.logged();
+        QCOMPARE(logged.size(), transfer);
+        QVERIFY2(logged.last().endsWith(line), qPrintable(logged.last()));
+    }
     QVERIFY(host.events.isEmpty()); // ValueSet raises no event
+    QVERIFY(values.prompter.asked().empty());
+    QVERIFY(!values.terminator.requested());
+    // The copy the refusal left is the one the next press starts from.
+    s.ButtonPress(2);
+    QCOMPARE(host.take().last(), (Event{43, 140, 0}));
 }
 
 void TestButtonStrip::hostMayReplaceRecordsMidPress() {

@@ -9,6 +9,7 @@
 #include "control_art.h"
 #include "ctl_ActiveLabel.h"
 #include "frm_progress.h"
+#include "host_values.h"
 #include "zetSlider.h"
 
 #include <QDir>
@@ -78,7 +79,8 @@ void TestControlPictures::render() {
             s->PassButtonState(d.toText(), i);
         }
         s->InitiliseButtons();
-        s->ValueSet(DT_MAIN_INPUT, 2);
+        HostValues values;
+        s->ValueSet(DT_MAIN_INPUT, 2, values.outside);
         w.reset(s);
     } else if (name == "Larktab") {
         auto* t = new Larktab;

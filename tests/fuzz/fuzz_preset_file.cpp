@@ -1,5 +1,5 @@
-// The preset file reader on any bytes: it never fails, keeps every count within 0..101, and what
-// it took is written and read back unchanged.
+// The preset file reader on any bytes: it never fails, keeps every count within 0..101, takes
+// nothing from a file it refuses, and what it took is written and read back unchanged.
 #include "preset_file.h"
 
 #include <cstdint>
@@ -11,10 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const PresetRecord& p : r.presets)
         if (p.Count < 0 || p.Count > 101)
             std::abort();
-    if (r.ok) {
+    if (r.refusal.isEmpty()) {
         const PresetFileRead again = readPresetFile(presetFileBytes(r.presets));
-        if (!again.ok || !again.problems.isEmpty() || !(again.presets == r.presets))
+        if (!again.refusal.isEmpty() || !again.problems.isEmpty() || !(again.presets == r.presets))
             std::abort();
+    } else if (!(r.presets == PresetArrayType{})) {
+        std::abort(); // a refused file holds nothing to take
     }
     return 0;
 }

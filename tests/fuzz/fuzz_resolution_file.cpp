@@ -18,15 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptedPrompter prompter;
     prompter.setDefaultAnswer(PromptAnswer::Ok);
     ResolutionDataFile file(state, prompter);
-    // Nothing is raised: a number that does not fit its field is refused and named.
+    // Nothing is raised: a file is either loaded without a word or refused in one box.
     const bool loaded = file.loadBytes(bytes);
     const ResolutionArrayType& table = state.ResolutionArray;
     if (table.empty() || table.size() > 32768)
         std::abort();
-    if (!loaded && prompter.asked().size() == 1 && table != before)
-        std::abort(); // a refused file leaves the table alone
-    if (!loaded && !file.refusedNumbers().isEmpty())
-        std::abort(); // only a loaded file has refused numbers
+    if (prompter.asked().size() != (loaded ? 0u : 1u))
+        std::abort();
+    if (!loaded && table != before)
+        std::abort(); // a refused file, also one holding a number no field holds, changes nothing
     // Every entry has its fixed-width texts and can be written again.
     for (size_t i = 1; loaded && i < table.size(); ++i)
         if (table[i].Name.size() != 26 || table[i].Flags.size() > 8 || table[i].Sync.size() > 2)

@@ -23,11 +23,25 @@ public:
         texts[size_t(index)] = text;
     }
     void InitiliseButtons() override { calls << QStringLiteral("init"); }
-    void ValueSet(int messageType, int value) override {
+    void ValueSet(int messageType, int value, OutsideValues&) override {
         calls << QStringLiteral("value %1 %2").arg(messageType).arg(value);
     }
     QStringList calls;
     std::array<QString, 10> texts;
+};
+
+// The on-screen strip behind the buttons' interface.
+class StripPort : public ButtonStripTarget {
+public:
+    explicit StripPort(ButtonStrip& s) : strip(s) {}
+    void PassButtonState(int index, const QString& text) override {
+        strip.PassButtonState(text, index);
+    }
+    void InitiliseButtons() override { strip.InitiliseButtons(); }
+    void ValueSet(int messageType, int value, OutsideValues& outside) override {
+        strip.ValueSet(messageType, value, outside);
+    }
+    ButtonStrip& strip;
 };
 
 // A database with a few functions and the inputs they select.
@@ -84,6 +98,7 @@ private Q_SLOTS:
     void aliasSurvivesSelectingTheFunction();
     void textsAreReadWithoutByteOrderDetection_data();
     void textsAreReadWithoutByteOrderDetection();
+    void refreshOfOneDataTypeTheStripCannotHold();
     void realStripActsOnTheRecord();
 };
 
@@ -281,29 +296,24 @@ void TestProgrammableButtons::refreshAll() {
     QVERIFY(t.prompter.asked().empty());
 }
 
-// A value or a record from outside that a button cannot hold is refused: one line in the log for
-// the refresh, no box, that button keeps its value, and the other buttons are refreshed.
+// A value or a record from outside that a button cannot hold is refused when every button is
+// refreshed: one line in the log for the refresh, no box, that button keeps its value, and the
+// other buttons are refreshed.
 void TestProgrammableButtons::refreshRefusesOutsideValues_data() {
-    QTest::addColumn<int>("messageType"); // of the refresh; 0 refreshes every button
-    QTest::addColumn<int>("buttonType");  // MessageType of buttons 5 and 6
-    QTest::addColumn<int>("stored");      // the table's value of data type 134
+    QTest::addColumn<int>("buttonType"); // MessageType of buttons 5 and 6
+    QTest::addColumn<int>("stored");     // the table's value of data type 134
     QTest::addColumn<QString>("logged");
-    QTest::newRow("every button, value beyond 16 bits")
-        << 0 << 134 << -32769
+    QTest::newRow("value beyond 16 bits")
+        << 134 << -32769
         << "Error:6 Desc: Data type 134, channel 0: the value -32769 is refused: button 6 shows it "
            "as a 16-bit number and keeps its value";
-    QTest::newRow("every button, record naming no data type")
-        << 0 << 300 << 5
+    QTest::newRow("record naming no data type")
+        << 300 << 5
         << "Error:9 Desc: Data type 170, channel 5: the value 300 is refused: button 6 shows it "
            "as its data type, which holds no setting; the button keeps its value";
-    QTest::newRow("one data type, value beyond 16 bits")
-        << 134 << 134 << 70000
-        << "Error:6 Desc: Data type 134, channel 0: the value 70000 is refused: button 6 shows it "
-           "as a 16-bit number and keeps its value";
 }
 
 void TestProgrammableButtons::refreshRefusesOutsideValues() {
-    QFETCH(int, messageType);
     QFETCH(int, buttonType);
     QFETCH(int, stored);
     QFETCH(QString, logged);
@@ -319,14 +329,10 @@ void TestProgrammableButtons::refreshRefusesOutsideValues() {
     s.ButtonDefs[7].MessageType = 135;
     s.ButtonDefs[7].Mode = 1;
     FakeStrip strip;
-    Main_ButtonRefresh(int16_t(messageType), stored, t.ctx, strip);
+    Main_ButtonRefresh(0, stored, t.ctx, strip);
     QCOMPARE(s.ButtonDefs[5].Value, int16_t(120));
-    if (messageType == 0) {
-        QCOMPARE(s.ButtonDefs[7].Value, int16_t(66));
-        QCOMPARE(strip.calls.size(), 10);
-    } else {
-        QCOMPARE(strip.calls, (QStringList{"value 134 70000", "pass 0"}));
-    }
+    QCOMPARE(s.ButtonDefs[7].Value, int16_t(66));
+    QCOMPARE(strip.calls.size(), 10);
     QFile log(t.dir.filePath(QStringLiteral("error.log")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(log.readAll());
@@ -370,18 +376,30 @@ void TestProgrammableButtons::aliasSurvivesSelectingTheFunction() {
     QCOMPARE(alias.text(), QString());
 }
 
+// The refresh of one data type whose value a button of the strip cannot hold: the strip refuses it
+// through the refresh, with one line in the log and no box, and its copy keeps its value.
+void TestProgrammableButtons::refreshOfOneDataTypeTheStripCannotHold() {
+    DbTestContext t;
+    ButtonStrip strip;
+    StripPort port(strip);
+    t.ctx.state.dt(134).Value[0] = 300;
+    Main_SetupButton(4, "Zoom In", "Z+", t.db, t.ctx, port);
+    QCOMPARE(strip.buttonCopy(4).Value, int16_t(300));
+    Main_ButtonRefresh(134, 70000, t.ctx, port);
+    QCOMPARE(strip.buttonCopy(4).Value, int16_t(300));
+    QFile log(t.dir.filePath(QStringLiteral("error.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    QCOMPARE(text.count(QLatin1Char('\n')), 1);
+    QVERIFY2(text.contains("SUB:Main_ButtonRefresh Error:6 Desc: Data type 134, channel 0: the "
+                           "value 70000 is refused: button 5 shows it as a 16-bit number and keeps "
+                           "its value"),
+             qPrintable(text));
+    QVERIFY(t.prompter.asked().empty());
+}
+
 // The on-screen strip takes the record from its text form and acts on it.
 void TestProgrammableButtons::realStripActsOnTheRecord() {
-    class StripPort : public ButtonStripTarget {
-    public:
-        explicit StripPort(ButtonStrip& s) : strip(s) {}
-        void PassButtonState(int index, const QString& text) override {
-            strip.PassButtonState(text, index);
-        }
-        void InitiliseButtons() override { strip.InitiliseButtons(); }
-        void ValueSet(int messageType, int value) override { strip.ValueSet(messageType, value); }
-        ButtonStrip& strip;
-    };
     DbTestContext t;
     ButtonStrip strip;
     StripPort port(strip);

@@ -11,7 +11,6 @@
 // loads lets end the program either.
 
 #include "main_window_rig.h"
-#include "resolution_file_text.h"
 
 #include "bulk_transfer.h"
 #include "frm_resCreateEdit.h"
@@ -354,11 +353,7 @@ void TestOutsideValuesWindow::valueNoFieldHolds() {
 
 namespace {
 
-enum Reader { PresetFile, MacroFile, ResolutionFile, ResolutionEntrySync, ResolutionEntryNoTotal };
-
-const QByteArray kWide =
-    "wide                      R       40000   480     31468.750       800     "
-    "525     96      2       48      33      NN      \r\n";
+enum Reader { PresetFile, MacroFile, ResolutionEntrySync, ResolutionEntryNoTotal };
 
 ResolutionRecord entry(const char* name, int16_t hTotal, int16_t hPos, int16_t hSync) {
     ResolutionRecord e;
@@ -382,13 +377,10 @@ ResolutionRecord entry(const char* name, int16_t hTotal, int16_t hPos, int16_t h
 void TestOutsideValuesWindow::fileLinesRefusedOnEveryLoad_data() {
     QTest::addColumn<int>("reader");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("preset file: data type beyond 16 bits")
-        << int(PresetFile) << "line 5: data type 70000 does not fit its 16 bits";
+    QTest::newRow("preset file: a line that is no entry")
+        << int(PresetFile) << "line 5: not a data type and a value";
     QTest::newRow("macro file: data type no frame carries")
         << int(MacroFile) << "line 4: not a command the scaler's frame can carry";
-    QTest::newRow("resolution file: number beyond 16 bits")
-        << int(ResolutionFile)
-        << "1 number(s) do not fit their 16-bit field and were read as 0; line 8: HWidth 40000";
     QTest::newRow("resolution entry: sync edge beyond 16 bits")
         << int(ResolutionEntrySync) << "Entry 1: a sync edge of -65533 does not fit 16 bits";
     QTest::newRow("resolution entry: no line total")
@@ -407,15 +399,11 @@ void TestOutsideValuesWindow::fileLinesRefusedOnEveryLoad() {
     switch (reader) {
     case PresetFile:
         bytes = "OMBRA2 Preset definition file\r\nVersion 1.0\r\nFormat ADJUSTMENT,VALUE\r\n"
-                "<NEWPRESET0>\r\n70000,5\r\n150,6\r\n<NEWPRESET1>\r\n160,7\r\n";
+                "<NEWPRESET0>\r\n131\r\n150,6\r\n<NEWPRESET1>\r\n160,7\r\n";
         break;
     case MacroFile:
         bytes = "OMBRA2 Macro definition file\r\nVersion 1.0\r\n"
                 "Format ADJUSTMENT,CHANNEL,VALUE,READ/WRITE\r\n300,0,1,0\r\n150,2,7,0\r\n";
-        break;
-    case ResolutionFile:
-        bytes =
-            kResolutionHeader + kResolutionVgaLine + "\r\n" + kWide + kResolutionVgaLine + "\r\n";
         break;
     default:
         s.ResolutionArray = {ResolutionRecord{},
@@ -433,7 +421,7 @@ void TestOutsideValuesWindow::fileLinesRefusedOnEveryLoad() {
     std::unique_ptr<frm_resCreateEdit> editor;
     if (reader == MacroFile)
         macros = installMacroTransport(*r.win, r.ctx);
-    if (reader >= ResolutionFile) {
+    if (reader >= ResolutionEntrySync) {
         editor = std::make_unique<frm_resCreateEdit>(r.ctx);
         editor->show();
         QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
@@ -455,10 +443,6 @@ void TestOutsideValuesWindow::fileLinesRefusedOnEveryLoad() {
         case MacroFile:
             QVERIFY(macros->loadMacroFile(path));
             break;
-        case ResolutionFile:
-            r.prompter.answerOpenFile(path);
-            editor->mnu_file_load_Click();
-            break;
         default:
             clickRow(0);
             break;
@@ -471,23 +455,14 @@ void TestOutsideValuesWindow::fileLinesRefusedOnEveryLoad() {
     // What the refused line or field held is left out; the rest was taken.
     switch (reader) {
     case PresetFile:
-        QCOMPARE(int(s.PresetArray[0].Count), 2);
-        QCOMPARE(int(s.PresetArray[0].DataType[0]), 0);
-        QCOMPARE(int(s.PresetArray[0].DataType[1]), 150);
-        QCOMPARE(s.PresetArray[0].Value[1], 6);
+        QCOMPARE(int(s.PresetArray[0].Count), 1);
+        QCOMPARE(int(s.PresetArray[0].DataType[0]), 150);
+        QCOMPARE(s.PresetArray[0].Value[0], 6);
         QCOMPARE(int(s.PresetArray[1].DataType[0]), 160);
         break;
     case MacroFile:
         QCOMPARE(s.MacroBuffer.size(), size_t(2));
         QCOMPARE(s.MacroBuffer[0], (MacroRecord{0, 2, 7, 150}));
-        break;
-    case ResolutionFile:
-        QCOMPARE(s.ResolutionArray.size(), size_t(4));
-        QCOMPARE(s.ResolutionArray[2].Name.trimmed(), QStringLiteral("wide"));
-        QCOMPARE(s.ResolutionArray[2].HWidth, int16_t(0));
-        QCOMPARE(s.ResolutionArray[2].HTotal, int16_t(800));
-        QCOMPARE(s.ResolutionArray[3].Name.trimmed(), QStringLiteral("640x480"));
-        QCOMPARE(editor->grid()->rowCount(), 3);
         break;
     default: {
         // The editor kept what it held, and the next entry loads as ever.

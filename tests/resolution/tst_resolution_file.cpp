@@ -67,7 +67,6 @@ private Q_SLOTS:
     void acceptedFiles();
     void refusedFilesKeepTheTable_data();
     void refusedFilesKeepTheTable();
-    void overflowIsRefusedAndTheRestLoads();
     void missingFileRaisesAndKeepsTheTable();
     void failedWriteKeepsTheExistingFile();
     void hfreqThatDoesNotFitIsRefused();
@@ -232,6 +231,16 @@ void TestResolutionFile::acceptedFiles_data() {
                                          << 1 << 624 << "640x480" + QString(19, ' ');
     QTest::newRow("blank column reads 0") << kResolutionHeader + blanks + "\r\n"
                                           << 1 << 0 << "640x480" + QString(19, ' ');
+    // The bounds of a 16-bit field, also reached by rounding, are numbers the field holds.
+    QTest::newRow("32767") << kResolutionHeader +
+                                  QByteArray(kResolutionVgaLine).replace(74, 8, "32767   ")
+                           << 1 << 32767 << "640x480" + QString(19, ' ');
+    QTest::newRow("-32768") << kResolutionHeader +
+                                   QByteArray(kResolutionVgaLine).replace(74, 8, "-32768  ")
+                            << 1 << -32768 << "640x480" + QString(19, ' ');
+    QTest::newRow("32766.5 rounds to 32766")
+        << kResolutionHeader + QByteArray(kResolutionVgaLine).replace(74, 8, "32766.5 ") << 1
+        << 32766 << "640x480" + QString(19, ' ');
     QTest::newRow("trailing blanks trimmed by an editor")
         << kResolutionHeader + kResolutionVgaLine.left(116) + "\r\n"
         << 1 << 525 << "640x480" + QString(19, ' ');
@@ -282,6 +291,28 @@ void TestResolutionFile::refusedFilesKeepTheTable_data() {
         << kResolutionHeader + kResolutionVgaLine + "\r\n" + trailing + "\r\n"
         << "Resolution Data File Corrupted.\r\nLine 8: the HFreq column holds \"31468x\", which "
            "is not a number.";
+    // A whole number its 16-bit field cannot hold refuses the file as a column that is no number
+    // does, whatever column and line it stands in; it is never read as 0 or cut to the field.
+    const auto column = [](int start, const char* text) {
+        return QByteArray(kResolutionVgaLine).replace(start, 8, QByteArray(text).leftJustified(8));
+    };
+    QTest::newRow("HWidth 40000")
+        << kResolutionHeader + kResolutionVgaLine + "\r\n" + column(34, "40000") + "\r\n" +
+               kResolutionVgaLine + "\r\n"
+        << "Resolution Data File Corrupted.\r\nLine 8: the HWidth column holds 40000, which does "
+           "not fit its 16-bit field.";
+    QTest::newRow("VTotal -32769")
+        << kResolutionHeader + column(74, "-32769") + "\r\n"
+        << "Resolution Data File Corrupted.\r\nLine 7: the VTotal column holds -32769, which "
+           "does not fit its 16-bit field.";
+    QTest::newRow("VPos 32767.5 rounds to 32768")
+        << kResolutionHeader + kResolutionVgaLine + "\r\n\r\n" + column(106, "32767.5") + "\r\n"
+        << "Resolution Data File Corrupted.\r\nLine 9: the VPos column holds 32767.5, which "
+           "does not fit its 16-bit field.";
+    QTest::newRow("Vfreq 65596, 60 when cut to 16 bits")
+        << kResolutionHeader + column(58, "65596") + "\r\n"
+        << "Resolution Data File Corrupted.\r\nLine 7: the Vfreq column holds 65596, which does "
+           "not fit its 16-bit field.";
     // Files beyond what the table can hold.
     QByteArray many = kResolutionHeader;
     many.reserve(many.size() + 32768 * 124);
@@ -311,33 +342,6 @@ void TestResolutionFile::refusedFilesKeepTheTable() {
     QCOMPARE(f.prompter.asked()[0].text, message);
     QCOMPARE(f.prompter.asked()[0].title, QString("Q5 Control Panel"));
     QCOMPARE(f.prompter.asked()[0].buttons, PromptButtons::Ok);
-}
-
-// A whole number that does not fit its 16-bit field is refused: that field reads as 0, the rest
-// of the file is loaded, and the refusals are named for the caller's report (a later load starts
-// them afresh).
-void TestResolutionFile::overflowIsRefusedAndTheRestLoads() {
-    Fixture f;
-    f.state.ResolutionArray = existingTable();
-    QByteArray big = kResolutionVgaLine;
-    big.replace(0, 7, "second ");
-    big.replace(34, 8, "40000   ");
-    big.replace(74, 8, "-32769  ");
-    QVERIFY(f.load(kResolutionHeader + kResolutionVgaLine + "\r\n" + big + "\r\n" +
-                   kResolutionVgaLine + "\r\n"));
-    QCOMPARE(f.file.refusedNumbers(),
-             (QStringList{"line 8: HWidth 40000", "line 8: VTotal -32769"}));
-    QCOMPARE(f.state.ResolutionArray.size(), size_t(4));
-    const ResolutionRecord& second = f.state.ResolutionArray[2];
-    QCOMPARE(second.Name, "second " + QString(19, ' '));
-    QCOMPARE(second.HWidth, int16_t(0));
-    QCOMPARE(second.VTotal, int16_t(0));
-    QCOMPARE(second.VHeight, int16_t(480));
-    QCOMPARE(second.HTotal, int16_t(800));
-    QCOMPARE(f.state.ResolutionArray[3].Name, "640x480" + QString(19, ' '));
-    QVERIFY(f.prompter.asked().empty());
-    QVERIFY(f.load(kResolutionHeader + kResolutionVgaLine + "\r\n"));
-    QCOMPARE(f.file.refusedNumbers(), QStringList{});
 }
 
 void TestResolutionFile::missingFileRaisesAndKeepsTheTable() {

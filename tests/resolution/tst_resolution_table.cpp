@@ -22,6 +22,7 @@ private Q_SLOTS:
     void linuxModelineCommand();
     void interlaceAndPolarityMirror();
     void loadCancelledShowsTheArrayAgain();
+    void loadOfANumberNoFieldHoldsChangesNothing();
     void scalerProgramThenReadBack();
     void scalerMenuRefusals();
     void quickGuide();
@@ -287,6 +288,37 @@ void TestResolutionTable::loadCancelledShowsTheArrayAgain() {
     QCOMPARE(e.entries(), 5);
     QCOMPARE(e.w->grid()->item(4, 0)->text(), QString("720x576 CCIR"));
     QVERIFY(e.prompter.allAnswered());
+}
+
+// A saved table whose HWidth of 800x600 an operator changed to 40000: the load is refused in one
+// box naming the line and the column, and the table and the grid stay as they were (no entry of
+// width 0 for Program to send).
+void TestResolutionTable::loadOfANumberNoFieldHoldsChangesNothing() {
+    Editor e(fiveEntries());
+    const QString file = e.rig.dir.filePath(QStringLiteral("table.txt"));
+    e.prompter.answerSaveFile(file);
+    e.w->menuItem(QStringLiteral("mnu_file_save"))->trigger();
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf("800x600");
+    QVERIFY(at > 0);
+    QCOMPARE(bytes.mid(at + 34, 8), QByteArray("800     "));
+    bytes.replace(at + 34, 8, "40000   ");
+    QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
+    f.close();
+    e.prompter.clear();
+
+    e.prompter.answerOpenFile(file);
+    e.w->menuItem(QStringLiteral("mnu_file_load"))->trigger();
+    QCOMPARE(e.prompter.asked().size(), size_t(2)); // the open dialog and one box
+    QCOMPARE(e.prompter.asked()[1].text,
+             QStringLiteral("Resolution Data File Corrupted.\r\nLine 8: the HWidth column holds "
+                            "40000, which does not fit its 16-bit field."));
+    QCOMPARE(e.ctx.state.ResolutionArray, fiveEntries());
+    QCOMPARE(e.w->grid()->rowCount(), 5);
+    QCOMPARE(e.w->grid()->item(1, 0)->text(), QString("800x600"));
+    QVERIFY(!QFile::exists(e.rig.dir.filePath(QStringLiteral("error.log"))));
 }
 
 void TestResolutionTable::scalerProgramThenReadBack() {

@@ -206,6 +206,12 @@ void TestMacros::reader_data() {
         << 0;
     QTest::newRow("a step written as numbers keeps its channel")
         << QByteArray("3,4,30,255\r\n1,7,0,255\r\n") << "3,4,30,255;1,7,0,255;0,0,0,0" << 0 << 0;
+    // The bounds of the record's fields are numbers they hold: such a line is taken, or skipped
+    // as no command, as its numbers say.
+    QTest::newRow("the bounds of the record's fields")
+        << QByteArray("3,-32768,-2147483648,255\r\n1,32767,2147483647,255\r\n"
+                      "2147483647,0,1,0\r\n130,0,1,-2147483648\r\n")
+        << "3,-32768,-2147483648,255;1,32767,0,255;0,0,0,0" << 2 << 0;
     QTest::newRow("blank lines and LF line ends")
         << QByteArray("\n\n130,0,1,0\n\n") << "130,0,1,0;0,0,0,0" << 0 << 0;
 }
@@ -370,6 +376,28 @@ void TestMacros::fileThatIsNotAMacroFilePlaysNothing_data() {
         << withNul << "Macro File Not Loaded.\r\nm1.q5m: it is not a text file.";
     QTest::newRow("a picture") << pngPictureBytes()
                                << "Macro File Not Loaded.\r\nm1.q5m: it is not a text file.";
+    // A number its field of the record cannot hold refuses the file, naming the line and the
+    // column, wherever it stands; nothing of the file is played, nothing stored in its place.
+    QTest::newRow("channel 40000")
+        << recording + "130,40000,1,0\r\n"
+        << "Macro File Not Loaded.\r\nm1.q5m: line 7: the channel column holds 40000, which does "
+           "not fit its 16-bit field.";
+    QTest::newRow("channel -32769 of a step")
+        << kHead + "2,-32769,30,255\r\n203,0,1,0\r\n"
+        << "Macro File Not Loaded.\r\nm1.q5m: line 4: the channel column holds -32769, which "
+           "does not fit its 16-bit field.";
+    QTest::newRow("value 4294967296 of a step")
+        << kHead + "3,0,4294967296,255\r\n"
+        << "Macro File Not Loaded.\r\nm1.q5m: line 4: the value column holds 4294967296, which "
+           "does not fit its 32-bit field.";
+    QTest::newRow("data type 2147483648")
+        << kHead + "203,0,1,0\r\n2147483648,0,1,0\r\n"
+        << "Macro File Not Loaded.\r\nm1.q5m: line 5: the data type column holds 2147483648, "
+           "which does not fit its 32-bit field.";
+    QTest::newRow("command of twenty digits")
+        << kHead + "203,0,1, 99999999999999999999\r\n"
+        << "Macro File Not Loaded.\r\nm1.q5m: line 4: the command column holds "
+           "99999999999999999999, which does not fit its 32-bit field.";
     QTest::newRow("a version 1.0 text none of whose lines is a step")
         << kHead + "lamp hours\r\n130,0,1\r\n9,9,9,9\r\n"
         << "Macro File Not Loaded.\r\nm1.q5m: none of its lines is a macro step.";

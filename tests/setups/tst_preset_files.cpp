@@ -80,7 +80,7 @@ void TestPresetFiles::fivePresetsRoundTrip() {
     QCOMPARE(lines.size(), 3 + 5 + 105 + 1);
     QCOMPARE(text.count("<NEWPRESET"), 5);
     const PresetFileRead back = readPresetFile(text);
-    QVERIFY(back.ok);
+    QVERIFY(back.refusal.isEmpty());
     QVERIFY(back.problems.isEmpty());
     QVERIFY(back.presets == p);
 }
@@ -107,12 +107,12 @@ void TestPresetFiles::reader_data() {
     QTest::newRow("text in place of a number reads as 0, the entry counts")
         << QByteArray("<NEWPRESET0>\r\nabc,5\r\n131,x\r\n131,5\r\n") << QList<int>{3, 0, 0, 0, 0}
         << QList<int>{0, 5} << 0;
-    QTest::newRow("data type beyond 16 bits: reported, not stored, the entry counts")
-        << QByteArray("<NEWPRESET0>\r\n70000,1\r\n131,5\r\n") << QList<int>{2, 0, 0, 0, 0}
-        << QList<int>{0, 1} << 1;
-    QTest::newRow("value beyond 32 bits: reported, not stored, the entry counts")
-        << QByteArray("<NEWPRESET0>\r\n140,4294967296\r\n") << QList<int>{1, 0, 0, 0, 0}
-        << QList<int>{140, 0} << 1;
+    QTest::newRow("the lowest numbers the fields hold")
+        << QByteArray("<NEWPRESET0>\r\n-32768,-2147483648\r\n") << QList<int>{1, 0, 0, 0, 0}
+        << QList<int>{-32768, -2147483647 - 1} << 0;
+    QTest::newRow("the highest numbers the fields hold")
+        << QByteArray("<NEWPRESET0>\r\n32767,2147483647\r\n") << QList<int>{1, 0, 0, 0, 0}
+        << QList<int>{32767, 2147483647} << 0;
     QTest::newRow("a fraction is taken to the nearest whole number, halves to even")
         << QByteArray("<NEWPRESET0>\r\n130.5,2.5\r\n") << QList<int>{1, 0, 0, 0, 0}
         << QList<int>{130, 2} << 0;
@@ -142,7 +142,7 @@ void TestPresetFiles::reader() {
     // The second line naming another version does not matter.
     const PresetFileRead r = readPresetFile(
         "OMBRA2 Preset definition file\r\nVersion 9.9\r\nFormat ADJUSTMENT,VALUE\r\n" + body);
-    QVERIFY(r.ok);
+    QCOMPARE(r.refusal, QString());
     for (int p = 0; p < 5; ++p)
         QCOMPARE(int(r.presets[std::size_t(p)].Count), counts[p]);
     if (!firstEntry.isEmpty()) {
@@ -160,7 +160,7 @@ void TestPresetFiles::repeatedHeaderReplacesThePreset() {
         readPresetFile(kHead + "<NEWPRESET1>\r\n150,1\r\n151,2\r\n152,3\r\n<NEWPRESET0>\r\n"
                                "130,9\r\n<NEWPRESET1>\r\n160,4\r\n<NEWPRESET2>\r\n170,5\r\n"
                                "<NEWPRESET2>\r\n");
-    QVERIFY(r.ok);
+    QVERIFY(r.refusal.isEmpty());
     QVERIFY(r.problems.isEmpty());
     QVERIFY(r.presets[0] == preset({{130, 9}}));
     QVERIFY(r.presets[1] == preset({{160, 4}}));
@@ -168,12 +168,12 @@ void TestPresetFiles::repeatedHeaderReplacesThePreset() {
 }
 
 void TestPresetFiles::notAPresetFile() {
-    QVERIFY(!readPresetFile("").ok);
-    QVERIFY(!readPresetFile("OMBRA2 Preset definition file\r\nVersion 1.0\r\n").ok);
+    QVERIFY(!readPresetFile("").refusal.isEmpty());
+    QVERIFY(!readPresetFile("OMBRA2 Preset definition file\r\nVersion 1.0\r\n").refusal.isEmpty());
     // The header lines and nothing after them: no line the reader can use.
-    QVERIFY(!readPresetFile(kHead).ok);
+    QVERIFY(!readPresetFile(kHead).refusal.isEmpty());
     // Five empty presets as the writer gives them are a preset file.
-    QVERIFY(readPresetFile(presetFileBytes(PresetArrayType{})).ok);
+    QVERIFY(readPresetFile(presetFileBytes(PresetArrayType{})).refusal.isEmpty());
 }
 
 void TestPresetFiles::saveAddsSuffixAndLoadsBack() {
@@ -243,6 +243,29 @@ void TestPresetFiles::fileRefusedOrLoaded_data() {
     QTest::newRow("one header line")
         << QByteArray("OMBRA2 Preset definition file\r\n")
         << "Preset File Not Loaded.\r\nbad.q5p: it has no preset header lines.";
+    // A number its field cannot hold refuses the file, naming the line and the column; nothing
+    // is stored in its place, not 0 and not the number cut to the field.
+    const QByteArray entries = kHead + "<NEWPRESET0>\r\n241,1\r\n<NEWPRESET1>\r\n";
+    QTest::newRow("data type 70000")
+        << entries + "70000,5\r\n"
+        << "Preset File Not Loaded.\r\nbad.q5p: line 7: the data type column holds 70000, which "
+           "does not fit its 16-bit field.";
+    QTest::newRow("data type -32769")
+        << entries + "150,6\r\n-32769,5\r\n"
+        << "Preset File Not Loaded.\r\nbad.q5p: line 8: the data type column holds -32769, which "
+           "does not fit its 16-bit field.";
+    QTest::newRow("data type 32767.5, rounded to 32768")
+        << entries + "32767.5,5\r\n"
+        << "Preset File Not Loaded.\r\nbad.q5p: line 7: the data type column holds 32767.5, "
+           "which does not fit its 16-bit field.";
+    QTest::newRow("value 4294967296")
+        << entries + " 140 , 4294967296 \r\n"
+        << "Preset File Not Loaded.\r\nbad.q5p: line 7: the value column holds 4294967296, which "
+           "does not fit its 32-bit field.";
+    QTest::newRow("value of twenty digits")
+        << entries + "140,\"-12345678901234567890\"\r\n"
+        << "Preset File Not Loaded.\r\nbad.q5p: line 7: the value column holds "
+           "-12345678901234567890, which does not fit its 32-bit field.";
     QTest::newRow("larger than a preset file can be")
         << kHead + QByteArray(1024 * 1024, ' ')
         << "Preset File Not Loaded.\r\nbad.q5p: it is larger than 1048576 bytes.";

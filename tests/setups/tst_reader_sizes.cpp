@@ -129,7 +129,7 @@ void TestReaderSizes::presetFileOfShortLines() {
     const PresetFileRead r = readPresetFile(file);
     // The input itself is 1 MiB.
     QVERIFY(kSanitized || peakWithin(growth, 4 * 1024));
-    QVERIFY(r.ok);
+    QVERIFY(r.refusal.isEmpty());
     QCOMPARE(int(r.presets[0].Count), 101);
     QCOMPARE(r.presets[0].Value[100], 2);
     // 209698 entry lines.
