@@ -12,6 +12,8 @@
 //       poll.readGroup(g, read);   // read(dataType): the reply, or nullopt when it failed
 //   show(poll.status());
 
+#include "link_state.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -48,7 +50,9 @@ struct ScalerStatus {
     std::optional<QString> firmwareDate; // "day-month-year"; only once the year was usable
     int failures = 0;                    // groups whose first read failed
 
-    bool scalerGone() const { return failures > 2; }
+    // Every group's first read failed: as many unanswered reads in a row as lose a scaler in a
+    // transfer.
+    bool scalerGone() const { return failures >= UnansweredInARowLost; }
     bool operator==(const ScalerStatus&) const = default;
 };
 

@@ -563,6 +563,12 @@ void TestLinkState::statusPollGoesOffline() {
                                   "Application problem", "Communications"}));
     QVERIFY(!f.ctx.state.ScalerOnline);
     QVERIFY(!f.win->tmr_readvariablesettings()->isActive());
+    // Given up as a transfer gives a silent scaler up: the link is let go, and the loss, told,
+    // is told no more (the link's own report of it comes to nothing).
+    QVERIFY(f.ctx.link.wasLost());
+    QVERIFY(!f.ctx.link.IsOpen());
+    QCoreApplication::processEvents();
+    QCOMPARE(f.prompter.asked().size(), size_t(4));
 }
 
 void TestLinkState::statusPollRefreshesControlsOnlyOnChange() {
