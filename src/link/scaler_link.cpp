@@ -1,5 +1,6 @@
 #include "scaler_link.h"
 
+#include "answer_scan.h"
 #include "tcp_stream.h"
 
 #include <QAbstractEventDispatcher>
@@ -24,13 +25,6 @@ namespace {
 // The most read from a socket in one go: a flooding peer must leave room for the other events
 // (the deadline among them).
 constexpr qsizetype kReadChunkLimit = 64 * 1024;
-// A write's acknowledgement: a scaler may send these five characters alone, with no line end, or
-// begin a whole answer line with them.
-constexpr char kAcknowledgement[] = "F4040";
-// A parameter answer line is 16 characters, its carriage return among them, so what follows
-// "F4040" on a whole acknowledgement line is at most 11.
-constexpr qsizetype kAnswerLine = 16;
-constexpr qsizetype kAckRest = kAnswerLine - 5;
 
 std::optional<quint16> parsePort(const QString& text) {
     const QString t = text.trimmed();
@@ -126,7 +120,7 @@ struct ScalerLink::Impl {
     // Where `in` begins: at the start of a line; where the rest of a line may follow (after an
     // answer settled by its "F4040", which a scaler may or may not follow with the rest of the
     // line); or inside a line (stale bytes dropped before it ended in the middle of one).
-    enum class Begins { Line, MaybeRest, InsideLine };
+    using Begins = AnswerScan::Begins;
     Begins begins = Begins::Line;
 
     // The deadline timer of each level of nested waits, made once and kept: waits come one after
@@ -180,10 +174,7 @@ struct ScalerLink::Impl {
     void dropStale(qsizetype n) {
         if (n <= 0)
             return;
-        const QByteArrayView dropped(in.constData(), n);
-        begins = dropped.endsWith('\r')               ? Begins::Line
-                 : dropped.endsWith(kAcknowledgement) ? Begins::MaybeRest
-                                                      : Begins::InsideLine;
+        begins = AnswerScan::after(QByteArrayView(in.constData(), n));
         in.remove(0, n);
     }
 
@@ -210,58 +201,6 @@ struct ScalerLink::Impl {
         QByteArray all = in;
         dropStale(in.size());
         return all;
-    }
-
-    // Whether the input holds the answer a parameter frame waits for (see SendAndWaitForAnswer):
-    // it is then the `size` bytes from `start`. Lines before it are dropped on the way and kept in
-    // `passed` (its newest InputLimit bytes) for the reply of a failed wait.
-    bool findAnswer(std::initializer_list<QByteArrayView> heads, bool wholeLine, qsizetype& start,
-                    qsizetype& size, QByteArray& passed) {
-        for (;;) {
-            const qsizetype cr = in.indexOf('\r');
-            if (cr >= 0) {
-                const QByteArrayView line(in.constData(), cr + 1);
-                // A whole answer line stands at the end of its line, whatever came before it.
-                if (line.size() >= kAnswerLine) {
-                    const QByteArrayView last = line.sliced(line.size() - kAnswerLine);
-                    for (const QByteArrayView head : heads)
-                        if (last.startsWith(head)) {
-                            start = line.size() - kAnswerLine;
-                            size = wholeLine ? kAnswerLine : head.size();
-                            return true;
-                        }
-                }
-                // The rest of an acknowledgement line is never taken for a line of its own.
-                const bool atStart = begins == Begins::Line ||
-                                     (begins == Begins::MaybeRest && line.size() > kAckRest);
-                if (wholeLine && atStart)
-                    for (const QByteArrayView head : heads)
-                        if (line.startsWith(head)) {
-                            start = 0;
-                            size = line.size();
-                            return true;
-                        }
-            }
-            if (!wholeLine && begins != Begins::InsideLine) {
-                bool coming = false;
-                for (const QByteArrayView head : heads) {
-                    if (in.startsWith(head)) {
-                        start = 0;
-                        size = head.size();
-                        return true;
-                    }
-                    coming = coming || head.startsWith(QByteArrayView(in));
-                }
-                if (coming)
-                    return false;
-            }
-            if (cr < 0)
-                return false;
-            passed.append(in.constData(), cr + 1);
-            if (passed.size() > ScalerLink::InputLimit)
-                passed.remove(0, passed.size() - ScalerLink::InputLimit);
-            dropStale(cr + 1);
-        }
     }
 
     // Where `end` starts in the input, or -1; each call searches only what came since the last.
@@ -675,10 +614,12 @@ bool ScalerLink::SendAndWaitForAnswer(QByteArrayView text,
     qsizetype start = 0;
     qsizetype size = 0;
     QByteArray passed;
-    const bool ok =
-        d->waitUntil([this, &heads, wholeLine, &start, &size,
-                      &passed] { return d->findAnswer(heads, wholeLine, start, size, passed); },
-                     ms, IsOpen());
+    const bool ok = d->waitUntil(
+        [this, &heads, wholeLine, &start, &size, &passed] {
+            return AnswerScan::find(d->in, d->begins, heads, wholeLine, start, size, passed,
+                                    InputLimit);
+        },
+        ms, IsOpen());
     if (ok) {
         // What stands before the answer on its line is not part of it.
         if (start > 0)

@@ -1,0 +1,44 @@
+// What the scaler sends, as the link finds a parameter answer in it: the bytes arrive in pieces
+// (the first byte says how: whole lines or a write's acknowledgement, where the input begins and
+// how long the pieces are) and are scanned as they come. Whatever comes, an answer found lies
+// inside the input and begins with one of the heads, a whole-line answer ends its line, and what
+// was passed over stays within its limit.
+#include "answer_scan.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    const uint8_t how = data[0];
+    const bool wholeLine = how & 1;
+    AnswerScan::Begins begins = AnswerScan::Begins((how >> 1) % 3);
+    const qsizetype piece = 1 + (how >> 3);
+    constexpr qsizetype kLimit = 64;
+    const QByteArrayView rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const QByteArrayView first = wholeLine ? QByteArrayView("F8000D2") : QByteArrayView("F4040");
+    const std::initializer_list<QByteArrayView> heads{first, QByteArrayView("F0000")};
+    QByteArray in;
+    QByteArray passed;
+    for (qsizetype at = 0; at < rest.size(); at += piece) {
+        in.append(rest.sliced(at, qMin(piece, rest.size() - at)));
+        qsizetype start = -1, length = -1;
+        if (AnswerScan::find(in, begins, heads, wholeLine, start, length, passed, kLimit)) {
+            if (start < 0 || length <= 0 || start + length > in.size())
+                std::abort();
+            const QByteArrayView answer(in.constData() + start, length);
+            bool headed = false;
+            for (const QByteArrayView h : heads)
+                headed = headed || answer.startsWith(h);
+            if (!headed || (wholeLine && !answer.endsWith('\r')) ||
+                (wholeLine && start > 0 && length != AnswerScan::AnswerLine))
+                std::abort();
+            begins = AnswerScan::after(QByteArrayView(in.constData(), start + length));
+            in.remove(0, start + length);
+        }
+        if (passed.size() > kLimit)
+            std::abort();
+    }
+    return 0;
+}
