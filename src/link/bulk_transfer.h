@@ -20,9 +20,10 @@ class QObject;
 // Reads every bulk data type. True when the loop ran to its end, or ended on an abort after a
 // per-input data type; False when an abort came after a data type with one value, when the
 // operator stopped on a reported error, or when the scaler was lost (it stopped answering, or
-// its link closed: the read stops there, and the table keeps every value it held). An unanswered
-// read amid answers leaves the old value (and reports it); a refused or damaged answer is
-// dropped silently. NotBulk values 0..9 are cleared. Every value read is marked as read
+// its link closed: the read stops there, and the table keeps every value it held). A read left
+// unanswered amid answers, or answered with a damaged answer (its checksum wrong, its value not
+// six hex digits), leaves the old value and is reported; a refused one leaves it silently.
+// NotBulk values 0..9 are cleared. Every value read is marked as read
 // (AppState::ValueUnread). The button functions (ButtonDefs 0..9) follow data type 170 when the
 // loop was not aborted on a data type with one value; a function number beyond 16 bits is refused
 // (OutsideValues): that button keeps its function.

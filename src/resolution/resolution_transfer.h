@@ -35,11 +35,16 @@ QString unencodableReason(const ResolutionRecord& entry);
 
 } // namespace ResolutionTransfer
 
+// Both run as a TransferRun (transfer_run.h): a frame left unanswered stops the transfer, its box
+// waits for the run to know whether the scaler still answers, and a scaler that has stopped
+// answering is lost once, with one box that says where.
+//
 // Writes entries 1..n of ResolutionArray into the scaler's table. The link is open; progress goes
 // to `progressForm` (the shared progress window). True when every page was acknowledged. A table
 // that cannot be encoded whole is refused before anything is sent.
 bool Resolution_Program(AppContext& ctx, QWidget* progressForm);
 // Replaces ResolutionArray with the scaler's table. True when both pages of every entry were
-// answered; the array is replaced only then. A page left unanswered (after its box, which sets
-// AbortRequested), an abort or a count that could not be read leave the array as it was.
+// answered; the array is replaced only then. A page left unanswered or too short, or holding a
+// number beyond its 16-bit field (read as a damaged answer, the value logged), sets
+// AbortRequested; that, an abort or a count that could not be read leave the array as it was.
 bool Resolution_Read(AppContext& ctx, QWidget* progressForm);
