@@ -241,8 +241,6 @@ int32_t User_ProtocolTXRX(AppContext& ctx, int32_t cmd, int channel, int32_t val
 
 int32_t readLiteralFrame(AppContext& ctx, QByteArrayView frame, QByteArrayView head, int ms,
                          TransferRun::Miss miss, QByteArray& reply, int32_t& value) {
-    if (!ctx.link.IsOpen() && !ctx.link.wasLost())
-        return TXRX_FAILED;
     return exchange(
         ctx, frame, true, head, ms, [&miss] { return std::move(miss); }, reply, &value);
 }
