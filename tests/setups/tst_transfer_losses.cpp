@@ -9,8 +9,6 @@
 
 #include "scaler_read.h"
 
-#include <QLabel>
-
 namespace {
 
 enum Command {
@@ -143,15 +141,8 @@ void TestTransferLosses::silentScalerIsLostOnce() {
         QVERIFY2(r.text != QStringLiteral("Save to file?"), "cards not read are offered");
         QVERIFY2(!r.text.startsWith(QStringLiteral("No Reply")), qPrintable(r.text));
     }
-    // Drawn off-line: lamp, flags, poll, link and the top bar.
-    QCOMPARE(rig.win->stateColour(), QColor(255, 0, 0));
-    QCOMPARE(rig.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
-    QVERIFY(!s.ScalerOnline);
-    QCOMPARE(s.ScalerDisabled, 1);
-    QVERIFY(!rig.win->tmr_readvariablesettings()->isActive());
-    QVERIFY(!rig.ctx.link.IsOpen());
-    QVERIFY(!s.MenusEnabled);
-    QVERIFY(!s.LongOperation);
+    // Drawn off-line: lamp, flags, poll, link, the top bar and the menus.
+    rig.checkOffline();
     // A read that stopped replaces nothing; the link's own report of the loss says nothing more.
     QVERIFY(s.ResolutionArray == table);
     QCoreApplication::processEvents();

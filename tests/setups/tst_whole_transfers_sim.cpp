@@ -511,18 +511,7 @@ void TestWholeTransfersSim::scalerLostPartWay() {
     QCOMPARE(lines[3],
              QStringLiteral("Check the connection, then choose Tools > Bring scaler online."));
     // Lamp, flags, poll, link and menus all say off-line.
-    QCOMPARE(rig.win->stateColour(), QColor(255, 0, 0));
-    QCOMPARE(rig.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
-    QVERIFY(!s.ScalerOnline);
-    QCOMPARE(s.ScalerDisabled, 1);
-    QVERIFY(!rig.win->tmr_readvariablesettings()->isActive());
-    QVERIFY(!rig.ctx.link.IsOpen());
-    QVERIFY(!s.MenusEnabled);
-    QVERIFY(!s.LongOperation);
-    QVERIFY(!rig.win->progressWindow().window().isLoaded());
-    QCOMPARE(rig.win->menuItem(QStringLiteral("mnu_tools_online"))->text(),
-             QStringLiteral("Bring scaler online"));
-    QVERIFY(rig.win->menuItem(QStringLiteral("mnu_tools_online"))->isEnabled());
+    rig.checkOffline();
     if (option == 1) {
         for (size_t i = 0; i < table.size(); ++i)
             QVERIFY(s.DataTypeTable[i].Value == table[i].Value);

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -143,6 +144,23 @@ struct Rig : MainWindowRig {
         QVERIFY(win->progressWindow().window().isHidden());
         // The test decides when the status poll reads.
         win->tmr_readvariablesettings()->stop();
+    }
+    // After a loss: the lamp, the flags, the status poll, the link, the top bar and the Tools menu
+    // all say off-line, and the long operation is over.
+    void checkOffline() {
+        const AppState& s = ctx.state;
+        QCOMPARE(win->stateColour(), QColor(255, 0, 0));
+        QCOMPARE(win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
+        QVERIFY(!s.ScalerOnline);
+        QCOMPARE(s.ScalerDisabled, 1);
+        QVERIFY(!win->tmr_readvariablesettings()->isActive());
+        QVERIFY(!ctx.link.IsOpen());
+        QVERIFY(!s.MenusEnabled);
+        QVERIFY(!s.LongOperation);
+        QVERIFY(!win->progressWindow().window().isLoaded());
+        QCOMPARE(win->menuItem(QStringLiteral("mnu_tools_online"))->text(),
+                 QStringLiteral("Bring scaler online"));
+        QVERIFY(win->menuItem(QStringLiteral("mnu_tools_online"))->isEnabled());
     }
     // Writes "default.q5s" holding the panel's present (default) settings.
     void writeDefaults() {
