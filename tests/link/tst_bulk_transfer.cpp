@@ -359,20 +359,14 @@ void TestBulkTransfer::damagedAnswers() {
         rig.ctx.link, std::set<int>(unanswered.begin(), unanswered.end()), &LinkTimings::answerMs,
         100);
     auto received = std::make_shared<int>(0);
-    rig.sim.setHandler(
-        'F', [&rig, prefix, badChecksum, unanswered, received](const QByteArray& in) {
-            q5sim::ScalerSim::Handled h;
-            const qsizetype cr = in.indexOf('\r');
-            if (cr < 0)
-                return h;
-            h.consumed = cr + 1;
+    answerFrames(
+        rig.sim, [&rig, prefix, badChecksum, unanswered, received](const QByteArray& frame) {
             if (unanswered.contains(++*received))
-                return h;
-            h.answer = rig.sim.parameterAnswer(in.left(cr + 1));
+                return QByteArray();
+            QByteArray answer = rig.sim.parameterAnswer(frame);
             if (badChecksum) // "..CC\r": the checksum's last digit one higher, 9 -> A, F -> 0
-                h.answer[13] = "123456789ABCDEF0"[hexDigitValue(h.answer.at(13))];
-            h.answer.prepend(prefix);
-            return h;
+                answer[13] = "123456789ABCDEF0"[hexDigitValue(answer.at(13))];
+            return prefix + answer;
         });
     rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
     const bool goesOn = !badChecksum;
