@@ -65,6 +65,17 @@ struct Rig : SimLink {
         if (open && !SimLink::open(Transport::Tcp))
             qFatal("cannot open the simulator");
     }
+    // After a transfer: the frames the simulator received, the titles of the boxes shown, and
+    // whether the scaler was given up (lost and drawn off-line) or went on.
+    void checkOutcome(int exchanges, const QStringList& boxes, bool goesOn) {
+        QCOMPARE(sim.commands().size(), exchanges);
+        QStringList titles;
+        for (const PromptRequest& r : prompter.asked())
+            titles << r.title;
+        QCOMPARE(titles, boxes);
+        QCOMPARE(ctx.link.wasLost(), !goesOn);
+        QCOMPARE(ctx.state.ScalerOnline, goesOn);
+    }
     // Sets AbortRequested when the simulator receives `frame`.
     void abortOn(const QByteArray& frame) {
         QObject::connect(&sim, &q5sim::ScalerSim::commandReceived,
@@ -276,13 +287,9 @@ void TestBulkTransfer::silentScaler() {
     const bool goesOn = count > 0;
     QCOMPARE(program ? scaler_program(rig.ctx, nullptr) : User_ReadSettings(rig.ctx, nullptr),
              goesOn);
-    QCOMPARE(rig.sim.commands().size(), exchanges);
-    QStringList titles;
-    for (const PromptRequest& r : rig.prompter.asked())
-        titles << r.title;
-    QCOMPARE(titles, boxes);
-    QCOMPARE(rig.ctx.link.wasLost(), !goesOn);
-    QCOMPARE(s.ScalerOnline, goesOn);
+    rig.checkOutcome(exchanges, boxes, goesOn);
+    if (QTest::currentTestFailed())
+        return;
     if (goesOn) {
         QVERIFY(rig.prompter.asked()[0].text.startsWith(program ? QStringLiteral("Error 9006")
                                                                 : QStringLiteral("Error 9007")));
@@ -371,13 +378,9 @@ void TestBulkTransfer::damagedAnswers() {
     rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
     const bool goesOn = !badChecksum;
     QCOMPARE(User_ReadSettings(rig.ctx, nullptr), goesOn);
-    QCOMPARE(rig.sim.commands().size(), exchanges);
-    QStringList titles;
-    for (const PromptRequest& r : rig.prompter.asked())
-        titles << r.title;
-    QCOMPARE(titles, boxes);
-    QCOMPARE(rig.ctx.link.wasLost(), !goesOn);
-    QCOMPARE(s.ScalerOnline, goesOn);
+    rig.checkOutcome(exchanges, boxes, goesOn);
+    if (QTest::currentTestFailed())
+        return;
     if (!goesOn) {
         QCOMPARE(rig.prompter.asked()[0].text,
                  QStringLiteral("Scaler OFF-Line\r\nThe scaler stopped answering.\r\n"
