@@ -73,6 +73,12 @@ void frm_progress::Load() {
     setBothFlags(false);
 }
 
+void frm_progress::setVisible(bool visible) {
+    if (visible)
+        Load();
+    QDialog::setVisible(visible);
+}
+
 void frm_progress::Unload() {
     if (!m_loaded)
         return;

@@ -42,6 +42,10 @@ public:
     void Unload();
     bool isLoaded() const { return m_loaded; }
 
+    // A window shown is a loaded window, whoever shows it (show() as well as Show()): its
+    // unloading closes it.
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Escape acts as Abort.

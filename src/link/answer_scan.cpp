@@ -20,6 +20,11 @@ Begins after(QByteArrayView dropped) {
 bool find(QByteArray& in, Begins& begins, std::initializer_list<QByteArrayView> heads,
           bool wholeLine, qsizetype& start, qsizetype& size, QByteArray& passed,
           qsizetype passedLimit) {
+    // Only a write's acknowledgement settles at its head; every other answer, a refusal among
+    // them, is a line of its own and is taken whole.
+    const auto settlesAtHead = [wholeLine](QByteArrayView head) {
+        return !wholeLine && head == kAcknowledgement;
+    };
     for (;;) {
         const qsizetype cr = in.indexOf('\r');
         if (cr >= 0) {
@@ -30,24 +35,26 @@ bool find(QByteArray& in, Begins& begins, std::initializer_list<QByteArrayView> 
                 for (const QByteArrayView head : heads)
                     if (last.startsWith(head)) {
                         start = line.size() - AnswerLine;
-                        size = wholeLine ? AnswerLine : head.size();
+                        size = settlesAtHead(head) ? head.size() : AnswerLine;
                         return true;
                     }
             }
             // The rest of an acknowledgement line is never taken for a line of its own.
             const bool atStart =
                 begins == Begins::Line || (begins == Begins::MaybeRest && line.size() > kAckRest);
-            if (wholeLine && atStart)
+            if (atStart)
                 for (const QByteArrayView head : heads)
                     if (line.startsWith(head)) {
                         start = 0;
-                        size = line.size();
+                        size = settlesAtHead(head) ? head.size() : line.size();
                         return true;
                     }
         }
-        if (!wholeLine && begins != Begins::InsideLine) {
+        if (begins != Begins::InsideLine) {
             bool coming = false;
             for (const QByteArrayView head : heads) {
+                if (!settlesAtHead(head))
+                    continue;
                 if (in.startsWith(head)) {
                     start = 0;
                     size = head.size();

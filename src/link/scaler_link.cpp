@@ -624,7 +624,10 @@ bool ScalerLink::SendAndWaitForAnswer(QByteArrayView text,
         // What stands before the answer on its line is not part of it.
         if (start > 0)
             d->in.remove(0, start);
-        d->takeInto(reply, size, wholeLine ? Impl::Begins::Line : Impl::Begins::MaybeRest);
+        // A whole line taken ends where the next begins; after an acknowledgement's head the rest
+        // of its line may follow.
+        const bool lineEnds = size > 0 && d->in.at(size - 1) == '\r';
+        d->takeInto(reply, size, lineEnds ? Impl::Begins::Line : Impl::Begins::MaybeRest);
     } else {
         // Everything that came, as an answer that was not recognised shows it.
         reply = passed + d->takeAll();

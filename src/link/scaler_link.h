@@ -101,13 +101,13 @@ public:
     // A line begins after a carriage return, or where the input begins unless the stale input
     // dropped before the send ended inside a line; a line of 16 characters or more whose last 16
     // begin with a head holds its answer there, whatever comes before them on it (stray bytes
-    // before an answer are never part of it). Without `wholeLine` the answer is settled by a head
-    // that begins a line (or the last 16 characters of a whole line), and reply = the head: a
-    // scaler may send no more, and whatever else of the line comes is dropped with the next
-    // exchange's stale input. Until then, where the next input begins may be the rest of that
-    // line. With `wholeLine` the answer is the line from its head up to and including its
-    // carriage return (reply); a line that may be the rest of an earlier one (11 characters or
-    // fewer) is not taken. On a time-out, reply = everything received (its newest InputLimit
+    // before an answer are never part of it). The answer is the line from its head up to and
+    // including its carriage return (reply); a line that may be the rest of an earlier one (11
+    // characters or fewer) is not taken. Without `wholeLine` a write's acknowledgement ("F4040")
+    // is settled by its head alone as soon as it begins a line (or the last 16 characters of a
+    // whole line), and reply = the head: a scaler may send no more, and the rest of its line,
+    // whenever it comes, is passed over as the rest of a line, never taken for an answer or a
+    // refusal. On a time-out, reply = everything received (its newest InputLimit
     // bytes), the lines passed over among it.
     bool SendAndWaitForAnswer(QByteArrayView text, std::initializer_list<QByteArrayView> heads,
                               bool wholeLine, QByteArray& reply, int ms);

@@ -115,7 +115,11 @@ void TestcardModule::refuseTooLarge(qint64 size) {
 }
 
 void TestcardModule::Image_ConvertandCompress(QString& fileName, QWidget* form) {
-    // The picture goes out block by block while it is converted.
+    // The picture goes out block by block while it is converted. A card that stops at an
+    // unanswered block asks the scaler whether it is still there before anything else goes out:
+    // the run ends after the block transfer.
+    TransferRun run(m_ctx, QStringLiteral("Programming a test card"), kModule,
+                    QStringLiteral("Image_ConvertandCompress"));
     ScalerLink::BlockTransfer transfer(m_ctx.link);
     AppState& st = m_ctx.state;
     Image_SetAbortEnable(true, form);

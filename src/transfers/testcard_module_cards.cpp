@@ -25,6 +25,7 @@
 namespace {
 
 const QString kModule = QStringLiteral("mod_scaler_imageccir");
+const QString kProgrammingCard = QStringLiteral("Programming a test card");
 constexpr double kSecondsPerBlock = 0.014;
 constexpr int kSegmentTextIntervalMs = 50;
 
@@ -84,6 +85,10 @@ std::optional<int> TestcardModule::readCardCount(const QString& where) {
 
 bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, int /*ignored*/,
                                         QWidget* form) {
+    // A card that stops at an unanswered block asks the scaler whether it is still there before
+    // anything else goes out: the run ends after the block transfer.
+    TransferRun run(m_ctx, QStringLiteral("Reading a test card"), kModule,
+                    QStringLiteral("Image_ReadTestcard"));
     ScalerLink::BlockTransfer transfer(m_ctx.link);
     ReadCursor cursor;
     const QString cardText = QStringLiteral("Reading testcard %1").arg(card + 1);
@@ -207,6 +212,7 @@ std::optional<QByteArray> TestcardModule::readCardFile(const QString& path) {
 }
 
 void TestcardModule::Image_SendTestcardFile(const QString& path, QWidget* form) {
+    TransferRun run(m_ctx, kProgrammingCard, kModule, QStringLiteral("Image_SendTestcardFile"));
     ScalerLink::BlockTransfer transfer(m_ctx.link);
     const std::optional<QByteArray> file = readCardFile(path);
     if (!file)
@@ -252,6 +258,8 @@ void TestcardModule::Image_SendTestcardFile(const QString& path, QWidget* form) 
 
 void TestcardModule::Image_ResendTestcard(const TestcardSegments& segments, int cardNumber,
                                           QWidget* form) {
+    TransferRun run(m_ctx, kProgrammingCard, kModule, QStringLiteral("Image_ResendTestcard"));
+    ScalerLink::BlockTransfer transfer(m_ctx.link);
     TestcardNumber = cardNumber - 1;
     TestcardBlockCount = 0;
     TestcardTxBuffer.clear();

@@ -1,8 +1,8 @@
 // What the scaler sends, as the link finds a parameter answer in it: the bytes arrive in pieces
 // (the first byte says how: whole lines or a write's acknowledgement, where the input begins and
 // how long the pieces are) and are scanned as they come. Whatever comes, an answer found lies
-// inside the input and begins with one of the heads, a whole-line answer ends its line, and what
-// was passed over stays within its limit.
+// inside the input and begins with one of the heads, every answer but an acknowledgement's head
+// ends its line, and what was passed over stays within its limit.
 #include "answer_scan.h"
 
 #include <cstdint>
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bool headed = false;
             for (const QByteArrayView h : heads)
                 headed = headed || answer.startsWith(h);
-            if (!headed || (wholeLine && !answer.endsWith('\r')) ||
+            // Only an acknowledgement is taken without its line's end.
+            if (!headed || (!answer.endsWith('\r') && (wholeLine || answer != first)) ||
                 (wholeLine && start > 0 && length != AnswerScan::AnswerLine))
                 std::abort();
             begins = AnswerScan::after(QByteArrayView(in.constData(), start + length));

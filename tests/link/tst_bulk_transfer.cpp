@@ -12,6 +12,8 @@
 #include <QTest>
 #include <memory>
 
+Q_DECLARE_METATYPE(Transport)
+
 namespace {
 
 // What the simulator holds before each case: (data type << 8) | channel, so every value says
@@ -404,27 +406,38 @@ void TestBulkTransfer::damagedAnswers() {
 }
 
 void TestBulkTransfer::programChannels_data() {
+    QTest::addColumn<Transport>("transport");
     QTest::addColumn<bool>("showSdi");
     QTest::addColumn<int>("exchanges");
     QTest::addColumn<QList<int>>("video");    // 187
     QTest::addColumn<QList<int>>("unranged"); // 170
     QTest::addColumn<QList<int>>("sdiOnly");  // 240
 
-    QTest::newRow("without SDI") << false << 220 << QList<int>{3, 4, 5, 6, 7, 8, 9}
-                                 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}
-                                 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("with SDI") << true << 238 << QList<int>{3, 4, 5, 6, 7, 8, 9, 10}
-                              << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}
-                              << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    // Over a serial line at 57600 baud each whole acknowledgement line arrives in pieces, its rest
+    // after its "F4040" has settled the write: the rest is never the next write's answer.
+    for (Transport t : {Transport::Tcp, Transport::Pty}) {
+        const char* name = t == Transport::Tcp ? "tcp" : "pty at 57600 baud";
+        QTest::addRow("%s without SDI", name)
+            << t << false << 220 << QList<int>{3, 4, 5, 6, 7, 8, 9}
+            << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        QTest::addRow("%s with SDI", name)
+            << t << true << 238 << QList<int>{3, 4, 5, 6, 7, 8, 9, 10}
+            << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}
+            << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    }
 }
 
 void TestBulkTransfer::programChannels() {
+    QFETCH(Transport, transport);
     QFETCH(bool, showSdi);
     QFETCH(int, exchanges);
     QFETCH(QList<int>, video);
     QFETCH(QList<int>, unranged);
     QFETCH(QList<int>, sdiOnly);
-    Rig rig;
+    Rig rig(false);
+    if (transport == Transport::Pty)
+        rig.sim.setBaud(57600);
+    QVERIFY(rig.open(transport));
     AppState& s = rig.ctx.state;
     s.Settings.ShowSDI = showSdi;
     s.dt(187).Value[5] = -2;
@@ -432,6 +445,7 @@ void TestBulkTransfer::programChannels() {
     HiResPerc bar;
 
     QVERIFY(scaler_program(rig.ctx, &bar));
+    QVERIFY(rig.prompter.asked().empty());
     const QList<QByteArray>& c = rig.sim.commands();
     QCOMPARE(c.size(), exchanges);
     // Writes only, data types in rising order, channels rising within each.

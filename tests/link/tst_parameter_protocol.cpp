@@ -26,6 +26,8 @@ private Q_SLOTS:
     void silentScaler();
     void lateAnswerNeverSettlesTheNextCommand();
     void ackTailNeverSettlesTheNextCommand();
+    void acknowledgementLineIsOneLine_data();
+    void acknowledgementLineIsOneLine();
     void damagedAnswersRejected_data();
     void damagedAnswersRejected();
     void writeRefusalIsALineOfItsOwn_data();
@@ -352,6 +354,78 @@ void TestParameterProtocol::ackTailNeverSettlesTheNextCommand() {
         }
         QVERIFY2(sends >= sendsBefore, qPrintable(QString::number(restAt)));
     }
+}
+
+// However a write's acknowledgement comes (the bare "F4040", the whole line at once, the whole
+// line a few bytes at a time on a paced line, the rest of the line late, during the next
+// exchange), each write is settled by its own acknowledgement: the rest of a line, here one that
+// begins "F0000" (a write of 0 to data type 240 on channel 0), is neither the next write's refusal
+// nor the next read's answer.
+void TestParameterProtocol::acknowledgementLineIsOneLine_data() {
+    QTest::addColumn<Transport>("transport");
+    QTest::addColumn<bool>("bare");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("tailPauseMs");
+    QTest::addColumn<QByteArray>("arrived");
+
+    const QByteArray bare("F4040"
+                          "F8000C400001155\r"
+                          "F4040"
+                          "F4040");
+    const QByteArray whole("F4040F000000070\r"
+                           "F4040F000000070\r"
+                           "F8000C400001155\r"
+                           "F4040F000000070\r"
+                           "F4040");
+    // The rest of the last acknowledgement comes at once, or, late, only with a next command.
+    const QByteArray lastRest("8600000107\r");
+    for (Transport t : {Transport::Pty, Transport::Tcp}) {
+        const char* name = t == Transport::Tcp ? "tcp" : "pty";
+        QTest::addRow("%s bare F4040", name) << t << true << 0 << 0 << QByteArray("F4040") + bare;
+        QTest::addRow("%s whole line", name) << t << false << 0 << 0 << whole + lastRest;
+        QTest::addRow("%s whole line in pieces at 57600 baud", name)
+            << t << false << 57600 << 0 << whole + lastRest;
+        QTest::addRow("%s rest of the line late", name) << t << false << 0 << 1 << whole;
+        QTest::addRow("%s rest of the line late at 57600 baud", name)
+            << t << false << 57600 << 1 << whole;
+    }
+}
+
+void TestParameterProtocol::acknowledgementLineIsOneLine() {
+    QFETCH(Transport, transport);
+    QFETCH(bool, bare);
+    QFETCH(int, baud);
+    QFETCH(int, tailPauseMs);
+    QFETCH(QByteArray, arrived);
+    SimLink f;
+    f.sim.setBaud(baud);
+    f.sim.setBareAcks(bare);
+    f.sim.setLateAckTails(tailPauseMs);
+    QVERIFY(f.open(transport));
+    f.sim.setValue(196, 0, 0x11);
+    f.sim.setValue(240, 0, 5);
+    QByteArray received;
+    QObject::connect(&f.ctx.link, &ScalerLink::received,
+                     [&received](const QByteArray& b) { received += b; });
+
+    QByteArray reply;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 0, 240, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 0, 240, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 196, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F8000C400001155\r"));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 0, 240, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
+    QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_WRITE, 0, 1, 134, reply, false), TXRX_DONE);
+    QCOMPARE(reply, QByteArray("F4040"));
+    QVERIFY(f.prompter.asked().empty());
+    QVERIFY(f.log().isEmpty());
+    QCOMPARE(f.sim.value(240, 0), 0);
+    QCOMPARE(f.sim.value(134, 0), 1);
+    // What came, the last acknowledgement's rest among it, may still be on its way.
+    QTRY_COMPARE(received, arrived);
+    QVERIFY(!f.ctx.link.wasLost());
 }
 
 // An answer is read where it stands on its line: stray bytes before it are no part of it, and

@@ -7,17 +7,19 @@
 // read).
 #include "whole_transfers_rig.h"
 
+#include "frm_imageinfo.h"
 #include "scaler_read.h"
 
 namespace {
 
 enum Command {
-    ReadCards,       // the top bar's Read of the test cards
-    ReadTable,       // the top bar's Read of the resolution table
-    ProgramTable,    // the top bar's Program of the table and the cards
-    ProgramCards,    // the top bar's Program of the cards
-    ToolsReadCard,   // Tools > Read Testcard
-    ReadSettingsOnly // the read of every setting on its own (Main_ReadScalerSettings)
+    ReadCards,        // the top bar's Read of the test cards
+    ReadTable,        // the top bar's Read of the resolution table
+    ProgramTable,     // the top bar's Program of the table and the cards
+    ProgramCards,     // the top bar's Program of the cards
+    ToolsReadCard,    // Tools > Read Testcard
+    ToolsProgramCard, // Tools > Program Testcard of a ".tc" file
+    ReadSettingsOnly  // the read of every setting on its own (Main_ReadScalerSettings)
 };
 
 } // namespace
@@ -34,23 +36,39 @@ void TestTransferLosses::silentScalerIsLostOnce_data() {
     QTest::addColumn<int>("after"); // exchanges answered before the silence
     QTest::addColumn<int>("sent");  // frames the panel put on the line in all
     QTest::addColumn<QString>("stoppedAt");
+    // What went out after the first unanswered frame: only the firmware-version read that asks
+    // whether the scaler is still there, never a block or count of another card.
+    QTest::addColumn<QList<QByteArray>>("asked");
+    const QByteArray version("F8000D252\r");
+    const QList<QByteArray> twice{version, version};
     QTest::newRow("Read, silent right after the card count")
-        << int(ReadCards) << 1 << 4 << "Reading from the scaler stopped at test card 1";
+        << int(ReadCards) << 1 << 4 << "Reading a test card stopped at test card 1" << twice;
+    // The count, card 1's count and its blocks 0 to 2 are answered; block 3 is not.
+    QTest::newRow("Read, silent part-way through the first card")
+        << int(ReadCards) << 5 << 8 << "Reading a test card stopped at test card 1, block 3"
+        << twice;
     QTest::newRow("Read, silent right after the resolution count")
         << int(ReadTable) << 1 << 4
-        << "Reading the resolution table stopped at resolution entry 1, page 0";
+        << "Reading the resolution table stopped at resolution entry 1, page 0" << twice;
     // The table's start frame goes unanswered and the scaler is asked twice more: no card is
     // sent.
     QTest::newRow("Program, silent from the table's start frame")
         << int(ProgramTable) << 0 << 3
-        << "Programming the resolution table stopped at its start frame";
+        << "Programming the resolution table stopped at its start frame" << twice;
     QTest::newRow("Program, silent part-way through the first card")
-        << int(ProgramCards) << 5 << 8 << "Programming the scaler stopped at test card 1, block 5";
+        << int(ProgramCards) << 5 << 8 << "Programming a test card stopped at test card 1, block 5"
+        << twice;
     QTest::newRow("Tools > Read Testcard, silent from the start")
-        << int(ToolsReadCard) << 0 << 3 << "Reading a test card stopped at the count of test cards";
+        << int(ToolsReadCard) << 0 << 3 << "Reading a test card stopped at the count of test cards"
+        << twice;
+    // The card count of the dialog and blocks 0 to 2 are answered; block 3 is not.
+    QTest::newRow("Tools > Program Testcard, silent part-way through the card")
+        << int(ToolsProgramCard) << 4 << 7
+        << "Programming a test card stopped at test card 1, block 3" << twice;
     QTest::newRow("read of the settings alone, silent part-way")
         << int(ReadSettingsOnly) << 40 << 43
-        << "Reading settings stopped at data type 163, channel 0";
+        << "Reading settings stopped at data type 163, channel 0"
+        << QList<QByteArray>{"F8000A424\r", "F8000A525\r"};
 }
 
 void TestTransferLosses::silentScalerIsLostOnce() {
@@ -58,6 +76,7 @@ void TestTransferLosses::silentScalerIsLostOnce() {
     QFETCH(int, after);
     QFETCH(int, sent);
     QFETCH(QString, stoppedAt);
+    QFETCH(QList<QByteArray>, asked);
     Rig rig;
     ProgramSettings& p = rig.ctx.state.Settings;
     p.AllSettings = p.AllPresets = p.AllResolution = p.AllTestcards = false;
@@ -87,9 +106,12 @@ void TestTransferLosses::silentScalerIsLostOnce() {
         rig.ctx.link.timings() = t;
     };
     int frames = 0;
-    QObject::connect(&rig.ctx.link, &ScalerLink::sent, rig.win.get(), [&] {
+    QList<QByteArray> afterTheMiss;
+    QObject::connect(&rig.ctx.link, &ScalerLink::sent, rig.win.get(), [&](const QByteArray& b) {
         if (++frames == after)
             brief();
+        if (frames > after + 1)
+            afterTheMiss << b;
     });
     if (after == 0)
         brief();
@@ -121,6 +143,22 @@ void TestTransferLosses::silentScalerIsLostOnce() {
         rig.prompter.answer(PromptAnswer::Ok);
         rig.win->menuItem(QStringLiteral("mnu_tools_readtestcard"))->trigger();
         break;
+    case ToolsProgramCard: {
+        QFile tc(rig.path("card.tc"));
+        QVERIFY(tc.open(QIODevice::WriteOnly));
+        tc.write(card(8, '\x21'));
+        tc.close();
+        rig.prompter.answerOpenFile(rig.path("card.tc"));
+        rig.prompter.answer(PromptAnswer::Ok);
+        QTimer dialog;
+        QObject::connect(&dialog, &QTimer::timeout, [] {
+            if (auto* d = qobject_cast<frm_imageinfo*>(QApplication::activeModalWidget()))
+                d->findChild<QPushButton*>(QStringLiteral("cmd_program_image"))->click();
+        });
+        dialog.start(2);
+        rig.win->menuItem(QStringLiteral("mnu_tools_logoupload"))->trigger();
+        break;
+    }
     case ReadSettingsOnly:
         rig.prompter.answer(PromptAnswer::Ok);
         QVERIFY(!Main_ReadScalerSettings(*rig.win));
@@ -128,6 +166,7 @@ void TestTransferLosses::silentScalerIsLostOnce() {
     }
 
     QCOMPARE(frames, sent);
+    QCOMPARE(afterTheMiss, asked);
     if (command == ProgramTable)
         QCOMPARE(rig.blocks.writesReceived(), writes); // no card block went into the silence
     QVERIFY(rig.prompter.allAnswered());

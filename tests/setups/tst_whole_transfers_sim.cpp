@@ -95,6 +95,8 @@ private Q_SLOTS:
     void abortAtEachStepLeavesTheWindowUsable();
     void toolsPresetsReadSaveLoadProgram();
     void toolsReadTestcardRunsAsLongOperation();
+    void toolsProgramTestcardClosesItsProgressWindow_data();
+    void toolsProgramTestcardClosesItsProgressWindow();
     void readGoesOnWhenTheItemChoiceCannotBeStored();
     void topBarPicturesFollowAnyButton_data();
     void topBarPicturesFollowAnyButton();
@@ -344,6 +346,48 @@ void TestWholeTransfersSim::toolsReadTestcardRunsAsLongOperation() {
     rig.checkUsable();
     QVERIFY(!during.isEmpty()); // the dialog asked for the card count
     QVERIFY(!during.contains(false));
+}
+
+// Tools > Program Testcard shows the progress window while it works; whichever way the command
+// ends, its window is gone when it returns.
+void TestWholeTransfersSim::toolsProgramTestcardClosesItsProgressWindow_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("program"); // OK in the card dialog, or Cancel
+    QTest::newRow("a picture, Cancel in the card dialog") << "bars.bmp" << false;
+    QTest::newRow("a test card file, Cancel in the card dialog") << "card.tc" << false;
+    QTest::newRow("a test card file, programmed") << "card.tc" << true;
+    QTest::newRow("the open dialog cancelled") << "" << false;
+}
+
+void TestWholeTransfersSim::toolsProgramTestcardClosesItsProgressWindow() {
+    QFETCH(QString, file);
+    QFETCH(bool, program);
+    Rig rig;
+    QVERIFY(rig.online());
+    QImage picture(16, 8, QImage::Format_RGB888);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(rig.path("bars.bmp")));
+    {
+        QFile tc(rig.path("card.tc"));
+        QVERIFY(tc.open(QIODevice::WriteOnly));
+        tc.write(card(4, '\x21'));
+    }
+    rig.prompter.answerOpenFile(file.isEmpty() ? QString() : rig.path(file.toLatin1().constData()));
+    QTimer dialog;
+    QObject::connect(&dialog, &QTimer::timeout, [program] {
+        if (auto* d = qobject_cast<frm_imageinfo*>(QApplication::activeModalWidget())) {
+            if (program)
+                d->findChild<QPushButton*>(QStringLiteral("cmd_program_image"))->click();
+            else
+                static_cast<QDialog*>(d)->reject();
+        }
+    });
+    dialog.start(2);
+    rig.win->menuItem(QStringLiteral("mnu_tools_logoupload"))->trigger();
+    QVERIFY(rig.prompter.allAnswered());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<frm_progress*>(w) || !w->isVisible(), "the progress window is up");
+    rig.checkUsable();
 }
 
 void TestWholeTransfersSim::readGoesOnWhenTheItemChoiceCannotBeStored() {
