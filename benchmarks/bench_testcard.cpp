@@ -153,7 +153,7 @@ struct Panel {
         segments.clear();
         bool ok = false;
         bench::Turn t = bench::timedTurn([&] {
-            ok = module.Image_ReadTestcard(segments, 0, 0, &progress);
+            ok = module.Image_ReadTestcard(segments, 0, &progress);
             return QString();
         });
         // The segments read and the empty one after them.

@@ -98,3 +98,15 @@ struct AppState {
     // The current input: channel 0 of DT_MAIN_INPUT.
     int currentInput() const { return dt(DT_MAIN_INPUT).Value[0]; }
 };
+
+// Holds ProtocolBusy for the rest of an exchange and clears it on every way out.
+class BusyGuard {
+public:
+    explicit BusyGuard(AppState& state) : m_flag(state.ProtocolBusy) { m_flag = true; }
+    ~BusyGuard() { m_flag = false; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    bool& m_flag;
+};

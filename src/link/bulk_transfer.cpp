@@ -70,8 +70,8 @@ std::optional<int32_t> convertAnswer(const DataTypeRecord& r, const QByteArray& 
 
 bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
     AppState& s = ctx.state;
-    TransferRun step(ctx, QStringLiteral("Reading settings"), kModule,
-                     QStringLiteral("User_ReadSettings"));
+    TransferRun run(ctx, QStringLiteral("Reading settings"), kModule,
+                    QStringLiteral("User_ReadSettings"));
     Bar bar(progressBar);
     QByteArray reply;
     // The values are read into a copy of the table, which replaces the table's values once the
@@ -94,7 +94,7 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
     // The loop over the data types: true when it ended so that the button functions follow.
     const auto readEach = [&] {
         reply.resize(0);
-        if (!step([&] {
+        if (!run([&] {
                 s.AbortRequested = false;
                 bar.setValue(0);
                 bar.setMax(kUpperBound);
@@ -107,25 +107,25 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
             if (r.PerInput != 0 && r.NotBulk == 0) {
                 const ChannelRange range = perInputChannels(r, ChannelUse::BulkRead);
                 for (int ch = range.first; ch <= range.last; ++ch)
-                    if (!step([&] {
+                    if (!run([&] {
                             rc = User_ProtocolTXRX(ctx, CMD_READ, ch, 0, dataType, reply, false);
                             take(r, dataType, ch);
                         }))
                         return false;
-                if (!step([&] { bar.setValue(bar.value() + 1); }))
+                if (!run([&] { bar.setValue(bar.value() + 1); }))
                     return false;
                 // An abort during a per-input data type ends the loop; the routine finishes.
                 if (s.AbortRequested)
                     break;
             } else if (r.NotBulk == 0) {
                 reply.resize(0);
-                if (!step([&] {
+                if (!run([&] {
                         rc = User_ProtocolTXRX(ctx, CMD_READ, 0, 0, dataType, reply, false);
                     }))
                     return false;
-                if (!step([&] { bar.setValue(i); }))
+                if (!run([&] { bar.setValue(i); }))
                     return false;
-                if (!step([&] { take(r, dataType, 0); }))
+                if (!run([&] { take(r, dataType, 0); }))
                     return false;
             } else {
                 for (size_t ch = 0; ch <= 9; ++ch)
@@ -137,7 +137,7 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
         return true;
     };
     const bool finished = readEach();
-    if (step.lost())
+    if (run.lost())
         return false;
     for (size_t i = 0; i < table.size(); ++i)
         s.DataTypeTable[i].Value = table[i].Value;
@@ -152,7 +152,7 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
     const DataTypeRecord& functions = s.dt(DT_BUTTON_OPTION);
     OutsideValues outside(ctx.errors, kModule, QStringLiteral("User_ReadSettings"));
     for (size_t b = 0; b <= 9; ++b)
-        if (!step([&] {
+        if (!run([&] {
                 ButtonDef& def = s.ButtonDefs[b];
                 const std::optional<int16_t> function = outside.fit<int16_t>(
                     DT_BUTTON_OPTION, int(b), functions.Value[b],
@@ -165,18 +165,18 @@ bool User_ReadSettings(AppContext& ctx, QObject* progressBar) {
                 def.FunctionIndex = *function;
             }))
             return true;
-    step([&] { bar.setValue(kUpperBound); });
+    run([&] { bar.setValue(kUpperBound); });
     return true;
 }
 
 bool scaler_program(AppContext& ctx, QObject* progressBar) {
     AppState& s = ctx.state;
-    TransferRun step(ctx, QStringLiteral("Programming settings"), kModule,
-                     QStringLiteral("scaler_program"));
+    TransferRun run(ctx, QStringLiteral("Programming settings"), kModule,
+                    QStringLiteral("scaler_program"));
     Bar bar(progressBar);
     QByteArray reply;
 
-    if (!step([&] {
+    if (!run([&] {
             bar.setValue(0);
             bar.setMax(kUpperBound);
         }))
@@ -185,7 +185,7 @@ bool scaler_program(AppContext& ctx, QObject* progressBar) {
     for (int i = 0; i <= kUpperBound; ++i) {
         if (s.AbortRequested)
             return false;
-        if (!step([&] { bar.setValue(bar.value() + 1); }))
+        if (!run([&] { bar.setValue(bar.value() + 1); }))
             return true;
         const int dataType = i + DT_FIRST;
         const DataTypeRecord& r = s.DataTypeTable[size_t(i)];
@@ -196,19 +196,19 @@ bool scaler_program(AppContext& ctx, QObject* progressBar) {
             for (int ch = range.first; ch <= range.last; ++ch) {
                 if (s.AbortRequested)
                     return false;
-                if (writable && !step([&] {
+                if (writable && !run([&] {
                         reply.resize(0);
                         User_ProtocolTXRX(ctx, CMD_WRITE, ch, r.Value[size_t(ch)], dataType, reply,
                                           false);
                     }))
-                    return !step.lost();
+                    return !run.lost();
             }
         } else if (writable) {
-            if (!step([&] {
+            if (!run([&] {
                     reply.resize(0);
                     User_ProtocolTXRX(ctx, CMD_WRITE, 0, r.Value[0], dataType, reply, false);
                 }))
-                return !step.lost();
+                return !run.lost();
         }
     }
     return true;

@@ -1,7 +1,7 @@
 #include "long_operation.h"
 
 #include "app_context.h"
-#include "transfer_run.h"
+#include "link_state.h"
 
 LongOperationGuard::LongOperationGuard(AppContext& ctx, Poll poll)
     : LongOperationGuard(ctx, ctx.longOperation, poll) {}

@@ -13,12 +13,16 @@ void OutsideValues::refuse(int number, int dataType, int channel, qint64 value,
 void OutsideValues::refuseOne(ErrorControl& errors, const QString& module, const QString& procedure,
                               int number, int dataType, int channel, qint64 value,
                               const QString& why) {
-    errors.logEntry(module, procedure, number,
-                    QStringLiteral("Data type %1, channel %2: the value %3 is refused: %4")
-                        .arg(dataType)
-                        .arg(channel)
-                        .arg(value)
-                        .arg(why));
+    logRefusal(errors, module, procedure, number,
+               QStringLiteral("Data type %1, channel %2").arg(dataType).arg(channel), value, why);
+}
+
+void OutsideValues::logRefusal(ErrorControl& errors, const QString& module,
+                               const QString& procedure, int number, const QString& where,
+                               qint64 value, const QString& why) {
+    errors.logEntry(
+        module, procedure, number,
+        QStringLiteral("%1: the value %2 is refused: %3").arg(where).arg(value).arg(why));
 }
 
 QString OutsideValues::fileNumberRefusal(qint64 line, QAnyStringView column, QAnyStringView written,

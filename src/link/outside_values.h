@@ -45,6 +45,16 @@ public:
         refuse(Err::Overflow, dataType, channel, value, why);
         return std::nullopt;
     }
+    // The same for a value of a field that no data type carries (a field of a block the scaler
+    // sent): `where` names it ("Resolution entry 1, page 1") in the log line.
+    template <class To>
+    std::optional<To> fitField(const QString& where, qint64 value, const QString& why) {
+        if (std::in_range<To>(value))
+            return static_cast<To>(value);
+        if (m_toldFields.insert(where).second)
+            logRefusal(m_errors, m_module, m_procedure, Err::Overflow, where, value, why);
+        return std::nullopt;
+    }
     // Refuses `value` of `dataType` on `channel`: one log line under `number` unless this
     // transfer has already written one for the data type.
     void refuse(int number, int dataType, int channel, qint64 value, const QString& why);
@@ -71,6 +81,8 @@ public:
     }
 
 private:
+    static void logRefusal(ErrorControl& errors, const QString& module, const QString& procedure,
+                           int number, const QString& where, qint64 value, const QString& why);
     static QString fileNumberRefusal(qint64 line, QAnyStringView column, QAnyStringView written,
                                      int bits);
 
@@ -78,4 +90,5 @@ private:
     QString m_module;
     QString m_procedure;
     std::set<int> m_told;
+    std::set<QString> m_toldFields;
 };

@@ -3,6 +3,8 @@
 // button strip's record text) have explicit little-endian serialisers: never copy these structs
 // as memory.
 
+#include "data_type_ids.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,24 +12,6 @@
 #include <cstdint>
 #include <vector>
 
-// Data types used by several parts of the program.
-constexpr int DT_MAIN_INPUT = 130;
-constexpr int DT_OUTPUT_RESOLUTION = 131;
-constexpr int DT_GENLOCK = 147;
-constexpr int DT_GENLOCK_INPUT = 164;
-constexpr int DT_PREVIEW_INPUT = 165;
-constexpr int DT_BUTTON_OPTION = 170;
-constexpr int DT_INPUT_SELECT = 172;
-constexpr int DT_SCALER_TYPE = 196;
-constexpr int DT_RESOLUTION_COUNT = 216;
-constexpr int DT_TESTCARD_COUNT = 217;
-constexpr int DT_H_CENTER = 218;
-constexpr int DT_V_CENTER = 219;
-constexpr int DT_PRESET = 241;
-constexpr int DT_PREVIEW_LOCK = 246;
-
-constexpr int DT_FIRST = 128;
-constexpr int DT_LAST = 256;
 constexpr int DataTypeCount = DT_LAST - DT_FIRST + 1; // 129 records, index = data type - 128
 constexpr int ChannelCount = 11;                      // RGB1..3, CV1..3, SV1..3, SDI, LOGO
 

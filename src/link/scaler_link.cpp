@@ -1,28 +1,22 @@
 #include "scaler_link.h"
 
 #include "answer_scan.h"
+#include "serial_line.h"
 #include "tcp_stream.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QHash>
 #include <QMetaMethod>
 #include <QRegularExpression>
-#include <QSerialPort>
 #include <QTimer>
 
-#include <cstring>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// The most read from a socket in one go: a flooding peer must leave room for the other events
+// The most read from the device in one go: a flooding peer must leave room for the other events
 // (the deadline among them).
 constexpr qsizetype kReadChunkLimit = 64 * 1024;
 
@@ -35,67 +29,6 @@ std::optional<quint16> parsePort(const QString& text) {
     if (p < 1 || p > 65535)
         return std::nullopt;
     return quint16(p);
-}
-
-struct SerialParams {
-    qint32 baud = 57600;
-    QSerialPort::Parity parity = QSerialPort::NoParity;
-    QSerialPort::DataBits dataBits = QSerialPort::Data8;
-    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
-};
-
-// "57600,n,8,1": baud rate, parity (n, e, o, m, s), data bits (5..8), stop bits (1, 1.5, 2).
-std::optional<SerialParams> parseSerialParams(const QString& text) {
-    const QStringList parts = text.trimmed().split(QLatin1Char(','));
-    if (parts.size() != 4)
-        return std::nullopt;
-    SerialParams p;
-    bool ok = false;
-    p.baud = parts[0].trimmed().toInt(&ok);
-    if (!ok || p.baud <= 0)
-        return std::nullopt;
-    static const QHash<QString, QSerialPort::Parity> parities{
-        {QStringLiteral("n"), QSerialPort::NoParity},
-        {QStringLiteral("e"), QSerialPort::EvenParity},
-        {QStringLiteral("o"), QSerialPort::OddParity},
-        {QStringLiteral("m"), QSerialPort::MarkParity},
-        {QStringLiteral("s"), QSerialPort::SpaceParity}};
-    const auto parity = parities.constFind(parts[1].trimmed().toLower());
-    if (parity == parities.constEnd())
-        return std::nullopt;
-    p.parity = *parity;
-    const int bits = parts[2].trimmed().toInt(&ok);
-    if (!ok || bits < 5 || bits > 8)
-        return std::nullopt;
-    p.dataBits = static_cast<QSerialPort::DataBits>(bits);
-    static const QHash<QString, QSerialPort::StopBits> stops{
-        {QStringLiteral("1"), QSerialPort::OneStop},
-        {QStringLiteral("1.5"), QSerialPort::OneAndHalfStop},
-        {QStringLiteral("2"), QSerialPort::TwoStop}};
-    const auto stop = stops.constFind(parts[3].trimmed());
-    if (stop == stops.constEnd())
-        return std::nullopt;
-    p.stopBits = *stop;
-    return p;
-}
-
-QString serialOpenError(QSerialPort& port, const QString& path) {
-    switch (port.error()) {
-    case QSerialPort::PermissionError:
-        // The serial port also refuses a device whose lock another program holds; a device this
-        // user may read and write is refused for that reason, not for want of a group.
-        if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0)
-            return QStringLiteral("The serial device %1 is in use by another program").arg(path);
-        return QStringLiteral("Permission denied opening %1: add your user to the dialout group "
-                              "(sudo usermod -aG dialout $USER) and log in again")
-            .arg(path);
-    case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("The serial device %1 does not exist").arg(path);
-    case QSerialPort::OpenError:
-        return QStringLiteral("The serial device %1 is already open").arg(path);
-    default:
-        return QStringLiteral("Cannot open the serial device %1: %2").arg(path, port.errorString());
-    }
 }
 
 } // namespace
@@ -111,17 +44,13 @@ struct ScalerLink::Impl {
     int losses = 0;
     bool ended = false; // closed for good: nothing is opened or sent any more
 
-    // The device: a TCP connection or a serial port, owned by the link (at most one of them).
+    // The device: a TCP connection or a serial line, owned by the link (at most one of them).
     std::unique_ptr<TcpStream> tcp;
-    QSerialPort* serial = nullptr;
-    QByteArray in;                           // received and not yet handed to a caller
-    qsizetype keep = ScalerLink::InputLimit; // the most of `in` kept during the current wait
-    qsizetype scanned = 0; // how much of `in` the current end-text search has looked at
-    // Where `in` begins: at the start of a line; where the rest of a line may follow (after an
-    // answer settled by its "F4040", which a scaler may or may not follow with the rest of the
-    // line); or inside a line (stale bytes dropped before it ended in the middle of one).
-    using Begins = AnswerScan::Begins;
-    Begins begins = Begins::Line;
+    std::unique_ptr<SerialLine> serial;
+    // What was received and not yet handed to a caller, and the finder of answers in it.
+    AnswerScan scan{ScalerLink::InputLimit};
+    qsizetype keep = ScalerLink::InputLimit; // the most of the input kept during the current wait
+    qsizetype scanned = 0; // how much of the input the current end-text search has looked at
 
     // The deadline timer of each level of nested waits, made once and kept: waits come one after
     // the other, and a timer made and torn down for each of them costs more than the exchange.
@@ -138,6 +67,7 @@ struct ScalerLink::Impl {
     std::size_t depth = 0; // waits in progress (a wait may run inside another from an event)
     int transfers = 0;     // open BlockTransfer scopes
 
+    QByteArray& in() { return scan.input(); }
     bool hasDevice() const { return tcp || serial; }
     // A TCP connection is open until it is found ended (the link is then lost and drops it).
     bool isOpen() const { return tcp || (serial && serial->isOpen()); }
@@ -146,68 +76,28 @@ struct ScalerLink::Impl {
     // rest raises the next read notice) and returns how much came. `ended` receives how the
     // connection ended when reading found it so.
     qsizetype readIntoInput(QString& ended) {
-        const qsizetype before = in.size();
-        if (tcp) {
-            tcp->readInto(in, kReadChunkLimit, ended);
-        } else if (serial) {
-            // The port has read what came into its buffer; readAll() would set aside a large
-            // block for every call, and the serial line hands over a byte or two at a time.
-            const qint64 n = qMin<qint64>(serial->bytesAvailable(), kReadChunkLimit);
-            if (n > 0) {
-                in.resize(before + n);
-                in.resize(before + qMax<qint64>(0, serial->read(in.data() + before, n)));
-            }
-        }
-        return in.size() - before;
+        const qsizetype before = in().size();
+        if (tcp)
+            tcp->readInto(in(), kReadChunkLimit, ended);
+        else if (serial)
+            serial->readInto(in(), kReadChunkLimit);
+        return in().size() - before;
     }
 
     // Keeps the newest `keep` bytes of the input.
     void bound() {
-        if (in.size() <= keep)
+        if (in().size() <= keep)
             return;
-        const qsizetype drop = in.size() - keep;
-        dropStale(drop);
+        const qsizetype drop = in().size() - keep;
+        scan.drop(drop);
         scanned = qMax<qsizetype>(0, scanned - drop);
-    }
-
-    // Drops the first `n` bytes of the input unused, noting where what follows them begins.
-    void dropStale(qsizetype n) {
-        if (n <= 0)
-            return;
-        begins = AnswerScan::after(QByteArrayView(in.constData(), n));
-        in.remove(0, n);
-    }
-
-    // Hands the first `n` bytes of the input to a caller as its answer; what follows an answer
-    // begins anew, or, after an answer that is the head of a line, may be the rest of its line.
-    QByteArray take(qsizetype n, Begins next = Begins::Line) {
-        QByteArray answer;
-        takeInto(answer, n, next);
-        return answer;
-    }
-    // take() into the caller's own buffer, whose room is used again (an exchange runs many times
-    // a second: neither the answer nor the input buffer is set aside anew each time).
-    void takeInto(QByteArray& out, qsizetype n, Begins next = Begins::Line) {
-        n = qMin(n, in.size());
-        out.resize(n);
-        if (n > 0)
-            std::memcpy(out.data(), in.constData(), size_t(n));
-        in.remove(0, n);
-        begins = next;
-    }
-
-    // Everything received, for the reply of a wait that failed.
-    QByteArray takeAll() {
-        QByteArray all = in;
-        dropStale(in.size());
-        return all;
     }
 
     // Where `end` starts in the input, or -1; each call searches only what came since the last.
     qsizetype findEnd(const QByteArray& end) {
         const qsizetype from = qMax<qsizetype>(0, scanned - (end.size() - 1));
-        const qsizetype at = in.indexOf(end, from);
-        scanned = at >= 0 ? at : in.size();
+        const qsizetype at = in().indexOf(end, from);
+        scanned = at >= 0 ? at : in().size();
         return at;
     }
 
@@ -217,10 +107,10 @@ struct ScalerLink::Impl {
     // inside another one (from an event handled meanwhile) leaves the outer one to check its own
     // condition when it returns. A pass ends at the latest when the deadline timer fires; a peer
     // that keeps sending cannot hold the wait past its deadline either, as every pass checks it.
-    template <class Cond> bool waitUntil(const Cond& cond, int ms, bool open) {
+    template <class Cond> bool waitUntil(const Cond& cond, int ms) {
         if (cond())
             return true;
-        if (!open || ms <= 0)
+        if (!isOpen() || ms <= 0)
             return false;
         if (levels.size() <= depth) {
             auto level = std::make_unique<Level>();
@@ -260,7 +150,8 @@ struct ScalerLink::Impl {
 ScalerLink::ScalerLink(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
 
 ScalerLink::~ScalerLink() {
-    delete d->serial;
+    if (d->serial)
+        d->serial->closeNow();
 }
 
 LinkTimings& ScalerLink::timings() {
@@ -284,17 +175,7 @@ QString ScalerLink::lastError() const {
 }
 
 QString ScalerLink::defaultPortMapping(const QString& storedName) {
-    const QString name = storedName.trimmed();
-    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]{0,2}):?$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const auto m = com.match(name);
-    if (m.hasMatch())
-        return QStringLiteral("/dev/ttyS%1").arg(m.captured(1).toInt() - 1);
-    static const QRegularExpression path(QStringLiteral("^/dev/[A-Za-z0-9_./-]+$"));
-    if (path.match(name).hasMatch() && QDir::cleanPath(name) == name &&
-        !name.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-        return name;
-    return {};
+    return SerialLine::devicePath(storedName);
 }
 
 QString ScalerLink::devicePath(const QString& storedName) const {
@@ -312,8 +193,7 @@ bool ScalerLink::isValidPort(const QString& text) {
 bool ScalerLink::OpenLink(int channel) {
     CloseLink();
     d->error.clear();
-    d->in.clear();
-    d->begins = Impl::Begins::Line;
+    d->scan.reset();
     if (d->ended) {
         d->error = QStringLiteral("The program is ending: the link stays closed");
         return false;
@@ -325,74 +205,57 @@ bool ScalerLink::OpenLink(int channel) {
         d->error = QStringLiteral("There are no link settings for unit %1").arg(channel);
         return false;
     }
+    if (cfg->CommsType == 0)
+        return openTcp(*cfg);
+    if (cfg->CommsType == 1)
+        return openSerial(*cfg);
+    d->error = QStringLiteral("Unknown link type %1").arg(cfg->CommsType);
+    return false;
+}
 
-    if (cfg->CommsType == 0) {
-        const auto addr = TcpAddress::parse(cfg->CommsEthAddress);
-        if (!addr) {
-            d->error = QStringLiteral("The Ethernet address \"%1\" is not a valid IP address")
-                           .arg(cfg->CommsEthAddress);
-            return false;
-        }
-        const auto port = parsePort(cfg->CommsEthPort);
-        if (!port) {
-            d->error = QStringLiteral("The Ethernet port \"%1\" is not a port number (1 to 65535)")
-                           .arg(cfg->CommsEthPort);
-            return false;
-        }
-        QString why;
-        d->tcp = TcpStream::connectTo(*addr, *port, d->timings.connectMs, why);
-        if (!d->tcp) {
-            d->error = QStringLiteral("Cannot connect to %1 port %2: %3")
-                           .arg(addr->text)
-                           .arg(*port)
-                           .arg(why);
-            return false;
-        }
-        // A peer that goes away ends any wait at once and puts the link in the lost state: input
-        // reports it, and so does a command the connection could not take at once.
-        d->tcp->onEvents(
-            this, [this] { takeInput(); }, [this](const QString& why) { markLost(why); });
-    } else if (cfg->CommsType == 1) {
-        const QString path = d->mapper(cfg->CommsSerPort);
-        if (path.isEmpty()) {
-            d->error = QStringLiteral("The serial port \"%1\" is not a known port: use COMn: or a "
-                                      "device path such as /dev/ttyUSB0")
-                           .arg(cfg->CommsSerPort);
-            return false;
-        }
-        const auto params = parseSerialParams(cfg->CommsSerParam);
-        if (!params) {
-            d->error = QStringLiteral("The serial parameters \"%1\" are not valid (for example "
-                                      "57600,n,8,1)")
-                           .arg(cfg->CommsSerParam);
-            return false;
-        }
-        auto* port = new QSerialPort;
-        port->setPortName(path);
-        port->setBaudRate(params->baud);
-        port->setParity(params->parity);
-        port->setDataBits(params->dataBits);
-        port->setStopBits(params->stopBits);
-        port->setFlowControl(QSerialPort::NoFlowControl);
-        if (!port->open(QIODevice::ReadWrite)) {
-            d->error = serialOpenError(*port, path);
-            delete port;
-            return false;
-        }
-        d->serial = port;
-        // A device that goes away (unplugged, or the far end of a terminal closed) shows as a
-        // resource error or as a read that finds the line hung up; the port would report the
-        // latter again and again.
-        connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-            if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && d->serial)
-                markLost(
-                    QStringLiteral("The serial device was lost: %1").arg(d->serial->errorString()));
-        });
-        connect(port, &QSerialPort::readyRead, this, &ScalerLink::takeInput);
-    } else {
-        d->error = QStringLiteral("Unknown link type %1").arg(cfg->CommsType);
+bool ScalerLink::openTcp(const LinkSettings& cfg) {
+    const auto addr = TcpAddress::parse(cfg.CommsEthAddress);
+    if (!addr) {
+        d->error = QStringLiteral("The Ethernet address \"%1\" is not a valid IP address")
+                       .arg(cfg.CommsEthAddress);
         return false;
     }
+    const auto port = parsePort(cfg.CommsEthPort);
+    if (!port) {
+        d->error = QStringLiteral("The Ethernet port \"%1\" is not a port number (1 to 65535)")
+                       .arg(cfg.CommsEthPort);
+        return false;
+    }
+    QString why;
+    d->tcp = TcpStream::connectTo(*addr, *port, d->timings.connectMs, why);
+    if (!d->tcp) {
+        d->error =
+            QStringLiteral("Cannot connect to %1 port %2: %3").arg(addr->text).arg(*port).arg(why);
+        return false;
+    }
+    // A peer that goes away ends any wait at once and puts the link in the lost state: input
+    // reports it, and so does a command the connection could not take at once.
+    d->tcp->onEvents(
+        this, [this] { takeInput(); }, [this](const QString& why) { markLost(why); });
+    return true;
+}
+
+bool ScalerLink::openSerial(const LinkSettings& cfg) {
+    const QString path = d->mapper(cfg.CommsSerPort);
+    if (path.isEmpty()) {
+        d->error = QStringLiteral("The serial port \"%1\" is not a known port: use COMn: or a "
+                                  "device path such as /dev/ttyUSB0")
+                       .arg(cfg.CommsSerPort);
+        return false;
+    }
+    QString why;
+    d->serial = SerialLine::open(path, cfg.CommsSerParam, why);
+    if (!d->serial) {
+        d->error = why;
+        return false;
+    }
+    d->serial->onEvents(
+        this, [this] { takeInput(); }, [this](const QString& why) { markLost(why); });
     return true;
 }
 
@@ -404,7 +267,8 @@ void ScalerLink::takeInput() {
     if (const qsizetype n = d->readIntoInput(ended); n > 0) {
         // The copy for the signal is only made when someone listens.
         static const QMetaMethod receivedSignal = QMetaMethod::fromSignal(&ScalerLink::received);
-        const QByteArray chunk = isSignalConnected(receivedSignal) ? d->in.right(n) : QByteArray();
+        const QByteArray chunk =
+            isSignalConnected(receivedSignal) ? d->in().right(n) : QByteArray();
         d->bound();
         if (!chunk.isEmpty())
             Q_EMIT received(chunk);
@@ -472,18 +336,11 @@ void ScalerLink::CloseLink() {
 }
 
 void ScalerLink::dropDevice() {
-    d->begins = Impl::Begins::Line;
-    if (!d->hasDevice())
-        return;
-    // The device may be the sender of the event being handled: a port is deleted once that is
-    // done, and a TCP stream leaves its notifiers to be deleted so.
+    // The device may be the sender of the event being handled: each side lets it go once that
+    // is done.
     d->tcp.reset();
-    if (QSerialPort* port = std::exchange(d->serial, nullptr)) {
-        port->disconnect(this);
-        port->close();
-        port->deleteLater();
-    }
-    d->in.clear();
+    d->serial.reset();
+    d->scan.reset();
 }
 
 bool ScalerLink::IsOpen() const {
@@ -494,9 +351,7 @@ void ScalerLink::FlushInput() {
     if (d->serial && d->serial->isOpen()) {
         // What the device holds is read rather than thrown away unseen: whether it ended a line
         // tells where the next answer may begin.
-        int pending = 0;
-        if (::ioctl(int(d->serial->handle()), FIONREAD, &pending) == 0 && pending > 0)
-            d->serial->waitForReadyRead(0); // read by the handler of readyRead
+        d->serial->readPending(); // read by the input handler
         if (d->serial) {
             QString ended;
             d->readIntoInput(ended);
@@ -507,7 +362,7 @@ void ScalerLink::FlushInput() {
         if (!ended.isEmpty())
             markLost(ended);
     }
-    d->dropStale(d->in.size());
+    d->scan.drop(d->in().size());
 }
 
 // Puts `text` on the line (as bytes, or as the bytes its hex pairs spell). Input that arrived
@@ -534,23 +389,8 @@ bool ScalerLink::put(QByteArrayView sentOut) {
         }
         return true;
     }
-    if (!d->serial)
-        return false; // found closed while stale input was read
-    qsizetype direct = 0;
-    if (d->serial->bytesToWrite() == 0) {
-        // Nothing is queued in the port, so the bytes go to the device at once: queueing them
-        // would first arm the port's write notifier, which wakes the event dispatcher and costs
-        // it two more rounds after the send. What the device does not take is queued as before.
-        const ssize_t n =
-            ::write(int(d->serial->handle()), sentOut.constData(), size_t(sentOut.size()));
-        direct = n > 0 ? qsizetype(n) : 0;
-    }
-    if (direct < sentOut.size() &&
-        d->serial->write(sentOut.constData() + direct, sentOut.size() - direct) !=
-            sentOut.size() - direct)
-        return false;
-    d->serial->flush();
-    return true;
+    // Found closed while stale input was read, or the port would not take the bytes.
+    return d->serial && d->serial->write(sentOut);
 }
 
 bool ScalerLink::SendAndReadCount(const QByteArray& text, QByteArray& reply, int count, int ms,
@@ -563,15 +403,25 @@ bool ScalerLink::SendAndReadCount(const QByteArray& text, QByteArray& reply, int
     const int want = qMax(0, count);
     d->keep = qMax<qsizetype>(InputLimit, want);
     d->bound();
-    const bool ok = d->waitUntil([this, want] { return d->in.size() >= want; }, ms, IsOpen());
+    const bool ok = d->waitUntil([this, want] { return d->in().size() >= want; }, ms);
     d->keep = InputLimit;
-    reply = ok ? d->take(want) : d->takeAll();
+    if (ok)
+        d->scan.take(reply, want);
+    else
+        reply = takeAll();
     return ok;
 }
 
 bool ScalerLink::SendBlockAndReadCount(const QByteArray& block, QByteArray& reply, int count,
                                        int ms, bool hex) {
     return SendAndReadCount(block, reply, count, ms, hex);
+}
+
+// Everything received, for the reply of a wait that failed.
+QByteArray ScalerLink::takeAll() {
+    QByteArray all = d->in();
+    d->scan.drop(all.size());
+    return all;
 }
 
 bool ScalerLink::SendAndWaitFor(const QByteArray& text, const QByteArray& endText,
@@ -584,8 +434,8 @@ bool ScalerLink::SendAndWaitFor(const QByteArray& text, const QByteArray& endTex
         Q_EMIT sent(bytes);
     if (endText.isEmpty()) {
         // Collect whatever comes for the whole time-out.
-        d->waitUntil([] { return false; }, ms, IsOpen());
-        reply = d->take(d->in.size());
+        d->waitUntil([] { return false; }, ms);
+        d->scan.take(reply, d->in().size());
         return true;
     }
     d->scanned = 0;
@@ -595,8 +445,11 @@ bool ScalerLink::SendAndWaitFor(const QByteArray& text, const QByteArray& endTex
             at = d->findEnd(endText);
             return at >= 0;
         },
-        ms, IsOpen());
-    reply = ok ? d->take(at + endText.size()) : d->takeAll();
+        ms);
+    if (ok)
+        d->scan.take(reply, at + endText.size());
+    else
+        reply = takeAll();
     return ok;
 }
 
@@ -611,30 +464,21 @@ bool ScalerLink::SendAndWaitForAnswer(QByteArrayView text,
         if (isSignalConnected(sentSignal))
             Q_EMIT sent(text.toByteArray());
     }
-    qsizetype start = 0;
-    qsizetype size = 0;
-    QByteArray passed;
-    const bool ok = d->waitUntil(
-        [this, &heads, wholeLine, &start, &size, &passed] {
-            return AnswerScan::find(d->in, d->begins, heads, wholeLine, start, size, passed,
-                                    InputLimit);
+    d->scan.clearPassed();
+    std::optional<AnswerScan::Found> found;
+    d->waitUntil(
+        [this, &heads, wholeLine, &found] {
+            found = d->scan.find(heads, wholeLine);
+            return found.has_value();
         },
-        ms, IsOpen());
-    if (ok) {
-        // What stands before the answer on its line is not part of it.
-        if (start > 0)
-            d->in.remove(0, start);
-        // A whole line taken ends where the next begins; after an acknowledgement's head the rest
-        // of its line may follow.
-        const bool lineEnds = size > 0 && d->in.at(size - 1) == '\r';
-        d->takeInto(reply, size, lineEnds ? Impl::Begins::Line : Impl::Begins::MaybeRest);
-    } else {
+        ms);
+    if (!found) {
         // Everything that came, as an answer that was not recognised shows it.
-        reply = passed + d->takeAll();
-        if (reply.size() > InputLimit)
-            reply.remove(0, reply.size() - InputLimit);
+        reply = d->scan.takeEverything();
+        return false;
     }
-    return ok;
+    d->scan.takeAnswer(*found, reply);
+    return true;
 }
 
 bool ScalerLink::SendAndReadFrame(const QByteArray& text, QByteArray& reply, int ms, bool hex) {
@@ -644,21 +488,19 @@ bool ScalerLink::SendAndReadFrame(const QByteArray& text, QByteArray& reply, int
         return false;
     if (!bytes.isEmpty())
         Q_EMIT sent(bytes);
+    // The size of the frame at the front of the input once it is complete, or 0; bytes before
+    // its 'S' are dropped.
     auto complete = [this]() -> qsizetype {
-        const qsizetype start = d->in.indexOf('S');
-        if (start < 0) {
-            d->dropStale(d->in.size());
+        const qsizetype start = d->in().indexOf('S');
+        d->scan.drop(start < 0 ? d->in().size() : start);
+        if (start < 0 || d->in().size() < 2)
             return 0;
-        }
-        d->dropStale(start);
-        if (d->in.size() < 2)
-            return 0;
-        const qsizetype total = qsizetype(quint8(d->in.at(1))) + 2;
-        return d->in.size() >= total ? total : 0;
+        const qsizetype total = qsizetype(quint8(d->in().at(1))) + 2;
+        return d->in().size() >= total ? total : 0;
     };
-    if (!d->waitUntil([&complete] { return complete() > 0; }, ms, IsOpen()))
+    if (!d->waitUntil([&complete] { return complete() > 0; }, ms))
         return false;
-    reply = d->take(complete());
+    d->scan.take(reply, complete());
     return true;
 }
 

@@ -17,6 +17,7 @@
 // answering is given up the same way (declareLost), so the rest of the program meets one kind of
 // loss; whoever tells the operator of a loss takes it first (takeLoss), so it is told once.
 
+#include "hex_digits.h"
 #include "link_timings.h"
 #include "records.h"
 
@@ -28,17 +29,6 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
-
-// The value of one hex digit (either case), or -1 when the character is not one.
-constexpr int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 class ScalerLink : public QObject {
     Q_OBJECT
@@ -162,7 +152,10 @@ Q_SIGNALS:
     void linkLost(const QString& reason);
 
 private:
+    bool openTcp(const LinkSettings& settings);
+    bool openSerial(const LinkSettings& settings);
     void takeInput();
+    QByteArray takeAll();
     bool sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut);
     bool put(QByteArrayView bytes);
     void markLost(const QString& reason);

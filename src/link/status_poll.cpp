@@ -15,6 +15,10 @@ constexpr std::array<std::array<int, 3>, StatusPoll::GroupCount> kGroups = {{
 
 } // namespace
 
+bool ScalerStatus::scalerGone() const {
+    return failures >= StatusPoll::GroupCount;
+}
+
 ScalerKind scalerKind(int32_t typeCode) {
     switch (typeCode) {
     case 2:

@@ -12,26 +12,13 @@
 //       poll.readGroup(g, read);   // read(dataType): the reply, or nullopt when it failed
 //   show(poll.status());
 
-#include "link_state.h"
+#include "data_type_ids.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-// The status data types the poll reads.
-constexpr int DT_FREQUENCY = 136;
-constexpr int DT_LINES = 137;
-constexpr int DT_TEMPERATURE = 205;
-constexpr int DT_FAN_SPEED = 206;
-constexpr int DT_YEAR = 211;
-constexpr int DT_MONTH = 212;
-constexpr int DT_DAY = 213;
-constexpr int DT_HOURS = 215;
-constexpr int DT_FILM_MODE = 227;
-// The type and version check's.
-constexpr int DT_VERSION = 210;
 
 // The lowest firmware version this program works with.
 constexpr int MinimumVersion = 162;
@@ -50,9 +37,8 @@ struct ScalerStatus {
     std::optional<QString> firmwareDate; // "day-month-year"; only once the year was usable
     int failures = 0;                    // groups whose first read failed
 
-    // Every group's first read failed: as many unanswered reads in a row as lose a scaler in a
-    // transfer.
-    bool scalerGone() const { return failures >= UnansweredInARowLost; }
+    // Every group's first read failed: the scaler is gone.
+    bool scalerGone() const;
     bool operator==(const ScalerStatus&) const = default;
 };
 

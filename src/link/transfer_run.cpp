@@ -1,19 +1,18 @@
 #include "transfer_run.h"
 
 #include "app_context.h"
+#include "data_type_ids.h"
 #include "link_state.h"
-#include "parameter_protocol.h"
-#include "status_poll.h"
+#include "parameter_frame.h"
+#include "resync_scope.h"
 
 namespace {
 
-const QString kModule = QStringLiteral("mod_scler_user_commands");
-const QString kOfflineBox = QStringLiteral("Scaler OFF-Line");
 const QString kDefaultAdvice =
     QStringLiteral("Check the connection, then choose Tools > Bring scaler online.");
 
 void report(ErrorControl& errors, const TransferRun::Miss& m) {
-    if (!m.shown)
+    if (m.quiet)
         return;
     if (m.report)
         m.report();
@@ -24,7 +23,7 @@ void report(ErrorControl& errors, const TransferRun::Miss& m) {
 } // namespace
 
 TransferRun::TransferRun(AppContext& ctx, QString name, QString module, QString procedure)
-    : m_ctx(ctx), m_name(std::move(name)),
+    : m_ctx(ctx), m_name(std::move(name)), m_module(module), m_procedure(procedure),
       m_step(ctx.errors, std::move(module), std::move(procedure)), m_outer(ctx.transferRun),
       m_root(m_outer ? m_outer->m_root : this), m_lossesBefore(ctx.link.lossCount()) {
     m_ctx.transferRun = this;
@@ -45,12 +44,80 @@ TransferRun::~TransferRun() {
     root.logWaiting();
     tellScalerLoss(m_ctx, root.m_stop.isEmpty()
                               ? QString()
-                              : kOfflineBox + QStringLiteral("\r\n") + root.m_stop +
-                                    QStringLiteral("\r\n") + root.m_stopAdvice);
+                              : ScalerOfflineText + QStringLiteral("\r\n") + root.m_stop +
+                                    QStringLiteral("\r\n") + lossAdvice());
 }
 
 bool TransferRun::lost() const {
     return m_ctx.link.wasLost() && m_ctx.link.lossCount() != m_lossesBefore;
+}
+
+// The advice of the innermost run that gives one, from this run out.
+QString TransferRun::lossAdvice() const {
+    for (const TransferRun* r = this; r; r = r->m_outer)
+        if (!r->m_advice.isEmpty())
+            return r->m_advice;
+    return kDefaultAdvice;
+}
+
+Heard TransferRun::exchange(AppContext& ctx, const ParameterExchange& e,
+                            const std::function<Miss()>& makeMiss, QByteArray& reply,
+                            int32_t* value) {
+    const Heard heard = exchangeFrame(ctx.link, e, reply, value);
+    if (heard == Heard::Answer || (heard == Heard::Refusal && e.read)) {
+        answered(ctx);
+        return heard;
+    }
+    Miss miss = makeMiss();
+    fillIn(ctx, miss);
+    // A scaler already lost hears nothing more, and its loss is told once, on its own: the
+    // exchange fails without a report.
+    if (heard == Heard::LinkLost) {
+        linkLost(ctx, std::move(miss));
+        return heard;
+    }
+    // The report quotes the frame as hex text, and what came back.
+    constexpr qsizetype kReplyShownMax = 64; // a normal answer is 16 characters
+    QString shown = QString::fromLatin1(reply.left(kReplyShownMax));
+    if (reply.size() > kReplyShownMax)
+        shown += QStringLiteral("... (%1 bytes)").arg(reply.size());
+    miss.detail =
+        (e.read ? QStringLiteral("Failed to read : ") : QStringLiteral("Failed to write : ")) +
+        shown + QStringLiteral(" : ") +
+        QString::fromLatin1(e.frame.toByteArray().toHex().toUpper());
+    if (heard == Heard::Refusal) {
+        // The scaler refused the write: it is there, and the refusal is reported now.
+        answered(ctx);
+        report(ctx.errors, miss);
+        return heard;
+    }
+    // No answer came (nothing, nothing a scaler sends, or a damaged answer): the transfer's run
+    // decides whether the scaler is still there before the miss is reported.
+    unanswered(ctx, std::move(miss));
+    return heard;
+}
+
+Heard TransferRun::exchange(AppContext& ctx, const BlockExchange& e, Miss miss, QByteArray& reply) {
+    const Heard heard = exchangeFrame(ctx.link, e, reply);
+    if (heard == Heard::Answer || heard == Heard::Refusal) {
+        answered(ctx);
+        return heard;
+    }
+    fillIn(ctx, miss);
+    if (heard == Heard::LinkLost)
+        linkLost(ctx, std::move(miss));
+    else
+        unanswered(ctx, std::move(miss));
+    return heard;
+}
+
+// A miss without its own module and procedure takes the innermost run's.
+void TransferRun::fillIn(AppContext& ctx, Miss& miss) {
+    const TransferRun* run = ctx.transferRun;
+    if (!run || !miss.module.isEmpty())
+        return;
+    miss.module = run->m_module;
+    miss.procedure = run->m_procedure;
 }
 
 void TransferRun::answered(AppContext& ctx) {
@@ -59,16 +126,13 @@ void TransferRun::answered(AppContext& ctx) {
 }
 
 void TransferRun::unanswered(AppContext& ctx, Miss miss) {
-    // An exchange that found the link closed under it met the loss, not a silent scaler.
-    if (ctx.link.wasLost())
-        linkLost(ctx, miss);
-    else if (TransferRun* run = ctx.transferRun)
+    if (TransferRun* run = ctx.transferRun)
         run->root().missed(std::move(miss), run->m_name);
     else
         report(ctx.errors, miss);
 }
 
-void TransferRun::linkLost(AppContext& ctx, const Miss& miss) {
+void TransferRun::linkLost(AppContext& ctx, Miss miss) {
     TransferRun* run = ctx.transferRun;
     if (!run || !run->root().m_stop.isEmpty())
         return;
@@ -105,64 +169,56 @@ void TransferRun::logWaiting() {
 void TransferRun::missed(Miss miss, const QString& runName) {
     if (lost())
         return;
-    const bool final = miss.final;
+    const bool atOnce = miss.losesScalerAtOnce;
     // The transfer stopped where the silence began; a miss after which nothing can answer is
     // where it stopped itself.
-    if (m_misses++ == 0 || final) {
+    if (m_misses++ == 0 || atOnce) {
         m_firstMiss = miss;
         m_firstMissRun = runName;
     }
-    if (miss.shown)
+    if (!miss.quiet)
         m_waiting.push_back(std::move(miss));
-    if (m_misses < UnansweredInARowLost && !final)
+    if (m_misses < UnansweredInARowLost && !atOnce)
         return;
-    const QString why = QStringLiteral("The scaler stopped answering.");
-    stoppedAt(why, m_firstMiss, m_firstMissRun);
-    m_ctx.link.declareLost(why);
+    stoppedAt(ScalerStoppedAnswering, m_firstMiss, m_firstMissRun);
+    giveUpScaler(m_ctx);
 }
 
 void TransferRun::stoppedAt(const QString& why, const Miss& miss, const QString& runName) {
-    // The advice of the innermost run that gives one.
-    m_stopAdvice.clear();
-    for (const TransferRun* r = m_ctx.transferRun; r && m_stopAdvice.isEmpty(); r = r->m_outer)
-        m_stopAdvice = r->m_advice;
-    if (m_stopAdvice.isEmpty())
-        m_stopAdvice = kDefaultAdvice;
     m_stop =
         why +
         QStringLiteral("\r\n%1 stopped at %2: nothing more was sent.").arg(runName, miss.where);
     logWaiting();
     QString line = m_stop;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    m_ctx.errors.logEntry(miss.module.isEmpty() ? kModule : miss.module, miss.procedure,
-                          miss.number, line);
+    m_ctx.errors.logEntry(miss.module, miss.procedure, miss.number, line);
 }
 
 // The transfer stopped on a miss: whether the scaler is still there is asked with the read the
-// link opens with, until it answers or has missed enough in a row to be lost. An exchange that
-// sends nothing (the scaler drawn off-line, demo mode, the link closed or busy) asks nothing.
+// link opens with, until it answers or has missed enough in a row to be lost. Nothing is asked
+// where no parameter exchange would go out (the scaler drawn off-line or being drawn, demo mode,
+// the link closed or busy).
 void TransferRun::askWhetherThere() {
+    const AppState& st = m_ctx.state;
+    const ParameterFrame::Frame version = ParameterFrame::build(CMD_READ, 0, DT_VERSION);
     while (m_misses > 0 && m_misses < UnansweredInARowLost && !lost()) {
+        if (!st.ScalerOnline || ResyncScope::silences(st) || st.DemoMode || st.ProtocolBusy ||
+            !m_ctx.link.IsOpen() || m_ctx.link.busy())
+            return;
         const int before = m_misses;
         QByteArray reply;
-        User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, DT_VERSION, reply, true);
+        {
+            BusyGuard busy(m_ctx.state);
+            exchange(
+                m_ctx, ParameterExchange{version.view(), true, m_ctx.link.timings().answerMs},
+                [] {
+                    Miss m;
+                    m.quiet = true;
+                    return m;
+                },
+                reply);
+        }
         if (m_misses == before)
-            break;
+            return;
     }
-}
-
-bool tellScalerLoss(AppContext& ctx, const QString& box) {
-    if (!ctx.link.takeLoss())
-        return false;
-    const AppState& s = ctx.state;
-    if (ctx.drawScaler) {
-        // Demo mode draws nothing of the link; a scaler drawn off-line has been drawn and said.
-        if (!s.DemoMode && s.ScalerDisabled == 0)
-            setScalerState(ctx, ScalerState::Offline, box);
-        return true;
-    }
-    // Without the window: the state, and the box.
-    setScalerState(ctx, ScalerState::Offline);
-    showOfflineBox(ctx.prompter, box);
-    return true;
 }

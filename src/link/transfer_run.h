@@ -1,37 +1,37 @@
 #pragma once
 // A transfer of many exchanges with the scaler (the bulk read and program, the presets, the
-// resolution table, the test cards, the firmware upload, a macro's playback, and the commands made
-// of them), the steps it runs, and the loss of the scaler, told to the operator once.
+// resolution table, a test card, the firmware upload, a macro's playback, and the commands made
+// of them), the steps it runs, its exchanges, and the loss of the scaler, told to the operator
+// once.
 //
 // Steps: a TransferRun runs its procedure's steps as a StepRunner does (an error is reported and
 // the operator chooses whether the procedure goes on), and leaves at the first step after which
 // the scaler is lost: no transfer goes on past a lost scaler, whether or not it looks.
 //
-// Exchanges: while a run lives, every exchange tells it whether the scaler answered (the parameter
-// protocol does so itself; the block transfers call answered() and unanswered()). A miss (no
-// answer in time, or an answer too damaged to read; a refusal is an answer) keeps its report until
-// the scaler answers again, and it is shown then: a miss amid answers keeps its box, and the
-// transfer decides, as before, whether it goes on. Runs nest, and misses count in the outermost
-// run across the runs inside it; every answer starts the count again. When UnansweredInARowLost
-// exchanges in a row are missed, the scaler has stopped answering: the link is given up exactly
-// as one that closed under the program (ScalerLink::declareLost), the waiting reports go to the
-// log only, and nothing more goes on the line. A run that ends on a miss (its transfer stopped
-// there) asks the scaler whether it is still there with the read the link opens with (the firmware
-// version), until it answers or the count is full: an answer shows the waiting reports, silence
-// loses the scaler, and the command around that transfer stops there too.
+// Exchanges: every exchange with the scaler goes through exchange() (User_ProtocolTXRX's too),
+// which tells the runs in progress whether the scaler answered. A miss (no answer in time, or an
+// answer too damaged to read; a refusal is an answer) keeps its report until the scaler answers
+// again, and it is shown then: a miss amid answers keeps its box, and the transfer decides
+// whether it goes on. Runs nest, and misses count in the outermost run across the runs inside
+// it; every answer starts the count again. When UnansweredInARowLost exchanges in a row are
+// missed, the scaler has stopped answering: it is given up (giveUpScaler, link_state.h), the
+// waiting reports go to the log only, and nothing more goes on the line. A run that ends on a
+// miss (its transfer stopped there) asks the scaler whether it is still there with the read the
+// link opens with (the firmware version), until it answers or the count is full: an answer shows
+// the waiting reports, silence loses the scaler, and the command around that transfer stops
+// there too. Without a run, a miss is reported at once.
 //
 // The loss is told once, by the first of: the end of a run that met it (one box that says where
-// the transfer stopped), the end of the long operation around it, the window's handler of a lost
-// link. Telling it draws the scaler off-line (setScalerState: the lamp, ScalerOnline,
-// the menus, the status poll), after which the operator brings it back with Tools > Bring scaler
-// online.
+// the transfer stopped and what to do), the end of the long operation around it, the window's
+// handler of a lost link (tellScalerLoss, link_state.h).
 //
-//   TransferRun step(ctx, QStringLiteral("Reading settings"), kModule, kProcedure);
+//   TransferRun run(ctx, QStringLiteral("Reading settings"), kModule, kProcedure);
 //   for (...)
-//       if (!step([&] { User_ProtocolTXRX(ctx, ...); }))
+//       if (!run([&] { User_ProtocolTXRX(ctx, ...); }))
 //           return false;   // an error the operator stopped at, or the scaler is lost
 
 #include "error_control.h"
+#include "frame_exchange.h"
 
 #include <QString>
 #include <functional>
@@ -43,7 +43,7 @@ struct AppContext;
 class TransferRun {
 public:
     // `name` says what the transfer does, as the operator reads it ("Reading settings"); `module`
-    // and `procedure` name its steps' error reports.
+    // and `procedure` name its steps' error reports and its misses'.
     TransferRun(AppContext& ctx, QString name, QString module, QString procedure);
     ~TransferRun();
     TransferRun(const TransferRun&) = delete;
@@ -59,48 +59,65 @@ public:
         return !lost() && m_step.fail(number, description) && !lost();
     }
     // True once a step left or the scaler is lost.
-    bool left() const { return m_step.left() || lost(); }
+    [[nodiscard]] bool left() const { return m_step.left() || lost(); }
     // True once the scaler is lost during the run (its link closed, or it stopped answering):
     // stop. A link lost before the run began is not this run's to stop at.
-    bool lost() const;
+    [[nodiscard]] bool lost() const;
     // What the loss's box advises after saying where the transfer stopped (by default: check the
-    // connection, then bring the scaler on-line).
+    // connection, then bring the scaler on-line); the innermost run's advice when its loss is
+    // told.
     void setLossAdvice(QString advice) { m_advice = std::move(advice); }
 
-    // --- What the exchanges tell the runs in progress -------------------------------------------
+    // An exchange left without an answer, as the run reports it.
     struct Miss {
-        QString where;     // where the transfer was: "data type 163, channel 0", "test card 2"
-        QString module;    // the report's module, procedure and error number (the log line's
-        QString procedure; // too, when the scaler is lost)
-        int number = 0;
+        QString where;  // where the transfer was: "data type 163, channel 0", "test card 2"
+        int number = 0; // the report's error number
+        // The report's module and procedure; empty: the innermost run's.
+        QString module;
+        QString procedure;
         QString detail; // what the report adds to the procedure ("Failed to read : ...")
         // The miss's own report, once the scaler answers again; empty: the error reporter's box
         // for the number.
         std::function<void()> report;
-        bool shown = true; // false: counted, never shown (a quiet exchange)
+        // Counted and never shown: no report waits for an answer, nor goes to the log when the
+        // scaler is lost.
+        bool quiet = false;
         // The scaler can answer nothing more (a boot loader that stopped taking the upload): it
         // is lost at once.
-        bool final = false;
+        bool losesScalerAtOnce = false;
     };
-    // The scaler answered (or refused): the count of misses starts again and the waiting reports
-    // are shown.
-    static void answered(AppContext& ctx);
-    // An exchange got no usable answer. Without a run the report is made at once.
-    static void unanswered(AppContext& ctx, Miss miss);
-    // An exchange found the link lost (closed under the program, or given up).
-    static void linkLost(AppContext& ctx, const Miss& miss);
+
+    // One exchange with the scaler, and the runs in progress told how it went. A parameter
+    // frame's miss is made only when it is missed (`miss`); a refused write is reported at once
+    // (unless quiet). A block frame's miss says where the block was.
+    static Heard exchange(AppContext& ctx, const ParameterExchange& exchange,
+                          const std::function<Miss()>& miss, QByteArray& reply,
+                          int32_t* value = nullptr);
+    static Heard exchange(AppContext& ctx, const BlockExchange& exchange, Miss miss,
+                          QByteArray& reply);
+    // A transfer that finds the link lost between its exchanges says where it stopped (`miss`):
+    // the run in progress tells the loss with it.
+    static void linkLost(AppContext& ctx, Miss miss);
 
 private:
     TransferRun& root() { return *m_root; }
+    // What the exchanges tell the runs.
+    static void answered(AppContext& ctx);
+    static void unanswered(AppContext& ctx, Miss miss);
+    static void fillIn(AppContext& ctx, Miss& miss);
+
     void heard();
     void missed(Miss miss, const QString& runName);
     void stoppedAt(const QString& why, const Miss& miss, const QString& runName);
     void askWhetherThere();
     void showWaiting();
     void logWaiting();
+    QString lossAdvice() const;
 
     AppContext& m_ctx;
     QString m_name;
+    QString m_module;
+    QString m_procedure;
     StepRunner m_step;
     TransferRun* m_outer;
     TransferRun* m_root;
@@ -111,11 +128,5 @@ private:
     Miss m_firstMiss;
     QString m_firstMissRun;
     std::vector<Miss> m_waiting;
-    QString m_stop;       // where and why the transfer stopped, once the scaler was lost in it
-    QString m_stopAdvice; // and what the operator does then
+    QString m_stop; // where and why the transfer stopped, once the scaler was lost in it
 };
-
-// Tells a loss of the scaler that nobody has told yet: the scaler is drawn off-line with one box,
-// `box`, or the off-line box ("Scaler OFF-Line") when it is empty. False when there is no such
-// loss.
-bool tellScalerLoss(AppContext& ctx, const QString& box = QString());

@@ -11,7 +11,6 @@
 #include "parameter_protocol.h"
 #include "settings_view.h"
 #include "status_poll.h"
-#include "transfer_run.h"
 
 #include "ButtonStrip.h"
 #include "Larktab.h"
@@ -66,7 +65,7 @@ bool frm_Main::Main_OpenComms() {
         m_ctx.errors.logEntry(MainModule::Code, QStringLiteral("Main_OpenComms"),
                               Err::SerialPortNotOpened, why);
         m_tmrRead->stop();
-        drawState(kRed, QStringLiteral(" Scaler OFF-Line"));
+        drawState(kRed, QLatin1Char(' ') + ScalerOfflineText);
         step([&] {
             m_ctx.prompter.message(
                 QStringLiteral(" Error "),
@@ -190,13 +189,14 @@ void frm_Main::drawScalerState(int mode, int kind, const QString& offlineBox) {
         m_tmrRead->stop();
         bool go = step([&] {
             drawState(kRed, wrong ? QStringLiteral(" Scaler incorrect version")
-                                  : QStringLiteral(" Scaler OFF-Line"));
+                                  : QLatin1Char(' ') + ScalerOfflineText);
         });
         go = go && step([&] {
                  if (!s.DemoMode)
                      showOfflineBox(m_ctx.prompter,
-                                    wrong ? QStringLiteral("Scaler OFF-Line - incorrect version")
-                                          : offlineBox);
+                                    wrong
+                                        ? ScalerOfflineText + QStringLiteral(" - incorrect version")
+                                        : offlineBox);
              });
         go = go && step([&] { Main_DisableMenu(false, true); });
         go = go && step([&] {
@@ -356,7 +356,7 @@ void frm_Main::tmr_readvariablesettings_Timer() {
     // A scaler the poll finds gone is given up as one a transfer finds so, and told once.
     go = go && step([&] {
              if (poll.status().scalerGone() && s.ScalerOnline) {
-                 m_ctx.link.declareLost(QStringLiteral("The scaler stopped answering."));
+                 giveUpScaler(m_ctx);
                  tellScalerLoss(m_ctx);
              }
          });

@@ -17,8 +17,6 @@ using namespace pages;
 
 namespace {
 
-constexpr int DT_AUTOSET = 254;
-
 void listClick(PageFrame& f, const ListRule& rule, int index) {
     AppContext& ctx = f.context();
     const ControlDef& d = controlDef(rule.name);

@@ -22,10 +22,6 @@ using namespace pages;
 
 namespace {
 
-constexpr int DT_OUTPUT_TYPE_129 = 129;
-constexpr int DT_OUTPUT_TYPE = 226;
-constexpr int DT_OUTPUT_ASPECT = 224;
-
 // Copies the changed member's selection to every member whose list has entries.
 void mirror(PageFrame& f, StepRunner& step, const char* name, int position) {
     const int count = f.memberCount(name);
@@ -52,7 +48,7 @@ void outputImageClick(PageFrame& f, int index) {
         return;
     if (!step([&] { f.write(DT_OUTPUT_RESOLUTION, 0, position + 1); }))
         return;
-    if (!step([&] { f.write(DT_OUTPUT_TYPE_129, 0, position + 1); }))
+    if (!step([&] { f.write(DT_OUTPUT_IMAGE, 0, position + 1); }))
         return;
     // The stored entry (the one just written, or the previous one when nothing was stored). A
     // previous one read from the scaler or loaded may name no entry of the table: it is refused,
@@ -123,7 +119,7 @@ void outputTypeClick(PageFrame& f, int index) {
     if (index == 0) {
         if (!step([&] {
                 const int image = f.member<QComboBox>("cbo_set_opimage", 0)->currentIndex();
-                f.write(DT_OUTPUT_TYPE_129, 0, image + 1);
+                f.write(DT_OUTPUT_IMAGE, 0, image + 1);
             }))
             return;
         if (!step([&] { f.write(DT_OUTPUT_TYPE, 0, position); }))

@@ -15,7 +15,6 @@ namespace pages {
 
 constexpr double PipSW = 2940; // width of the output picture, twips
 constexpr double PipSH = 2210; // height of the output picture, twips
-constexpr int DT_SHRINK = 135;
 
 // The whole number nearest to v, an exact half going to the even neighbour.
 int roundEven(double v);

@@ -3,7 +3,6 @@
 #include "app_context.h"
 #include "block_frames.h"
 #include "outside_values.h"
-#include "parameter_protocol.h"
 #include "progress_setters.h"
 #include "transfer_run.h"
 
@@ -113,10 +112,148 @@ int word(const QByteArray& answer, int position) {
     return code(answer, position) + 256 * code(answer, position + 1);
 }
 
+// Why the table cannot be sent whole; empty when it can.
+QString tableRefusal(const ResolutionArrayType& table) {
+    using namespace ResolutionTransfer;
+    const int upper = static_cast<int>(table.size()) - 1;
+    if (upper > MaxEntries)
+        return QStringLiteral("The table has %1 entries; the scaler holds at most %2.")
+            .arg(upper)
+            .arg(MaxEntries);
+    for (int i = 1; i <= upper; ++i) {
+        const QString why = unencodableReason(table[static_cast<size_t>(i)]);
+        if (!why.isEmpty())
+            return QStringLiteral("Entry %1 (%2) cannot be sent to the scaler: %3.")
+                .arg(i)
+                .arg(table[static_cast<size_t>(i)].Name.trimmed(), why);
+    }
+    return {};
+}
+
+// A frame of the table's program and the box its miss shows once the scaler answers again.
+bool programFrame(AppContext& ctx, BlockExchange block, const QString& where, const QString& box) {
+    block.endText = SFrame::AckFrame();
+    TransferRun::Miss miss;
+    miss.where = where;
+    miss.number = Err::WriteNotAcknowledged;
+    miss.report = [&ctx, box] {
+        ctx.prompter.message(kTitle, box, PromptIcon::None, PromptButtons::Ok);
+    };
+    QByteArray reply;
+    return TransferRun::exchange(ctx, block, std::move(miss), reply) == Heard::Answer;
+}
+
+// The count of entries the scaler holds (the value's low byte); nullopt when it gave none or
+// refused. A count the scaler did not give ends the read without a box of its own.
+std::optional<int> readCount(AppContext& ctx) {
+    // Sent as the scaler takes it, as a literal frame, inside the table's block transfer.
+    const QByteArray frame = QByteArray::fromHex(SFrame::ResolutionCountRead());
+    QByteArray reply;
+    int32_t value = 0;
+    const Heard heard = TransferRun::exchange(
+        ctx, ParameterExchange{frame, true, ctx.link.timings().resolutionCountMs},
+        [] {
+            TransferRun::Miss miss;
+            miss.where = QStringLiteral("the count of resolutions");
+            miss.number = Err::ReadNotAnswered;
+            miss.quiet = true;
+            return miss;
+        },
+        reply, &value);
+    if (heard != Heard::Answer)
+        return std::nullopt;
+    return int(value & 0xFF);
+}
+
+// Reads one page of entry `entry` (counted from 1) into `e` through `fill`, which takes the
+// page's answer and says whether every field fit. False when the page went unanswered, came too
+// short or held a number beyond its field: the read ends, and a whole transfer's later steps with
+// it; its box is shown as the run decides.
+bool readPage(AppContext& ctx, int entry, int page, int needed,
+              const std::function<bool(const QByteArray&)>& fill) {
+    BlockExchange block;
+    block.frame = SFrame::BlockRead(SFrame::AreaResolution, entry - 1, page);
+    block.awaits = BlockExchange::Awaits::Frame;
+    block.ms = ctx.link.timings().resolutionPageReadMs;
+    block.usable = [needed, &fill](const QByteArray& answer) {
+        return answer.size() >= needed && fill(answer);
+    };
+    TransferRun::Miss miss;
+    miss.where = QStringLiteral("resolution entry %1, page %2").arg(entry).arg(page);
+    miss.number = Err::ReadNotAnswered;
+    miss.report = [&ctx] {
+        ctx.prompter.message(kAppTitle,
+                             QStringLiteral("Problem reading resolution information from "
+                                            "scaler, please try again"),
+                             PromptIcon::Warning, PromptButtons::Ok);
+    };
+    QByteArray answer;
+    if (TransferRun::exchange(ctx, block, std::move(miss), answer) == Heard::Answer)
+        return true;
+    ctx.state.AbortRequested = true;
+    return false;
+}
+
+// The fields of one entry as the scaler's pages hold them. A 16-bit field holds 0..32767: a page
+// with a larger number is read as a damaged answer (the read fails and the table in hand stays),
+// and the log says which value was refused.
+class EntryReader {
+public:
+    EntryReader(AppContext& ctx, ResolutionRecord& e, int entry)
+        : m_outside(ctx.errors, kModule, QStringLiteral("Resolution_Read")), m_e(e),
+          m_entry(entry) {}
+
+    bool page0(const QByteArray& answer) {
+        QString name = QString::fromLatin1(answer.mid(8, 24));
+        while (name.startsWith(QLatin1Char(' ')))
+            name.remove(0, 1);
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        m_e.Name = name;
+        m_e.Flags = ResolutionTransfer::flagsText(code(answer, 33));
+        m_e.HFreq = code(answer, 34) + 256.0 * code(answer, 35) + 65536.0 * code(answer, 36);
+        m_page = 0;
+        m_e.VTotal = field(word(answer, 37), "VTotal");
+        const int sync = code(answer, 39);
+        static const char* const names[] = {"PP", "NP", "PN", "NN"};
+        m_e.Sync = sync < 4 ? QString::fromLatin1(names[sync]) : QString();
+        return !m_refused;
+    }
+    bool page1(const QByteArray& answer) {
+        m_page = 1;
+        m_e.HTotal = field(word(answer, 11), "HTotal");
+        m_e.HSync = field(word(answer, 13), "HSync");
+        m_e.VSync = field(word(answer, 15), "VSync");
+        m_e.HWidth = field(word(answer, 17), "HWidth");
+        m_e.VHeight = field(word(answer, 19), "VHeight");
+        m_e.HPos = field(word(answer, 21), "HPos");
+        m_e.VPos = field(word(answer, 23), "VPos");
+        return !m_refused;
+    }
+
+private:
+    int16_t field(int v, const char* name) {
+        if (const std::optional<int16_t> f = m_outside.fitField<int16_t>(
+                QStringLiteral("Resolution entry %1, page %2").arg(m_entry).arg(m_page), v,
+                QStringLiteral("%1 of resolution entry %2 does not fit its 16-bit field; the "
+                               "resolution table is not read")
+                    .arg(QLatin1String(name))
+                    .arg(m_entry)))
+            return *f;
+        m_refused = true;
+        return 0;
+    }
+
+    OutsideValues m_outside;
+    ResolutionRecord& m_e;
+    int m_entry;
+    int m_page = 0;
+    bool m_refused = false;
+};
+
 } // namespace
 
 bool Resolution_Program(AppContext& ctx, QWidget* form) {
-    using namespace ResolutionTransfer;
     // The run ends after the block transfer: when the table stopped on a miss, the run may still
     // ask the scaler whether it is there.
     TransferRun run(ctx, QStringLiteral("Programming the resolution table"), kModule,
@@ -136,66 +273,37 @@ bool Resolution_Program(AppContext& ctx, QWidget* form) {
         return false;
 
     // Nothing reaches the scaler unless every entry fits its bytes.
-    QString refusal;
-    if (upper > MaxEntries) {
-        refusal = QStringLiteral("The table has %1 entries; the scaler holds at most %2.")
-                      .arg(upper)
-                      .arg(MaxEntries);
-    } else {
-        for (int i = 1; i <= upper && refusal.isEmpty(); ++i) {
-            const QString why = unencodableReason(table[static_cast<size_t>(i)]);
-            if (!why.isEmpty())
-                refusal = QStringLiteral("Entry %1 (%2) cannot be sent to the scaler: %3.")
-                              .arg(i)
-                              .arg(table[static_cast<size_t>(i)].Name.trimmed(), why);
-        }
-    }
-    if (!refusal.isEmpty()) {
+    if (const QString refusal = tableRefusal(table); !refusal.isEmpty()) {
         ctx.prompter.message(kTitle, refusal, PromptIcon::None, PromptButtons::Ok);
         return false;
     }
 
     // A frame left unacknowledged stops the table; its box is shown as the run decides (once the
     // scaler answers again, or never when it has stopped answering).
-    auto missed = [&](const QString& where, const QString& box) {
-        TransferRun::Miss miss;
-        miss.where = where;
-        miss.module = kModule;
-        miss.procedure = QStringLiteral("Resolution_Program");
-        miss.number = Err::WriteNotAcknowledged;
-        miss.report = [&ctx, box] {
-            ctx.prompter.message(kTitle, box, PromptIcon::None, PromptButtons::Ok);
-        };
-        TransferRun::unanswered(ctx, std::move(miss));
+    BlockExchange start;
+    start.frame = SFrame::StartFrameHex();
+    start.hex = true;
+    start.ms = ctx.link.timings().resolutionStartMs;
+    if (!programFrame(ctx, start, QStringLiteral("its start frame"),
+                      QStringLiteral("Can't Communicate with scaler")))
         return false;
-    };
-    QByteArray reply;
-    if (!ctx.link.SendAndWaitFor(SFrame::StartFrameHex(), SFrame::AckFrame(), reply,
-                                 ctx.link.timings().resolutionStartMs, true))
-        return missed(QStringLiteral("its start frame"),
-                      QStringLiteral("Can't Communicate with scaler"));
-    TransferRun::answered(ctx);
-
     auto sendPage = [&](int item, int page, const QByteArray& data) {
-        QByteArray ack;
-        const QByteArray frame = SFrame::BlockWrite(SFrame::AreaResolution, item, page, data);
-        if (!ctx.link.SendAndWaitFor(frame, SFrame::AckFrame(), ack,
-                                     ctx.link.timings().resolutionPageAckMs, false))
-            return missed(QStringLiteral("resolution entry %1, page %2").arg(item + 1).arg(page),
-                          QStringLiteral("No Ack Received !"));
-        TransferRun::answered(ctx);
-        return true;
+        BlockExchange block;
+        block.frame = SFrame::BlockWrite(SFrame::AreaResolution, item, page, data);
+        block.ms = ctx.link.timings().resolutionPageAckMs;
+        return programFrame(ctx, block,
+                            QStringLiteral("resolution entry %1, page %2").arg(item + 1).arg(page),
+                            QStringLiteral("No Ack Received !"));
     };
-
     for (int i = 1; i <= upper; ++i) {
         if (st.AbortRequested)
             return false;
         progress.Image_SetProgress(i, form);
         ResolutionRecord& entry = table[static_cast<size_t>(i)];
         entry.Mode = entry.Flags.contains(QLatin1Char('C')) ? 5 : 0;
-        if (!sendPage(i - 1, 0, page0(entry)))
+        if (!sendPage(i - 1, 0, ResolutionTransfer::page0(entry)))
             return false;
-        const QByteArray second = page1(entry);
+        const QByteArray second = ResolutionTransfer::page1(entry);
         if (st.AbortRequested)
             return false;
         if (!sendPage(i - 1, 1, second))
@@ -206,7 +314,6 @@ bool Resolution_Program(AppContext& ctx, QWidget* form) {
 }
 
 bool Resolution_Read(AppContext& ctx, QWidget* form) {
-    using namespace ResolutionTransfer;
     TransferRun run(ctx, QStringLiteral("Reading the resolution table"), kModule,
                     QStringLiteral("Resolution_Read"));
     ScalerLink::BlockTransfer transfer(ctx.link);
@@ -214,107 +321,30 @@ bool Resolution_Read(AppContext& ctx, QWidget* form) {
     ProgressSetters progress{&ctx.errors, nullptr};
 
     ctx.link.FlushInput();
-    QByteArray reply;
-    int32_t value = 0;
-    // A count the scaler did not give ends the read without a box of its own.
-    TransferRun::Miss countMiss;
-    countMiss.where = QStringLiteral("the count of resolutions");
-    countMiss.module = kModule;
-    countMiss.procedure = QStringLiteral("Resolution_Read");
-    countMiss.number = Err::ReadNotAnswered;
-    countMiss.report = [] {};
-    if (readLiteralFrame(ctx, QByteArray::fromHex(SFrame::ResolutionCountRead()),
-                         QByteArrayView("F8000D8"), ctx.link.timings().resolutionCountMs,
-                         std::move(countMiss), reply, value) != TXRX_DONE ||
-        isRefusal(reply))
+    const std::optional<int> n = readCount(ctx);
+    if (!n)
         return false;
-    // The count is the value's low byte.
-    const int n = int(value & 0xFF);
 
     // The entries are read into a table of their own: the one in hand is replaced only by a
     // table read whole, never by a part of one.
-    ResolutionArrayType table(static_cast<size_t>(n) + 1);
+    ResolutionArrayType table(static_cast<size_t>(*n) + 1);
     progress.Image_SetProgressText(QStringLiteral("Reading Resolution Data ..."), form);
-    progress.Image_SetProgressMax(n, form);
+    progress.Image_SetProgressMax(*n, form);
     progress.Image_SetProgress(0, form);
     if (st.AbortRequested)
         return false;
-
-    // A page without its answer (or one too short to hold its fields) ends the read, and a whole
-    // transfer's later steps with it; its box is shown as the run decides.
-    auto unanswered = [&](int entry, int page) {
-        TransferRun::Miss miss;
-        miss.where = QStringLiteral("resolution entry %1, page %2").arg(entry).arg(page);
-        miss.module = kModule;
-        miss.procedure = QStringLiteral("Resolution_Read");
-        miss.number = Err::ReadNotAnswered;
-        miss.report = [&ctx] {
-            ctx.prompter.message(kAppTitle,
-                                 QStringLiteral("Problem reading resolution information from "
-                                                "scaler, please try again"),
-                                 PromptIcon::Warning, PromptButtons::Ok);
-        };
-        TransferRun::unanswered(ctx, std::move(miss));
-        st.AbortRequested = true;
-        return false;
-    };
-    // A 16-bit field holds 0..32767: a page with a larger number is read as a damaged answer
-    // (the read fails and the table in hand stays), and the log says which value was refused.
-    OutsideValues outside(ctx.errors, kModule, QStringLiteral("Resolution_Read"));
-    bool refused = false;
-    auto field = [&](int v, int entry, const char* name) -> int16_t {
-        if (const std::optional<int16_t> f = outside.fit<int16_t>(
-                DT_RESOLUTION_COUNT, entry, v,
-                QStringLiteral("%1 of resolution entry %2 does not fit its 16-bit field; the "
-                               "resolution table is not read")
-                    .arg(QLatin1String(name))
-                    .arg(entry)))
-            return *f;
-        refused = true;
-        return 0;
-    };
-
-    for (int i = 1; i <= n; ++i) {
+    for (int i = 1; i <= *n; ++i) {
         progress.Image_SetProgress(i, form);
-        ResolutionRecord& e = table[static_cast<size_t>(i)];
-        QByteArray answer;
-        ctx.link.SendAndReadFrame(SFrame::BlockRead(SFrame::AreaResolution, i - 1, 0), answer,
-                                  ctx.link.timings().resolutionPageReadMs, false);
-        if (answer.size() < kPage0Needed)
-            return unanswered(i, 0);
-        QString name = QString::fromLatin1(answer.mid(8, 24));
-        while (name.startsWith(QLatin1Char(' ')))
-            name.remove(0, 1);
-        while (name.endsWith(QLatin1Char(' ')))
-            name.chop(1);
-        e.Name = name;
-        e.Flags = flagsText(code(answer, 33));
-        e.HFreq = code(answer, 34) + 256.0 * code(answer, 35) + 65536.0 * code(answer, 36);
-        e.VTotal = field(word(answer, 37), i, "VTotal");
-        const int sync = code(answer, 39);
-        static const char* const names[] = {"PP", "NP", "PN", "NN"};
-        e.Sync = sync < 4 ? QString::fromLatin1(names[sync]) : QString();
-        if (refused)
-            return unanswered(i, 0);
-        TransferRun::answered(ctx);
+        EntryReader entry(ctx, table[static_cast<size_t>(i)], i);
+        if (!readPage(ctx, i, 0, kPage0Needed,
+                      [&entry](const QByteArray& a) { return entry.page0(a); }))
+            return false;
         if (st.AbortRequested)
             return false;
-        answer.clear();
-        ctx.link.SendAndReadFrame(SFrame::BlockRead(SFrame::AreaResolution, i - 1, 1), answer,
-                                  ctx.link.timings().resolutionPageReadMs, false);
         // An entry without its timing is no entry of the scaler's table.
-        if (answer.size() < kPage1Needed)
-            return unanswered(i, 1);
-        e.HTotal = field(word(answer, 11), i, "HTotal");
-        e.HSync = field(word(answer, 13), i, "HSync");
-        e.VSync = field(word(answer, 15), i, "VSync");
-        e.HWidth = field(word(answer, 17), i, "HWidth");
-        e.VHeight = field(word(answer, 19), i, "VHeight");
-        e.HPos = field(word(answer, 21), i, "HPos");
-        e.VPos = field(word(answer, 23), i, "VPos");
-        if (refused)
-            return unanswered(i, 1);
-        TransferRun::answered(ctx);
+        if (!readPage(ctx, i, 1, kPage1Needed,
+                      [&entry](const QByteArray& a) { return entry.page1(a); }))
+            return false;
     }
     st.ResolutionArray = std::move(table);
     return true;

@@ -134,7 +134,7 @@ TransferServices servicesFor(frm_Main& w, AppContext& ctx, const std::shared_ptr
     s.readTestcard = [shared, &ctx, progress](TestcardSegments& card, int cardNo) {
         if (ctx.services.readTestcard)
             return ctx.services.readTestcard(card, cardNo, &progress());
-        return shared->ownTestcards().Image_ReadTestcard(card, cardNo, cardNo, &progress());
+        return shared->ownTestcards().Image_ReadTestcard(card, cardNo, &progress());
     };
     s.resendTestcard = [shared, &ctx, progress](const TestcardSegments& card, int number) {
         if (ctx.services.resendTestcard)

@@ -113,9 +113,9 @@ void MacroTransport::play() {
     m_host.statusTimer(false);
     // A scaler lost while the playback waits ends the wait at once; the end of the run tells the
     // loss, which draws the scaler off-line (the status poll stays off).
-    TransferRun step(m_ctx, QStringLiteral("Macro playback"), kFrmMain,
-                     QStringLiteral("cmd_macroplay_Click"));
-    step([&] { m_host.scalerState(2); });
+    TransferRun run(m_ctx, QStringLiteral("Macro playback"), kFrmMain,
+                    QStringLiteral("cmd_macroplay_Click"));
+    run([&] { m_host.scalerState(2); });
     const QMetaObject::Connection wakeOnLoss =
         QObject::connect(&m_ctx.link, &ScalerLink::linkLost, [this] { m_host.wake(); });
     struct Disconnect {
@@ -132,36 +132,36 @@ void MacroTransport::play() {
     }
     if (stopped)
         return;
-    if (step.lost()) {
+    if (run.lost()) {
         endLostPlayback();
         return;
     }
     m_host.statusTimer(true);
     // Drawing the on-line state selects Stop: its press, while still playing, asks for the stop.
-    step([&] { m_host.scalerState(3); });
+    run([&] { m_host.scalerState(3); });
     s.MacroState = MacroIdle;
 }
 
 bool MacroTransport::playPass(const std::vector<MacroRecord>& records) {
     AppState& s = m_ctx.state;
-    TransferRun step(m_ctx, QStringLiteral("Macro playback"), kFrmMain,
-                     QStringLiteral("cmd_macroplay_Click"));
+    TransferRun run(m_ctx, QStringLiteral("Macro playback"), kFrmMain,
+                    QStringLiteral("cmd_macroplay_Click"));
     // The last record is the empty one after the file's lines.
     const std::size_t end = records.empty() ? 0 : records.size() - 1;
     for (std::size_t i = 0; i < end; ++i) {
         // Once per record the window gets its events, so the transport stays usable even when
         // nothing else waits.
         m_host.processEvents(0);
-        while (s.MacroState == MacroPaused && !step.lost())
+        while (s.MacroState == MacroPaused && !run.lost())
             m_host.processEvents(PausedWaitMs);
-        if (step.lost()) {
+        if (run.lost()) {
             endLostPlayback();
             return false;
         }
         const MacroRecord& r = records[i];
         if (isEmpty(r))
             continue;
-        step([&] {
+        run([&] {
             if (r.Cmd == MacroStepCmd) {
                 switch (r.DataType) {
                 case MacroStepPause:
@@ -183,11 +183,11 @@ bool MacroTransport::playPass(const std::vector<MacroRecord>& records) {
                 User_ProtocolTXRX(m_ctx, r.Cmd, r.Channel, r.Value, r.DataType, reply, false);
             }
         });
-        if (step.lost()) {
+        if (run.lost()) {
             endLostPlayback();
             return false;
         }
-        step([&] {
+        run([&] {
             m_host.buttonRefresh();
             m_host.setControls();
         });
@@ -195,7 +195,7 @@ bool MacroTransport::playPass(const std::vector<MacroRecord>& records) {
         if (rate != 0)
             Main_WaitMacro(int16_t(qBound(-32768, rate, 32767)));
         if (s.MacroState == MacroStopRequested) {
-            step([&] { m_host.scalerState(3); });
+            run([&] { m_host.scalerState(3); });
             s.MacroState = MacroIdle;
             m_host.statusTimer(true);
             return false;

@@ -51,14 +51,14 @@ bool anyPresetUsed(const AppContext& ctx) {
 
 void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
     AppState& s = ctx.state;
-    TransferRun step(ctx, QStringLiteral("Programming presets"), kUserCommandsModule,
-                     QStringLiteral("User_ProgramPresets"));
+    TransferRun run(ctx, QStringLiteral("Programming presets"), kUserCommandsModule,
+                    QStringLiteral("User_ProgramPresets"));
     setValue(progress, 0);
     setMax(progress, kPresets);
     for (int p = 0; p < kPresets; ++p) {
         setValue(progress, 0);
         QByteArray reply;
-        if (!step([&] { User_ProtocolTXRX(ctx, CMD_WRITE, p, 1, DT_PRESET, reply, false); }))
+        if (!run([&] { User_ProtocolTXRX(ctx, CMD_WRITE, p, 1, DT_PRESET, reply, false); }))
             return;
         if (isRefusal(reply))
             continue;
@@ -74,7 +74,7 @@ void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
                 continue;
             setValue(progress, count - k);
             QByteArray typeReply;
-            if (!step([&] {
+            if (!run([&] {
                     User_ProtocolTXRX(ctx, CMD_WRITE, p, dataType, DT_PRESET_TYPE, typeReply,
                                       false);
                 }))
@@ -82,7 +82,7 @@ void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
             if (isRefusal(typeReply))
                 continue;
             QByteArray valueReply;
-            if (!step([&] {
+            if (!run([&] {
                     User_ProtocolTXRX(ctx, CMD_WRITE, p, r.Value[std::size_t(k)], DT_PRESET_VALUE,
                                       valueReply, false);
                 }))
@@ -94,8 +94,8 @@ void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
 bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
                       const std::function<void()>& showPresets) {
     AppState& s = ctx.state;
-    TransferRun step(ctx, QStringLiteral("Reading presets"), kReadPresetsModule,
-                     QStringLiteral("User_ReadPresets"));
+    TransferRun run(ctx, QStringLiteral("Reading presets"), kReadPresetsModule,
+                    QStringLiteral("User_ReadPresets"));
     // The presets are read into a copy of the ones in hand (an entry the scaler's answer cannot
     // give keeps its earlier contents), which replaces them only when the read ran to its end
     // with every exchange answered.
@@ -103,7 +103,7 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
     bool whole = true;
     // False when the procedure leaves (the scaler lost, or an error the operator stopped at).
     auto exchange = [&](int p, int dataType, QByteArray& reply) {
-        return step([&] {
+        return run([&] {
             if (User_ProtocolTXRX(ctx, CMD_READ, p, 0, dataType, reply, false) != TXRX_DONE ||
                 reply.isEmpty())
                 whole = false;
@@ -113,7 +113,7 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
     setMax(progress, kPresets);
     setValue(progress, 0);
     OutsideValues outside(ctx.errors, kReadPresetsModule, QStringLiteral("User_ReadPresets"));
-    for (int p = 0; p < kPresets && !step.left(); ++p) {
+    for (int p = 0; p < kPresets && !run.left(); ++p) {
         PresetRecord& r = read[std::size_t(p)];
         QByteArray reply;
         if (!exchange(p, DT_PRESET_COUNT, reply))
@@ -155,17 +155,17 @@ bool User_ReadPresets(AppContext& ctx, frm_progress* progress,
                     r.Value[std::size_t(k)] = int32_t(*value);
             }
         }
-        if (s.AbortRequested || step.left())
+        if (s.AbortRequested || run.left())
             break;
     }
     // Stopped part-way (an abort, a lost scaler, or an error report answered No): the presets stay
     // as they were.
-    if (s.AbortRequested || step.left())
+    if (s.AbortRequested || run.left())
         whole = false;
     if (whole)
         s.PresetArray = read;
     if (showPresets)
-        step([&] { showPresets(); });
+        run([&] { showPresets(); });
     return whole;
 }
 

@@ -7,6 +7,8 @@
 // entry's data type), 242 (an entry's value) and 244 (the entry count), on the preset's number as
 // channel; the scaler keeps the place in the entry list itself.
 
+#include "data_type_ids.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -14,10 +16,6 @@
 
 struct AppContext;
 class frm_progress;
-
-constexpr int DT_PRESET_VALUE = 242;
-constexpr int DT_PRESET_TYPE = 243;
-constexpr int DT_PRESET_COUNT = 244;
 
 // Module texts of the preset reports.
 inline const QString kUserCommandsModule = QStringLiteral("mod_scler_user_commands");

@@ -134,50 +134,50 @@ void WholeTransfers::img_topoption_Click(int index) {
 void WholeTransfers::defaults() {
     AppState& s = m_ctx.state;
     Bracket b(*this);
-    TransferRun step(m_ctx, kProgramming, kFrmMain, QStringLiteral("img_topoption_Click"));
-    if (!step([&] { emptyTestcards(); }))
+    TransferRun run(m_ctx, kProgramming, kFrmMain, QStringLiteral("img_topoption_Click"));
+    if (!run([&] { emptyTestcards(); }))
         return;
     {
         // Nothing the file and the window's refresh change goes to the scaler.
         ResyncScope silent(s, ResyncScope::Silent);
         bool loaded = false;
-        if (!step([&] {
+        if (!run([&] {
                 int items = ItemSettings | ItemResolution;
                 loaded = call(m_s.loadAll,
                               AddBackslash(s.ProgramFolder) + QStringLiteral("default.q5s"), items);
             }))
             return;
-        if (!loaded || !step([&] { call(m_s.setControls); }))
+        if (!loaded || !run([&] { call(m_s.setControls); }))
             return;
     }
     PromptAnswer answer = PromptAnswer::No;
-    if (!step([&] {
+    if (!run([&] {
             answer = askToProgram(m_ctx.prompter, QStringLiteral("Program scaler with defaults?"));
         }))
         return;
     if (answer != PromptAnswer::Yes)
         return;
-    if (!step([&] {
+    if (!run([&] {
             b.showProgress(true);
             b.stepText(QStringLiteral("Programming factory defaults..."));
             call(m_s.hourglass);
         }) ||
-        !step([&] { call(m_s.programSettings); }))
+        !run([&] { call(m_s.programSettings); }))
         return;
-    step([&] { b.closeProgress(); });
+    run([&] { b.closeProgress(); });
 }
 
 void WholeTransfers::read() {
     AppState& s = m_ctx.state;
     Bracket b(*this);
-    TransferRun step(m_ctx, QStringLiteral("Reading from the scaler"), kFrmMain,
-                     QStringLiteral("img_topoption_Click"));
+    TransferRun run(m_ctx, QStringLiteral("Reading from the scaler"), kFrmMain,
+                    QStringLiteral("img_topoption_Click"));
     int mask = 0;
-    if (!step([&] {
+    if (!run([&] {
             b.timerOff();
             emptyTestcards();
         }) ||
-        !step([&] {
+        !run([&] {
             call(m_s.chooseItems, ItemSettings | ItemPresets | ItemResolution | ItemTestcards,
                  QStringLiteral("Select Items To Read"), mask);
         }))
@@ -187,31 +187,31 @@ void WholeTransfers::read() {
     auto reading = [&](int bit, const char* text, const std::function<void()>& f) {
         if (!(mask & bit) || s.AbortRequested)
             return true;
-        return step([&] {
+        return run([&] {
                    b.stepText(QString::fromLatin1(text));
                    call(m_s.hourglass);
                }) &&
-               step([&] { call(f); }) && step([&] { b.stepText(QString()); });
+               run([&] { call(f); }) && run([&] { b.stepText(QString()); });
     };
-    if (!step([&] { b.showProgress(true); }) ||
+    if (!run([&] { b.showProgress(true); }) ||
         !reading(ItemSettings, "Reading Settings", m_s.readSettings) ||
         !reading(ItemPresets, "Reading Presets", m_s.readPresets))
         return;
     if ((mask & ItemResolution) && !s.AbortRequested) {
         bool tableRead = false;
-        if (!step([&] {
+        if (!run([&] {
                 b.stepText(QStringLiteral("Reading Resolution Data"));
                 call(m_s.hourglass);
             }) ||
-            !step([&] { tableRead = call(m_s.readResolution); }))
+            !run([&] { tableRead = call(m_s.readResolution); }))
             return;
         if (tableRead) {
-            if (!step([&] { call(m_s.resolutionToDatabase, false); }) || !step([&] {
+            if (!run([&] { call(m_s.resolutionToDatabase, false); }) || !run([&] {
                     ResyncScope silent(s, ResyncScope::Silent);
                     call(m_s.refillOutputImageLists);
                 }))
                 return;
-        } else if (!step([&] {
+        } else if (!run([&] {
                        b.stepText(QString());
                        b.closeProgress();
                    })) {
@@ -220,7 +220,7 @@ void WholeTransfers::read() {
     }
     if ((mask & ItemTestcards) && !s.AbortRequested) {
         PromptAnswer go = PromptAnswer::Cancel;
-        if (!step([&] {
+        if (!run([&] {
                 b.hideProgress();
                 go = m_ctx.prompter.message(
                     QStringLiteral("Read Testcards"),
@@ -230,12 +230,12 @@ void WholeTransfers::read() {
             return;
         if (go == PromptAnswer::Ok) {
             std::optional<int> counted;
-            if (!step([&] {
+            if (!run([&] {
                     b.showProgress(true);
                     b.stepText(QStringLiteral("Reading Testcards"));
                     call(m_s.hourglass);
                 }) ||
-                !step([&] { counted = call(m_s.testcardCount); }))
+                !run([&] { counted = call(m_s.testcardCount); }))
                 return;
             // No count: the run tells it ("No Reply from Scaler", or the scaler's loss); the
             // window is not updated, and the bracket closes the rest.
@@ -245,7 +245,7 @@ void WholeTransfers::read() {
             // The read replaces card k only when it came to the card's end: a card read in part
             // is never programmed back or saved as the scaler's.
             auto readCard = [&](int k) {
-                return step([&] { call(m_s.readTestcard, s.TestcardBuffers[size_t(k)], k); });
+                return run([&] { call(m_s.readTestcard, s.TestcardBuffers[size_t(k)], k); });
             };
             for (int k = 0; k <= 13; ++k)
                 if (count > k && !s.AbortRequested && !readCard(k))
@@ -253,17 +253,17 @@ void WholeTransfers::read() {
             if (count == 15 && !s.AbortRequested && !readCard(14))
                 return;
             const bool aborted = s.AbortRequested;
-            if (!step([&] { b.closeProgress(); }))
+            if (!run([&] { b.closeProgress(); }))
                 return;
             if (count >= 1 && !aborted) {
                 PromptAnswer save = PromptAnswer::Cancel;
-                if (!step([&] {
+                if (!run([&] {
                         save = m_ctx.prompter.message(
                             QStringLiteral("Save"), QStringLiteral("Save to file?"),
                             PromptIcon::Question, PromptButtons::OkCancel);
                     }))
                     return;
-                if (save == PromptAnswer::Ok && !step([&] {
+                if (save == PromptAnswer::Ok && !run([&] {
                         int items = contentMask(s);
                         call(m_s.saveAll, items);
                     }))
@@ -271,16 +271,16 @@ void WholeTransfers::read() {
             }
         }
     }
-    if (!step([&] {
+    if (!run([&] {
             b.stepText(QStringLiteral("Updating display"));
             call(m_s.hourglass);
         }) ||
-        !step([&] {
+        !run([&] {
             ResyncScope silent(s, ResyncScope::Silent);
             call(m_s.setControls);
         }))
         return;
-    step([&] {
+    run([&] {
         b.closeProgress();
         b.timerOn();
         b.openMenus();
@@ -289,43 +289,43 @@ void WholeTransfers::read() {
 
 void WholeTransfers::program() {
     Bracket b(*this);
-    TransferRun step(m_ctx, kProgramming, kFrmMain, QStringLiteral("img_topoption_Click"));
+    TransferRun run(m_ctx, kProgramming, kFrmMain, QStringLiteral("img_topoption_Click"));
     int mask = 0;
-    if (!step([&] { b.timerOff(); }) || !step([&] {
+    if (!run([&] { b.timerOff(); }) || !run([&] {
             call(m_s.chooseItems, contentMask(m_ctx.state),
                  QStringLiteral("Select Items To Programe"), mask);
         }))
         return;
     if (mask == 0)
         return;
-    if (!programSequence(step, b, mask))
+    if (!programSequence(run, b, mask))
         return;
-    step([&] {
+    run([&] {
         b.openMenus();
         b.timerOn();
     });
 }
 
 // False when an error or the loss of the scaler ended the command.
-bool WholeTransfers::programSequence(TransferRun& step, Bracket& b, int mask) {
+bool WholeTransfers::programSequence(TransferRun& run, Bracket& b, int mask) {
     AppState& s = m_ctx.state;
     auto phase = [&](const char* text) {
-        return step([&] {
+        return run([&] {
             b.showProgress(false);
             b.stepText(QString::fromLatin1(text));
             call(m_s.hourglass);
         });
     };
     if (mask & ItemSettings) {
-        if (!phase("Programming Settings") || !step([&] { call(m_s.programSettings); }))
+        if (!phase("Programming Settings") || !run([&] { call(m_s.programSettings); }))
             return false;
     }
     if (mask & ItemPresets) {
-        if (!phase("Programming Presets") || !step([&] { call(m_s.programPresets); }))
+        if (!phase("Programming Presets") || !run([&] { call(m_s.programPresets); }))
             return false;
     }
     if (mask & ItemResolution) {
-        if (!phase("Programming Resolution data") || !step([&] { call(m_s.programResolution); }))
+        if (!phase("Programming Resolution data") || !run([&] { call(m_s.programResolution); }))
             return false;
     }
     if (mask & ItemTestcards) {
@@ -333,11 +333,11 @@ bool WholeTransfers::programSequence(TransferRun& step, Bracket& b, int mask) {
             return false;
         for (int n = 1; n <= TestcardCount; ++n) {
             const TestcardSegments& card = s.TestcardBuffers[size_t(n - 1)];
-            if (card.size() - 1 > 1 && !step([&] { call(m_s.resendTestcard, card, n); }))
+            if (card.size() - 1 > 1 && !run([&] { call(m_s.resendTestcard, card, n); }))
                 return false;
         }
     }
-    return step([&] { b.closeProgress(); });
+    return run([&] { b.closeProgress(); });
 }
 
 void WholeTransfers::save() {
@@ -354,13 +354,13 @@ void WholeTransfers::save() {
 void WholeTransfers::load() {
     AppState& s = m_ctx.state;
     Bracket b(*this);
-    TransferRun step(m_ctx, kProgramming, kFrmMain, QStringLiteral("img_topoption_Click"));
+    TransferRun run(m_ctx, kProgramming, kFrmMain, QStringLiteral("img_topoption_Click"));
     PromptAnswer answer = PromptAnswer::No;
     {
         // Nothing the file and the window's refresh change goes to the scaler.
         ResyncScope silent(s, ResyncScope::Silent);
         bool loaded = false;
-        if (!step([&] {
+        if (!run([&] {
                 emptyTestcards();
                 int items = 0;
                 loaded = call(m_s.loadAll, QString(), items);
@@ -368,19 +368,19 @@ void WholeTransfers::load() {
             return;
         if (!loaded)
             return;
-        if (!step([&] {
+        if (!run([&] {
                 call(m_s.hourglass);
                 call(m_s.resolutionToDatabase, true);
             }) ||
-            !step([&] {
+            !run([&] {
                 call(m_s.refillOutputImageLists);
                 call(m_s.hourglass);
             }) ||
-            !step([&] {
+            !run([&] {
                 call(m_s.setControls);
                 call(m_s.restoreCursor);
             }) ||
-            !step(
+            !run(
                 [&] { answer = askToProgram(m_ctx.prompter, QStringLiteral("Program scaler ?")); }))
             return;
     }
@@ -388,15 +388,15 @@ void WholeTransfers::load() {
         return;
     int mask = 0;
     int offer = ItemSettings;
-    if (!step([&] { offer = contentMask(s); }) || !step([&] {
+    if (!run([&] { offer = contentMask(s); }) || !run([&] {
             call(m_s.chooseItems, offer, QStringLiteral("Select Items To Programe"), mask);
         }))
         return;
     if (mask == 0) {
-        step([&] { b.timerOn(); });
+        run([&] { b.timerOn(); });
         return;
     }
-    programSequence(step, b, mask);
+    programSequence(run, b, mask);
 }
 
 // --- Tools > Presets ---------------------------------------------------------------------------

@@ -95,7 +95,7 @@ private:
     void program();
     void save();
     void load();
-    bool programSequence(TransferRun& step, Bracket& b, int mask);
+    bool programSequence(TransferRun& run, Bracket& b, int mask);
     void emptyTestcards();
     void savePresetsOrSayNone();
 

@@ -288,17 +288,17 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
         return false;
     };
     auto where = [&] { return QStringLiteral("block %1 of %2").arg(counter).arg(blocks); };
+    // A block the unit does not answer loses it at once: the boot loader answers nothing more.
     auto miss = [&] {
         TransferRun::Miss m;
         m.where = where();
-        m.module = kModule;
-        m.procedure = QStringLiteral("Firmware_Programme");
         m.number = Err::UploadProblem;
-        m.final = true;
+        m.losesScalerAtOnce = true;
         return m;
     };
-    // The link closed under the upload, or the unit stopped answering it: the run says where,
-    // in the one box that tells the loss, and the log keeps it.
+    // The link closed under the upload (found by the block's exchange, or between blocks), or the
+    // unit stopped answering it: the run says where, in the one box that tells the loss, and the
+    // log keeps it.
     const QString powerCycle = QStringLiteral("Please power cycle the Q5 unit");
     auto linkLost = [&] {
         run.setLossAdvice(QStringLiteral("Scaler upload NOT successful") + kCrLf + powerCycle);
@@ -310,7 +310,6 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
                           QStringLiteral("Ensure no other applications are running during the "
                                          "programming cycle") +
                           kCrLf + powerCycle);
-        TransferRun::unanswered(m_ctx, miss());
         return failed(QStringLiteral("Upload failed: no answer at ") + where());
     };
     QByteArray block(32, '\0');
@@ -322,12 +321,18 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
         std::fill(block.begin() + got, block.end(), '\0');
         if (answer == "A") {
             blockCounter(counter);
-            const bool answered =
-                link.SendBlockAndReadCount(block, answer, 1, timings().blockMs, false) ||
-                !answer.isEmpty();
+            BlockExchange upload;
+            upload.frame = block;
+            upload.awaits = BlockExchange::Awaits::Count;
+            upload.count = 1;
+            upload.ms = timings().blockMs;
+            // The block's miss says where the upload stood once it had gone out.
             ++counter;
-            if (!answered)
-                return link.wasLost() ? linkLost() : silent();
+            const Heard heard = TransferRun::exchange(m_ctx, upload, miss(), answer);
+            if (heard == Heard::LinkLost)
+                return linkLost();
+            if (heard != Heard::Answer)
+                return silent();
         } else {
             if (link.wasLost())
                 return linkLost();

@@ -25,7 +25,7 @@ TransfersInstall::TransfersInstall(frm_Main& main, AppContext& ctx)
         programmeWindow()->firmware().Firmware_GetIdent(ident);
     };
     s.readTestcard = [this](TestcardSegments& card, int cardNo, QWidget* progressForm) {
-        return m_testcards->Image_ReadTestcard(card, cardNo, cardNo, progressForm);
+        return m_testcards->Image_ReadTestcard(card, cardNo, progressForm);
     };
     s.resendTestcard = [this](const TestcardSegments& card, int cardNumber, QWidget* progressForm) {
         m_testcards->Image_ResendTestcard(card, cardNumber, progressForm);
@@ -63,32 +63,31 @@ void TransfersInstall::mnu_tools_logoupload_Click() {
     // A long operation; the conversion shows the progress window, which is unloaded at the end.
     LongOperationGuard guard(m_ctx);
     guard.progressOpen();
-    TransferRun step(m_ctx, QStringLiteral("Programming a test card"), QStringLiteral("frm_main"),
-                     QStringLiteral("mnu_tools_logoupload_Click"));
+    TransferRun run(m_ctx, QStringLiteral("Programming a test card"), QStringLiteral("frm_main"),
+                    QStringLiteral("mnu_tools_logoupload_Click"));
     frm_progress& progress = m_main.progressWindow().window();
-    step([&] { m_testcards->Image_LoadFilename(&progress, &m_main); });
+    run([&] { m_testcards->Image_LoadFilename(&progress, &m_main); });
 }
 
 void TransfersInstall::mnu_tools_readtestcard_Click() {
     // A long operation; the read shows the progress window, which is unloaded at the end.
     LongOperationGuard guard(m_ctx);
     guard.progressOpen();
-    TransferRun step(m_ctx, QStringLiteral("Reading a test card"), QStringLiteral("frm_main"),
-                     QStringLiteral("mnu_tools_readtestcard_Click"));
+    TransferRun run(m_ctx, QStringLiteral("Reading a test card"), QStringLiteral("frm_main"),
+                    QStringLiteral("mnu_tools_readtestcard_Click"));
     frm_progress& progress = m_main.progressWindow().window();
     int card = 0;
     bool chosen = false;
-    if (!step([&] { chosen = m_testcards->Image_RequestTestcardToRead(card); }) || !chosen)
+    if (!run([&] { chosen = m_testcards->Image_RequestTestcardToRead(card); }) || !chosen)
         return;
     TestcardSegments segments;
     bool read = false;
-    if (!step([&] { read = m_testcards->Image_ReadTestcard(segments, card, card, &progress); }) ||
-        !read)
+    if (!run([&] { read = m_testcards->Image_ReadTestcard(segments, card, &progress); }) || !read)
         return;
     bool saved = false;
-    if (!step([&] { saved = m_testcards->Image_SaveTestcardSegments(segments); }) || !saved)
+    if (!run([&] { saved = m_testcards->Image_SaveTestcardSegments(segments); }) || !saved)
         return;
-    step([&] {
+    run([&] {
         m_ctx.prompter.message(QStringLiteral("Save Testcard"), QStringLiteral("Testcard Saved"),
                                PromptIcon::Information, PromptButtons::Ok);
     });

@@ -119,7 +119,7 @@ void TestcardModule::Image_ConvertandCompress(QString& fileName, QWidget* form) 
     // unanswered block asks the scaler whether it is still there before anything else goes out:
     // the run ends after the block transfer.
     TransferRun run(m_ctx, QStringLiteral("Programming a test card"), kModule,
-                    QStringLiteral("Image_ConvertandCompress"));
+                    QStringLiteral("Image_ProtocolTransmit"));
     ScalerLink::BlockTransfer transfer(m_ctx.link);
     AppState& st = m_ctx.state;
     Image_SetAbortEnable(true, form);
@@ -364,24 +364,21 @@ bool TestcardModule::Image_ProtocolTransmit(const QByteArray& text) {
         const QByteArray frame =
             SFrame::BlockWrite(SFrame::AreaTestcards, TestcardNumber, TestcardBlockCount,
                                TestcardTxBuffer.left(TestcardStream::BlockSize));
+        BlockExchange block;
+        block.frame = frame;
+        block.endText = SFrame::AckFrame();
+        block.ms = m_ctx.link.timings().testcardAckMs;
+        // The progress window says the transfer failed; the run decides whether the scaler is
+        // still there.
+        TransferRun::Miss miss;
+        miss.where = QStringLiteral("test card %1, block %2")
+                         .arg(TestcardNumber + 1)
+                         .arg(TestcardBlockCount);
+        miss.number = Err::WriteNotAcknowledged;
+        miss.quiet = true;
         QByteArray reply;
-        if (m_ctx.link.SendAndWaitFor(frame, SFrame::AckFrame(), reply,
-                                      m_ctx.link.timings().testcardAckMs, false)) {
-            TransferRun::answered(m_ctx);
-        } else {
-            // The progress window says the transfer failed; the run decides whether the scaler
-            // is still there.
-            TransferRun::Miss miss;
-            miss.where = QStringLiteral("test card %1, block %2")
-                             .arg(TestcardNumber + 1)
-                             .arg(TestcardBlockCount);
-            miss.module = kModule;
-            miss.procedure = QStringLiteral("Image_ProtocolTransmit");
-            miss.number = Err::WriteNotAcknowledged;
-            miss.shown = false;
-            TransferRun::unanswered(m_ctx, std::move(miss));
+        if (TransferRun::exchange(m_ctx, block, std::move(miss), reply) != Heard::Answer)
             result = false;
-        }
         TestcardTxBuffer.remove(0, TestcardStream::BlockSize);
         ++TestcardBlockCount;
     }

@@ -79,9 +79,8 @@ public:
     // that ends at an end mark keeps the card's whole stream (TestcardFile::completeRead): its
     // closing block, never erased memory. False when the scaler did not answer (the "No
     // Communiations" box, through the transfer run) or the read was aborted; `segments` is then
-    // left as it was. `ignored` is not used.
-    bool Image_ReadTestcard(TestcardSegments& segments, int card, int ignored,
-                            QWidget* progressForm);
+    // left as it was.
+    bool Image_ReadTestcard(TestcardSegments& segments, int card, QWidget* progressForm);
     // Asks for a ".tc" name and writes segments 0 .. size - 2 (32 bytes each). True when written.
     bool Image_SaveTestcardSegments(const TestcardSegments& segments);
     // The title of a ".tc" file; height and width from its header. Throws ScalerError when the
@@ -136,7 +135,7 @@ private:
     QString askTcSaveName();
     void noCommunications();
     // A block or count left unanswered at `where`, whose report is the "No Communiations" box.
-    TransferRun::Miss missAt(const QString& where, const QString& procedure);
+    TransferRun::Miss missAt(const QString& where);
     void stopTransfer(QWidget* form);
     // Lets window events run when 10 ms have passed since they last ran.
     bool pumpDue();

@@ -61,30 +61,37 @@ void TestcardModule::noCommunications() {
         PromptIcon::Warning, PromptButtons::Ok);
 }
 
-TransferRun::Miss TestcardModule::missAt(const QString& where, const QString& procedure) {
+TransferRun::Miss TestcardModule::missAt(const QString& where) {
     TransferRun::Miss miss;
     miss.where = where;
-    miss.module = kModule;
-    miss.procedure = procedure;
     miss.number = Err::ReadNotAnswered;
     miss.report = [this] { noCommunications(); };
     return miss;
 }
 
 std::optional<int> TestcardModule::readCardCount(const QString& where) {
+    // Sent as the scaler takes it, as a literal frame, also inside a card's block transfer.
+    const QByteArray frame = QByteArray::fromHex(SFrame::TestcardCountRead());
     QByteArray reply;
     int32_t value = 0;
-    if (readLiteralFrame(m_ctx, QByteArray::fromHex(SFrame::TestcardCountRead()),
-                         QByteArrayView("F8000D9"), m_ctx.link.timings().testcardCountMs,
-                         missAt(where, QStringLiteral("Image_ReadTestcardCount")), reply,
-                         value) != TXRX_DONE)
-        return std::nullopt;
+    const Heard heard = TransferRun::exchange(
+        m_ctx, ParameterExchange{frame, true, m_ctx.link.timings().testcardCountMs},
+        [&] {
+            TransferRun::Miss miss = missAt(where);
+            miss.module = kModule;
+            miss.procedure = QStringLiteral("Image_ReadTestcardCount");
+            return miss;
+        },
+        reply, &value);
     // The count is the value's low byte; a refusal counts no card.
-    return isRefusal(reply) ? 0 : int(value & 0xFF);
+    if (heard == Heard::Refusal)
+        return 0;
+    if (heard != Heard::Answer)
+        return std::nullopt;
+    return int(value & 0xFF);
 }
 
-bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, int /*ignored*/,
-                                        QWidget* form) {
+bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, QWidget* form) {
     // A card that stops at an unanswered block asks the scaler whether it is still there before
     // anything else goes out: the run ends after the block transfer.
     TransferRun run(m_ctx, QStringLiteral("Reading a test card"), kModule,
@@ -123,16 +130,18 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, in
     for (int i = 0; i <= TestcardFile::LastReadBlock; ++i) {
         showSegment(i, i == TestcardFile::LastReadBlock);
         Image_SetProgress(int(roundEven(i * 100.0 / 8448.0)), form);
-        reply.clear();
-        m_ctx.link.SendAndReadFrame(SFrame::BlockRead(SFrame::AreaTestcards, card, i), reply,
-                                    m_ctx.link.timings().testcardBlockReadMs, false);
-        const std::optional<QByteArray> segment = TestcardFile::segmentOf(reply);
-        if (!segment) {
-            TransferRun::unanswered(m_ctx, missAt(where + QStringLiteral(", block %1").arg(i),
-                                                  QStringLiteral("Image_ReadTestcard")));
+        BlockExchange block;
+        block.frame = SFrame::BlockRead(SFrame::AreaTestcards, card, i);
+        block.awaits = BlockExchange::Awaits::Frame;
+        block.ms = m_ctx.link.timings().testcardBlockReadMs;
+        std::optional<QByteArray> segment;
+        block.usable = [&segment](const QByteArray& answer) {
+            segment = TestcardFile::segmentOf(answer);
+            return segment.has_value();
+        };
+        if (TransferRun::exchange(m_ctx, block, missAt(where + QStringLiteral(", block %1").arg(i)),
+                                  reply) != Heard::Answer)
             return false;
-        }
-        TransferRun::answered(m_ctx);
         if (read.size() < i + 2)
             read.resize(i + 2);
         read[i] = *segment;
@@ -212,7 +221,7 @@ std::optional<QByteArray> TestcardModule::readCardFile(const QString& path) {
 }
 
 void TestcardModule::Image_SendTestcardFile(const QString& path, QWidget* form) {
-    TransferRun run(m_ctx, kProgrammingCard, kModule, QStringLiteral("Image_SendTestcardFile"));
+    TransferRun run(m_ctx, kProgrammingCard, kModule, QStringLiteral("Image_ProtocolTransmit"));
     ScalerLink::BlockTransfer transfer(m_ctx.link);
     const std::optional<QByteArray> file = readCardFile(path);
     if (!file)
@@ -258,7 +267,7 @@ void TestcardModule::Image_SendTestcardFile(const QString& path, QWidget* form) 
 
 void TestcardModule::Image_ResendTestcard(const TestcardSegments& segments, int cardNumber,
                                           QWidget* form) {
-    TransferRun run(m_ctx, kProgrammingCard, kModule, QStringLiteral("Image_ResendTestcard"));
+    TransferRun run(m_ctx, kProgrammingCard, kModule, QStringLiteral("Image_ProtocolTransmit"));
     ScalerLink::BlockTransfer transfer(m_ctx.link);
     TestcardNumber = cardNumber - 1;
     TestcardBlockCount = 0;

@@ -13,33 +13,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const uint8_t how = data[0];
     const bool wholeLine = how & 1;
-    AnswerScan::Begins begins = AnswerScan::Begins((how >> 1) % 3);
     const qsizetype piece = 1 + (how >> 3);
     constexpr qsizetype kLimit = 64;
     const QByteArrayView rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const QByteArrayView first = wholeLine ? QByteArrayView("F8000D2") : QByteArrayView("F4040");
     const std::initializer_list<QByteArrayView> heads{first, QByteArrayView("F0000")};
-    QByteArray in;
-    QByteArray passed;
+    AnswerScan scan(kLimit);
+    // Where the input begins: dropped stale bytes that end a line, an acknowledgement's head, or
+    // neither.
+    const char* const stale[] = {"\r", "F4040", "x"};
+    scan.input() = QByteArray(stale[(how >> 1) % 3]);
+    scan.drop(scan.input().size());
+    QByteArray answer;
     for (qsizetype at = 0; at < rest.size(); at += piece) {
-        in.append(rest.sliced(at, qMin(piece, rest.size() - at)));
-        qsizetype start = -1, length = -1;
-        if (AnswerScan::find(in, begins, heads, wholeLine, start, length, passed, kLimit)) {
-            if (start < 0 || length <= 0 || start + length > in.size())
+        scan.input().append(rest.sliced(at, qMin(piece, rest.size() - at)));
+        if (const auto found = scan.find(heads, wholeLine)) {
+            if (found->start < 0 || found->size <= 0 ||
+                found->start + found->size > scan.input().size())
                 std::abort();
-            const QByteArrayView answer(in.constData() + start, length);
+            scan.takeAnswer(*found, answer);
             bool headed = false;
             for (const QByteArrayView h : heads)
                 headed = headed || answer.startsWith(h);
             // Only an acknowledgement is taken without its line's end.
             if (!headed || (!answer.endsWith('\r') && (wholeLine || answer != first)) ||
-                (wholeLine && start > 0 && length != AnswerScan::AnswerLine))
+                (answer.endsWith('\r') && found->start > 0 && answer.size() != 16))
                 std::abort();
-            begins = AnswerScan::after(QByteArrayView(in.constData(), start + length));
-            in.remove(0, start + length);
         }
-        if (passed.size() > kLimit)
-            std::abort();
     }
+    // What a wait that found no answer reports stays within its limit.
+    if (scan.takeEverything().size() > kLimit)
+        std::abort();
     return 0;
 }

@@ -2,7 +2,7 @@
 // field (the status poll, the bulk read, the firmware version, the counts of resolutions and test
 // cards), the refusal test, and the status poll's decoding of every status data type it reads.
 
-#include "parameter_protocol.h"
+#include "parameter_frame.h"
 #include "status_poll.h"
 
 #include <QByteArray>
@@ -12,14 +12,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray reply(reinterpret_cast<const char*>(data), qsizetype(size));
-    User_CheckChecksum(reply);
-    User_CheckChecksum(reply.left(16));
+    const bool checked = User_CheckChecksum(reply);
+    (void)User_CheckChecksum(reply.left(16));
     if (const auto v = answerValue(reply); v && *v < 0)
         std::abort(); // the value field is never negative
-    answerValue(reply.left(16));
-    if (const auto v = usableAnswerValue(reply); v && (*v < 0 || !User_CheckChecksum(reply)))
+    (void)answerValue(reply.left(16));
+    if (const auto v = usableAnswerValue(reply); v && (*v < 0 || !checked))
         std::abort(); // a usable answer has a right checksum and a value field of hex digits
-    isRefusal(reply);
+    if (isRefusal(reply) && checked)
+        std::abort(); // a refusal is never a usable answer
 
     StatusPoll poll;
     for (int g = 0; g < StatusPoll::GroupCount; ++g)

@@ -2,6 +2,7 @@
 // an exchange can be skipped, refused or fail.
 #include "parameter_protocol.h"
 #include "sim_link.h"
+#include "transfer_run.h"
 
 #include <QElapsedTimer>
 #include <QFile>

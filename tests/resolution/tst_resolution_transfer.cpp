@@ -396,7 +396,7 @@ void TestResolutionTransfer::largeValuesFromTheScaler() {
     QVERIFY(!rig.ctx.link.wasLost());
     QFile log(rig.dir.filePath(QStringLiteral("error.log")));
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(log.readAll().contains("Data type 216, channel 1: the value 36880 is refused: HTotal "
+    QVERIFY(log.readAll().contains("Resolution entry 1, page 1: the value 36880 is refused: HTotal "
                                    "of resolution entry 1 does not fit its 16-bit field; the "
                                    "resolution table is not read"));
 }

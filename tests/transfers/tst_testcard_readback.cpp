@@ -147,7 +147,7 @@ void TestTestcardReadback::endMarks() {
     r.module.TestcardCommsFault = true; // left from an earlier send: a read ignores it
 
     TestcardSegments segments;
-    QVERIFY(r.module.Image_ReadTestcard(segments, 14, 14, &r.progress));
+    QVERIFY(r.module.Image_ReadTestcard(segments, 14, &r.progress));
     QCOMPARE(segments.size(), length / 32 + 1);
     QVERIFY(segments.last().isEmpty());
     for (qsizetype i = 0; i + 1 < segments.size(); ++i)
@@ -194,7 +194,7 @@ void TestTestcardReadback::readBackCardKeepsItsClosingBlock() {
     r.rig.blocks.setTestcard(3, stream);
 
     TestcardSegments segments;
-    QVERIFY(r.module.Image_ReadTestcard(segments, 3, 3, &r.progress));
+    QVERIFY(r.module.Image_ReadTestcard(segments, 3, &r.progress));
     QCOMPARE(r.rig.sim.commands().size(), 1 + 11); // blocks 0..10: block 10 holds the mark
     QCOMPARE(joined(segments).toHex(), stream.toHex());
 
@@ -252,7 +252,7 @@ void TestTestcardReadback::failedReadKeepsTheHeldCard() {
     if (silent)
         r.rig.prompter.answer(PromptAnswer::Ok);
     TestcardSegments segments{QByteArray(32, '\x77'), QByteArray(32, '\x66'), QByteArray()};
-    QVERIFY(!r.module.Image_ReadTestcard(segments, 2, 2, &r.progress));
+    QVERIFY(!r.module.Image_ReadTestcard(segments, 2, &r.progress));
     QCOMPARE(segments,
              (TestcardSegments{QByteArray(32, '\x77'), QByteArray(32, '\x66'), QByteArray()}));
     QCOMPARE(r.rig.sim.commands().size(), frames);
@@ -310,7 +310,7 @@ void TestTestcardReadback::pictureRoundTripsThroughScalerAndFiles() {
     // Read back: the whole stream, closing block included.
     TestcardSegments back;
     r.progress.Load();
-    QVERIFY(r.module.Image_ReadTestcard(back, 1, 1, &r.progress));
+    QVERIFY(r.module.Image_ReadTestcard(back, 1, &r.progress));
     const QByteArray first = joined(back);
     QCOMPARE(first.toHex(), programmed.toHex());
     if (length > 0)
@@ -325,7 +325,7 @@ void TestTestcardReadback::pictureRoundTripsThroughScalerAndFiles() {
     r.module.Image_SendTestcardFile(r.path(QStringLiteral("readback.tc")), &r.progress);
     QCOMPARE(r.rig.blocks.testcard(5), first);
     TestcardSegments again;
-    QVERIFY(r.module.Image_ReadTestcard(again, 5, 5, &r.progress));
+    QVERIFY(r.module.Image_ReadTestcard(again, 5, &r.progress));
     QCOMPARE(joined(again), first);
 
     // And the segments resent as they are, to card 7.
