@@ -1,6 +1,7 @@
 // The parameter protocol against the simulator: the bytes on the wire, the answers, and every way
 // an exchange can be skipped, refused or fail.
 #include "parameter_protocol.h"
+#include "sim_frames.h"
 #include "sim_link.h"
 #include "transfer_run.h"
 
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void damagedAnswersRejected();
     void writeRefusalIsALineOfItsOwn_data();
     void writeRefusalIsALineOfItsOwn();
+    void linesThatAreNoAnswer_data();
+    void linesThatAreNoAnswer();
     void refusedAtEntry_data();
     void refusedAtEntry();
     void fullMacroStopsRecordingAndReportsOnce();
@@ -511,6 +514,78 @@ void TestParameterProtocol::writeRefusalIsALineOfItsOwn() {
         shown << r.text.section(QStringLiteral("\r\n"), 0, 0);
     QCOMPARE(shown, boxes);
     QCOMPARE(f.ctx.link.wasLost(), boxes.size() == 1);
+}
+
+// Lines that are no answer. An answer line one character short or long is none even with its
+// checksum right: the read is a miss, reported unless quiet, and the table keeps its value. A line
+// of its own that holds "F0000" or the read's head after other bytes is neither the answer nor a
+// refusal: the answer that follows it is the one read.
+void TestParameterProtocol::linesThatAreNoAnswer_data() {
+    QTest::addColumn<int>("cmd"); // a read of 210 or a write of 1 to 134, on channel 0
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("answerFollows");
+    QTest::addColumn<bool>("quiet");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("reply");  // of an exchange that is done
+    QTest::addColumn<QStringList>("boxes"); // their first lines
+    const QByteArray answer("F8000D20000A2F4\r");
+    const QStringList missed{QStringLiteral("Error 9007")};
+    QTest::newRow("read: 15 characters, checksum right")
+        << CMD_READ << QByteArray("F8000D2000A25C\r") << false << false << TXRX_FAILED
+        << QByteArray() << missed;
+    QTest::newRow("read: 17 characters, checksum right")
+        << CMD_READ << QByteArray("F8000D200000A25C\r") << false << false << TXRX_FAILED
+        << QByteArray() << missed;
+    QTest::newRow("quiet read: 15 characters, checksum right")
+        << CMD_READ << QByteArray("F8000D2000A25C\r") << false << true << TXRX_FAILED
+        << QByteArray() << QStringList();
+    QTest::newRow("read: F0000 after two bytes on a short line")
+        << CMD_READ << QByteArray("xyF0000\r") << true << false << TXRX_DONE << answer
+        << QStringList();
+    QTest::newRow("read: F0000 after two bytes on a 16-character line")
+        << CMD_READ << QByteArray("ZZF000012345678\r") << true << false << TXRX_DONE << answer
+        << QStringList();
+    QTest::newRow("read: its head after two bytes")
+        << CMD_READ << QByteArray("xyF8000D2\r") << true << false << TXRX_DONE << answer
+        << QStringList();
+    QTest::newRow("write: F0000 after two bytes on a short line")
+        << CMD_WRITE << QByteArray("xyF0000\r") << true << false << TXRX_DONE << QByteArray("F4040")
+        << QStringList();
+    QTest::newRow("write: F0000 after two bytes on a 16-character line")
+        << CMD_WRITE << QByteArray("ZZF000012345678\r") << true << false << TXRX_DONE
+        << QByteArray("F4040") << QStringList();
+}
+
+void TestParameterProtocol::linesThatAreNoAnswer() {
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, line);
+    QFETCH(bool, answerFollows);
+    QFETCH(bool, quiet);
+    QFETCH(int, result);
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, boxes);
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    // The scaler's own answer comes a moment after the line, so that the line is all the link
+    // has when it first looks.
+    answerFrames(f.sim, [&f, line, answerFollows](const QByteArray& frame) {
+        if (answerFollows)
+            f.sim.sendUnsolicited(f.sim.parameterAnswer(frame), 50);
+        return line;
+    });
+    f.prompter.setDefaultAnswer(PromptAnswer::Ok);
+    const int dataType = cmd == CMD_READ ? 210 : 134;
+    f.ctx.state.dt(dataType).Value[0] = -7;
+    QByteArray got;
+    QCOMPARE(User_ProtocolTXRX(f.ctx, cmd, 0, 1, dataType, got, quiet), result);
+    if (result == TXRX_DONE)
+        QCOMPARE(got, reply);
+    QCOMPARE(f.ctx.state.dt(dataType).Value[0], cmd == CMD_READ ? -7 : 1);
+    QStringList shown;
+    for (const PromptRequest& r : f.prompter.asked())
+        shown << r.text.section(QStringLiteral("\r\n"), 0, 0);
+    QCOMPARE(shown, boxes);
+    QVERIFY(!f.ctx.link.wasLost());
 }
 
 void TestParameterProtocol::refusedAtEntry_data() {

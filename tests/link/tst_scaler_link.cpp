@@ -1,5 +1,6 @@
 // The link itself: how it opens (and refuses to), its waits over a real pseudo-terminal and
 // loopback TCP, the hex conversions, and what it does with stale input and a lost peer.
+#include "parameter_protocol.h"
 #include "scaler_link.h"
 #include "sim_link.h"
 
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void waits();
     void staleInputIsDroppedBeforeASend();
     void eachWaitKeepsItsOwnDeadline();
+    void briefDeadlinesPutBackTheTimingsFound();
     void lostPeerEndsTheWait_data();
     void lostPeerEndsTheWait();
     void terminalWithALeftoverLockIsNotHandedOut();
@@ -277,6 +279,32 @@ void TestScalerLink::eachWaitKeepsItsOwnDeadline() {
     f.sim.setFault(q5sim::Fault::Late, 1);
     QVERIFY(link.SendAndReadCount("C", reply, 4, 20000, false));
     QCOMPARE(reply, QByteArray("ABCD"));
+}
+
+// A test's brief deadlines switch the link's timings as its exchanges go out; when they end, the
+// link has again the timings it had before them, whatever they were.
+void TestScalerLink::briefDeadlinesPutBackTheTimingsFound() {
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    LinkTimings& t = f.ctx.link.timings();
+    t.connectMs = 20001;
+    t.answerMs = 20003;
+    t.testcardCountMs = 20005;
+    t.firmware.blockMs = 20007;
+    t.firmware.resetListenMs = 1009;
+    {
+        const BriefDeadlines deadlines(f.ctx.link, {2}, &LinkTimings::answerMs, 100);
+        QCOMPARE(t.answerMs, 20000);
+        QByteArray reply;
+        QCOMPARE(User_ProtocolTXRX(f.ctx, CMD_READ, 0, 0, 210, reply, true), TXRX_DONE);
+        QCOMPARE(t.answerMs, 100);
+        QCOMPARE(t.testcardCountMs, 20000);
+    }
+    QCOMPARE(t.connectMs, 20001);
+    QCOMPARE(t.answerMs, 20003);
+    QCOMPARE(t.testcardCountMs, 20005);
+    QCOMPARE(t.firmware.blockMs, 20007);
+    QCOMPARE(t.firmware.resetListenMs, 1009);
 }
 
 void TestScalerLink::lostPeerEndsTheWait_data() {

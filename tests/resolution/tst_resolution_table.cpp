@@ -397,17 +397,25 @@ void TestResolutionTable::quickGuide() {
 
 void TestResolutionTable::mainWindowCommitsAndReconnects_data() {
     QTest::addColumn<bool>("scalerThere");
-    QTest::newRow("link reopens") << true;
-    QTest::newRow("link stays shut") << false;
+    QTest::addColumn<QList<int>>("drawn"); // the link states drawn, in order
+    QTest::newRow("link reopens") << true << QList<int>{int(ScalerState::Online)};
+    QTest::newRow("link stays shut") << false << QList<int>{int(ScalerState::Offline)};
 }
 
 // The Tools item opens the editor and waits for it; when it closes, the table goes into the
-// database (entries without a line total left out) and the link is opened again. A link that does
-// not come back is drawn off-line, not passed for on-line.
+// database (entries without a line total left out) and the link is opened again. The link state is
+// drawn again (lamp, menus, status poll): on-line, or off-line for a link that does not come back,
+// never passed for on-line.
 void TestResolutionTable::mainWindowCommitsAndReconnects() {
     QFETCH(bool, scalerThere);
+    QFETCH(QList<int>, drawn);
     MainWindowRig f;
     installResolution(*f.win, f.ctx);
+    QList<int> drawing;
+    f.ctx.drawScaler = [&drawing, draw = f.ctx.drawScaler](ScalerState to, const QString& box) {
+        drawing << int(to);
+        draw(to, box);
+    };
     QVERIFY(f.connectSim());
     f.ctx.state.ResolutionArray = fiveEntries();
     if (!scalerThere) {
@@ -457,6 +465,7 @@ void TestResolutionTable::mainWindowCommitsAndReconnects() {
         boxes << r.text;
     QCOMPARE(boxes, scalerThere ? QStringList() : QStringList({"Scaler OFF-Line"}));
     QCOMPARE(f.win->tmr_readvariablesettings()->isActive(), scalerThere);
+    QCOMPARE(drawing, drawn);
 }
 
 QTEST_MAIN(TestResolutionTable)

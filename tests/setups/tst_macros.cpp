@@ -579,14 +579,16 @@ void TestMacros::lostScalerEndsPlaybackOnce() {
     QVERIFY(!r.s.ctx.state.ScalerOnline);
 }
 
-// The link closes while the playback waits (a delay step, or the pause between steps): the wait
-// ends there, nothing more is sent, and the loss is told once.
+// The link closes while the playback waits (a delay step, the pause between steps, or a pause
+// step held for the operator): the wait ends there, woken by the loss, nothing more is sent, and
+// the loss is told once.
 void TestMacros::lossEndsAWaitAtOnce_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("rate"); // tenths of a second between steps
     QTest::newRow("a delay step of 30 s")
         << QByteArray("130,0,1,0\r\nDELAY,30\r\n130,0,2,0\r\n") << 0;
     QTest::newRow("60 s between steps") << QByteArray("130,0,1,0\r\n130,0,2,0\r\n") << 600;
+    QTest::newRow("a pause step") << QByteArray("130,0,1,0\r\nPAUSE\r\n130,0,2,0\r\n") << 0;
 }
 
 void TestMacros::lossEndsAWaitAtOnce() {
@@ -599,9 +601,12 @@ void TestMacros::lossEndsAWaitAtOnce() {
                                   r.s.sim.dropLink();
                                   QVERIFY(QTest::qWaitFor([&] { return r.s.ctx.link.wasLost(); }));
                               }});
+    // A bound, never reached: the operator presses Play on a playback still paused.
+    r.host.actions.push_back({120000, [&] { r.host.press(Play); }});
     r.s.prompter.setDefaultAnswer(PromptAnswer::Ok); // the loss
     r.play(body);
     QCOMPARE(r.host.now, qint64(1500));
+    QCOMPARE(r.host.wakes, 1);
     QCOMPARE(r.sent.size(), 1);
     QCOMPARE(r.s.prompter.asked().size(), size_t(2)); // the open dialog and the box
     QCOMPARE(r.s.prompter.asked()[1].text, QStringLiteral("Scaler OFF-Line"));

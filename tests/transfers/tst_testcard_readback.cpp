@@ -498,6 +498,9 @@ void TestTestcardReadback::dialogLists_data() {
     QTest::addColumn<QStringList>("read");
     QTest::newRow("3 cards") << 3 << QStringList{"1", "2", "3", "4"} << QStringList{"1", "2", "3"};
     QTest::newRow("none") << 0 << QStringList{"1"} << QStringList{};
+    // The answer "F8000D9F000034C": "F0000" inside its value, not at the start of the line.
+    QTest::newRow("3 cards, the value holding F0000")
+        << 0xF00003 << QStringList{"1", "2", "3", "4"} << QStringList{"1", "2", "3"};
     QTest::newRow("15 cards: all readable")
         << 15 << QStringList{"1", "2",  "3",  "4",  "5",  "6",  "7", "8",
                              "9", "10", "11", "12", "13", "14", "15"}
