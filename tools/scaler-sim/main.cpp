@@ -148,6 +148,12 @@ int main(int argc, char** argv) {
     if (!cli.positionalArguments().isEmpty())
         return refuse(QStringLiteral("unexpected argument \"%1\" (options begin with --)")
                           .arg(cli.positionalArguments().constFirst()));
+    // Each option may be given once.
+    const QStringList given = cli.optionNames();
+    for (const QString& name : given)
+        if (const qsizetype times = given.count(name); times > 1)
+            return refuse(
+                QStringLiteral("--%1 is given %2 times; give it once").arg(name).arg(times));
     // The value of `option` as a whole number from `least` to `most`.
     const auto number = [&cli](const QCommandLineOption& option, qint64 least, qint64 most) {
         return wholeNumber(cli.value(option), least, most);
