@@ -143,21 +143,30 @@ void runRounds(Panel& panel, bench::SimThread& st, const Frames& frames, int rou
     }
 }
 
-// Records the frames of each transfer (also the warm-up); false when it could not.
-bool record(Panel& panel, Frames& frames) {
-    if (const QString f = panel.open(); !f.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(f));
-        return false;
-    }
+// Records the frames of each transfer (also the warm-up): an empty text, or why it could not.
+QString record(Panel& panel, Frames& frames) {
+    if (const QString f = panel.open(); !f.isEmpty())
+        return QStringLiteral("the warm-up failed: panel: ") + f;
     const bench::Turn r = panel.read(&frames.read);
     const bench::Turn p = panel.program(&frames.program);
     panel.ctx.link.CloseLink();
-    if (!r.ok() || !p.ok()) {
-        std::fprintf(stderr, "the warm-up transfer failed: %s\n",
-                     qPrintable(r.ok() ? p.failure : r.failure));
-        return false;
-    }
-    return true;
+    QStringList why;
+    if (!r.ok())
+        why << QStringLiteral("full read: ") + r.failure;
+    if (!p.ok())
+        why << QStringLiteral("full program: ") + p.failure;
+    return why.isEmpty() ? QString()
+                         : QStringLiteral("the warm-up failed: panel: ") + why.join("; ");
+}
+
+// The two figures of a transport void, when its warm-up failed.
+void printUnmeasured(const char* label, const QString& how, double limit, const QString& why) {
+    bench::printUnmeasured(
+        QStringLiteral("%1 full read (User_ReadSettings), %2").arg(QLatin1String(label), how),
+        limit, why);
+    bench::printUnmeasured(
+        QStringLiteral("%1 full program (scaler_program), %2").arg(QLatin1String(label), how),
+        limit, why);
 }
 
 void benchPty(bench::AckForm form, int rounds, const bench::Sabotage& sabotage) {
@@ -176,9 +185,11 @@ void benchPty(bench::AckForm form, int rounds, const bench::Sabotage& sabotage) 
     l.CommsSerPort = path;
     l.CommsSerParam = QStringLiteral("57600,n,8,1");
     Frames frames;
-    if (!record(panel, frames))
-        return;
     const QString how = QStringLiteral("pty %1 baud, %2").arg(baud).arg(bench::ackFormName(form));
+    if (const QString failure = record(panel, frames); !failure.isEmpty()) {
+        printUnmeasured("(a)", how, 1.02, failure);
+        return;
+    }
     bench::Figure read(QStringLiteral("(a) full read (User_ReadSettings, %1 exchanges), %2")
                            .arg(frames.read.size())
                            .arg(how),
@@ -208,9 +219,11 @@ void benchTcp(bench::AckForm form, int rounds, const bench::Sabotage& sabotage) 
     l.CommsEthAddress = QStringLiteral("127.0.0.1");
     l.CommsEthPort = QString::number(port);
     Frames frames;
-    if (!record(panel, frames))
-        return;
     const QString how = QStringLiteral("loopback TCP, %1").arg(bench::ackFormName(form));
+    if (const QString failure = record(panel, frames); !failure.isEmpty()) {
+        printUnmeasured("(b)", how, 1.05, failure);
+        return;
+    }
     bench::Figure read(
         QStringLiteral("(b) full read (%1 exchanges), %2").arg(frames.read.size()).arg(how), 1.05);
     bench::Figure program(
@@ -226,9 +239,13 @@ void benchTcp(bench::AckForm form, int rounds, const bench::Sabotage& sabotage) 
 } // namespace
 
 int main(int argc, char** argv) {
+    // A full program over the pseudo-terminal, and either transfer over TCP, takes under a
+    // second: each figure needs 15 rounds.
     const bench::Options opts(
         argc, argv, kUsage,
-        {{"rounds", "15"}, {"tcp-rounds", "45"}, {"acks", "both"}, {"drop-answer", ""}});
+        {bench::Option::number("rounds", 15, bench::kShortRounds, bench::kMostRounds, "rounds"),
+         bench::Option::number("tcp-rounds", 45, bench::kShortRounds, bench::kMostRounds, "rounds"),
+         bench::acksOption(), bench::Sabotage::option()});
     const std::vector<bench::AckForm> forms = bench::ackForms(opts.text("acks"));
     const bench::Sabotage sabotage(opts.text("drop-answer"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))

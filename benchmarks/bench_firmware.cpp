@@ -166,7 +166,11 @@ void printTurnaround(const char* who, const std::vector<double>& ns) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bench::Options opts(argc, argv, kUsage, {{"rounds", "9"}, {"drop-answer", ""}});
+    // A round is more than 2.9 s on the wire: the figure needs 5 rounds.
+    const bench::Options opts(
+        argc, argv, kUsage,
+        {bench::Option::number("rounds", 9, bench::kLongRounds, bench::kMostRounds, "rounds"),
+         bench::Sabotage::option()});
     const bench::Sabotage sabotage(opts.text("drop-answer"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -181,7 +185,11 @@ int main(int argc, char** argv) {
     {
         QFile f(dir.filePath(QStringLiteral("Q5SC.q5")));
         if (!f.open(QIODevice::WriteOnly) || f.write(image) != image.size()) {
-            std::fprintf(stderr, "cannot write the firmware file\n");
+            bench::printUnmeasured(
+                QStringLiteral("firmware upload, %1 blocks over the pty at %2 baud")
+                    .arg(kLength / 32)
+                    .arg(kBaud),
+                1.02, QStringLiteral("the firmware file cannot be written: ") + f.errorString());
             return 0;
         }
     }

@@ -81,6 +81,12 @@ int floorProcess(int seconds) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The watch lasts at least 10 s: one clock tick of CPU time (10 ms) is then within the 0.1 %
+    // target, and the status poll's frames are counted per 10 s. "--floor N" runs this program as
+    // the bare ticking process for N seconds (0: it is not).
+    const bench::Options opts(argc, argv, "bench_idle [--seconds N]",
+                              {bench::Option::number("seconds", 60, 10, 86400, "seconds"),
+                               bench::Option::number("floor", 0, 0, 86400, "seconds")});
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // A settings store and program folder of this run only.
@@ -88,10 +94,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
     QApplication app(argc, argv);
-    const bench::Options opts(argc, argv, "bench_idle [--seconds N]",
-                              {{"seconds", "60"}, {"floor", "0"}});
     const int seconds = opts.number("seconds");
-    if (opts.number("floor", 0) > 0)
+    if (opts.number("floor") > 0)
         return floorProcess(opts.number("floor"));
 
     // The scaler: the simulator program, so that its work is not counted here.

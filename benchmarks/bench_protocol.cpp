@@ -108,19 +108,20 @@ void run(const Transport& tr, bench::AckForm form, const bench::Sabotage& sabota
         bare.close();
         return t;
     };
-    // A warm-up block of each.
-    if (const bench::Turn w = panelBlock(ctx, 10); !w.ok()) {
-        std::fprintf(stderr, "%s: the warm-up failed: %s\n", tr.name, qPrintable(w.failure));
-        return;
-    }
-    bareTurn(10);
-
     const int n = tr.perBlock * int(kExchanges.size());
     bench::Figure figure(QStringLiteral("%1, %2, blocks of %3 exchanges")
                              .arg(QString::fromLatin1(tr.name))
                              .arg(bench::ackFormName(form))
                              .arg(n),
                          tr.limit);
+    // A warm-up block of each.
+    if (const bench::Turn w = panelBlock(ctx, 10); !w.ok()) {
+        figure.voidBeforeRounds(QStringLiteral("the warm-up failed: panel: ") + w.failure);
+        figure.print();
+        return;
+    }
+    bareTurn(10);
+
     for (int b = 0; b < tr.blocks; ++b) {
         bench::Turn p, q;
         bench::takeTurns(
@@ -148,9 +149,12 @@ void run(const Transport& tr, bench::AckForm form, const bench::Sabotage& sabota
 } // namespace
 
 int main(int argc, char** argv) {
+    // A block takes well under a second on either transport: each figure needs 15 blocks.
     const bench::Options opts(
         argc, argv, kUsage,
-        {{"tcp-blocks", "41"}, {"pty-blocks", "15"}, {"acks", "both"}, {"drop-answer", ""}});
+        {bench::Option::number("tcp-blocks", 41, bench::kShortRounds, bench::kMostRounds, "blocks"),
+         bench::Option::number("pty-blocks", 15, bench::kShortRounds, bench::kMostRounds, "blocks"),
+         bench::acksOption(), bench::Sabotage::option()});
     const std::vector<bench::AckForm> forms = bench::ackForms(opts.text("acks"));
     const bench::Sabotage sabotage(opts.text("drop-answer"));
     QCoreApplication app(argc, argv);

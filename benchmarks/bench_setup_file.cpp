@@ -34,7 +34,10 @@ QByteArray fileBytes(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bench::Options opts(argc, argv, kUsage, {{"rounds", "15"}});
+    // A save or a load takes under a second: each figure needs 15 rounds.
+    const bench::Options opts(
+        argc, argv, kUsage,
+        {bench::Option::number("rounds", 15, bench::kShortRounds, bench::kMostRounds, "rounds")});
     const int rounds = opts.number("rounds");
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
@@ -121,8 +124,14 @@ int main(int argc, char** argv) {
         prompter.answerSaveFile(setup);
         int items = kAllItems;
         if (!files.User_SaveALL(items) || !boxes().isEmpty()) {
-            std::printf("setup file: VOID (the first save failed%s)\n",
-                        qPrintable(boxes().isEmpty() ? QString() : QStringLiteral(": ") + boxes()));
+            const QString why = QStringLiteral("the warm-up failed: panel: the first save failed") +
+                                (boxes().isEmpty() ? QString() : QStringLiteral(": ") + boxes());
+            for (const char* what : {"save (User_SaveALL)", "load (User_LoadALL)"}) {
+                bench::Figure figure(QLatin1String(what), 0);
+                figure.voidBeforeRounds(why);
+                figure.print();
+                figure.timeVerdict("target", kTargetMs);
+            }
             return 0;
         }
         saved = fileBytes(setup);

@@ -46,7 +46,10 @@ bench::Turn probe(const QString& program, const QProcessEnvironment& env) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const bench::Options opts(argc, argv, "bench_startup [--rounds N]", {{"rounds", "21"}});
+    // A start takes well under a second: the figure needs 15 rounds.
+    const bench::Options opts(
+        argc, argv, "bench_startup [--rounds N]",
+        {bench::Option::number("rounds", 21, bench::kShortRounds, bench::kMostRounds, "rounds")});
     const int rounds = opts.number("rounds");
 
     // The panel's own settings store and program folder.

@@ -123,40 +123,97 @@ inline double byteNs(int baud) {
 // ---------------------------------------------------------------------------------------------
 // The command line: "--name value" options, the same form in every program.
 
+// The fewest complete rounds a figure is judged on: 15 when its rounds take under a second,
+// otherwise 5 (a figure may ask for more).
+constexpr int kShortRounds = 15;
+constexpr int kLongRounds = 5;
+// The most rounds (or blocks) any benchmark takes: far beyond what a figure needs.
+constexpr int kMostRounds = 10000;
+
+// One option of a program: a number within its range, one of a few words, or a flag.
+struct Option {
+    enum class Kind { Number, Word, Flag };
+    QString name{}; // without "--"
+    Kind kind = Kind::Flag;
+    QString fallback{}; // the value when the option is not given
+    int least = 0;      // a number's range
+    int most = 0;
+    QString unit{};      // what a number counts ("rounds", "seconds")
+    QStringList words{}; // the values a word option takes
+
+    static Option number(const char* name, int fallback, int least, int most, const char* unit) {
+        return {.name = QLatin1String(name),
+                .kind = Kind::Number,
+                .fallback = QString::number(fallback),
+                .least = least,
+                .most = most,
+                .unit = QLatin1String(unit)};
+    }
+    static Option word(const char* name, const char* fallback, const QStringList& words) {
+        return {.name = QLatin1String(name),
+                .kind = Kind::Word,
+                .fallback = QLatin1String(fallback),
+                .words = words};
+    }
+    static Option flag(const char* name) {
+        return {.name = QLatin1String(name), .kind = Kind::Flag, .fallback = QStringLiteral("0")};
+    }
+};
+
+// A program's options, read from its command line. A wrong command line (an unknown option, one
+// without its value, a number that is malformed or out of its range, a word the option does not
+// know) ends the program with one line on stderr naming the option, and status 2, before
+// anything is measured.
 class Options {
 public:
-    // `known` maps each option (without "--") to its default; a flag's default is 0 and its
-    // presence sets 1. `flags` names the options that take no value. A wrong command line
-    // prints `usage` and ends the program.
-    Options(int argc, char** argv, const char* usage, std::map<QString, QString> known,
-            const QStringList& flags = {})
-        : m_values(std::move(known)) {
+    Options(int argc, char** argv, const char* usage, const std::vector<Option>& known) {
+        const QString program = QString::fromLocal8Bit(argv[0]).section(QLatin1Char('/'), -1);
+        for (const Option& o : known)
+            m_values[o.name] = o.fallback;
         for (int i = 1; i < argc; ++i) {
             const QString arg = QString::fromLocal8Bit(argv[i]);
-            const QString name = arg.startsWith(QLatin1String("--")) ? arg.mid(2) : QString();
-            if (name.isEmpty() || !m_values.count(name))
-                fail(usage, arg);
-            if (flags.contains(name)) {
-                m_values[name] = QStringLiteral("1");
+            const auto o = std::find_if(known.begin(), known.end(), [&arg](const Option& k) {
+                return arg == QLatin1String("--") + k.name;
+            });
+            if (o == known.end())
+                refuse(
+                    program,
+                    QStringLiteral("unknown option %1; usage: %2").arg(arg, QLatin1String(usage)));
+            if (o->kind == Option::Kind::Flag) {
+                m_values[o->name] = QStringLiteral("1");
                 continue;
             }
             if (i + 1 >= argc)
-                fail(usage, arg);
-            m_values[name] = QString::fromLocal8Bit(argv[++i]);
+                refuse(
+                    program,
+                    QStringLiteral("%1 needs a value; usage: %2").arg(arg, QLatin1String(usage)));
+            const QString value = QString::fromLocal8Bit(argv[++i]);
+            if (const QString why = refusal(*o, value); !why.isEmpty())
+                refuse(program, QStringLiteral("%1 takes %2, not \"%3\"").arg(arg, why, value));
+            m_values[o->name] = value;
         }
     }
     QString text(const QString& name) const { return m_values.at(name); }
-    int number(const QString& name, int least = 1) const {
-        bool ok = false;
-        const int n = m_values.at(name).toInt(&ok);
-        return ok ? std::max(least, n) : least;
-    }
+    int number(const QString& name) const { return m_values.at(name).toInt(); }
     bool flag(const QString& name) const { return m_values.at(name) == QLatin1String("1"); }
 
 private:
-    [[noreturn]] static void fail(const char* usage, const QString& arg) {
-        std::fprintf(stderr, "unknown or incomplete option %s\nusage: %s\n", qPrintable(arg),
-                     usage);
+    // What `option` takes, when `value` is not of it; empty when it is.
+    static QString refusal(const Option& option, const QString& value) {
+        if (option.kind == Option::Kind::Word) {
+            if (option.words.contains(value))
+                return QString();
+            return option.words.mid(0, option.words.size() - 1).join(QStringLiteral(", ")) +
+                   QStringLiteral(" or ") + option.words.back();
+        }
+        bool ok = false;
+        const int n = value.toInt(&ok);
+        if (ok && n >= option.least && n <= option.most)
+            return QString();
+        return QStringLiteral("%1 to %2 %3").arg(option.least).arg(option.most).arg(option.unit);
+    }
+    [[noreturn]] static void refuse(const QString& program, const QString& why) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(why));
         std::exit(2);
     }
     std::map<QString, QString> m_values;
@@ -217,16 +274,16 @@ inline const char* ackFormName(AckForm form) {
     return form == AckForm::Full ? "whole-line \"F4040\" acks" : "bare \"F4040\" acks";
 }
 
-// The forms "--acks full|bare|both" asks for.
+// The option "--acks full|bare|both" (both by default) and the forms it asks for.
+inline Option acksOption() {
+    return Option::word("acks", "both", {"full", "bare", "both"});
+}
 inline std::vector<AckForm> ackForms(const QString& option) {
     if (option == QLatin1String("full"))
         return {AckForm::Full};
     if (option == QLatin1String("bare"))
         return {AckForm::Bare};
-    if (option == QLatin1String("both"))
-        return {AckForm::Full, AckForm::Bare};
-    std::fprintf(stderr, "--acks takes full, bare or both, not %s\n", qPrintable(option));
-    std::exit(2);
+    return {AckForm::Full, AckForm::Bare};
 }
 
 inline void setAckForm(SimThread& st, AckForm form) {
@@ -238,12 +295,9 @@ inline void setAckForm(SimThread& st, AckForm form) {
 // unanswered (the tenth command of the turn, or its `nth`).
 class Sabotage {
 public:
-    explicit Sabotage(const QString& side) : m_side(side) {
-        if (!side.isEmpty() && side != QLatin1String("panel") && side != QLatin1String("bare")) {
-            std::fprintf(stderr, "--drop-answer takes panel or bare, not %s\n", qPrintable(side));
-            std::exit(2);
-        }
-    }
+    // The option "--drop-answer panel|bare" (none by default).
+    static Option option() { return Option::word("drop-answer", "", {"panel", "bare"}); }
+    explicit Sabotage(const QString& side) : m_side(side) {}
     // Called before a side's turn in `round`.
     void beforeTurn(SimThread& st, const char* side, int round, int nth = 10) const {
         if (round == 1 && m_side == QLatin1String(side))
@@ -417,7 +471,7 @@ template <class P, class B> void takeTurns(int round, P panelTurn, B bareTurn) {
 // instead (`limit` 0) prints no ratio verdict and is judged with timeVerdict.
 class Figure {
 public:
-    Figure(QString title, double limit, int longRounds = 5)
+    Figure(QString title, double limit, int longRounds = kLongRounds)
         : m_title(std::move(title)), m_limit(limit), m_longRounds(longRounds) {}
 
     void add(int round, const Turn& panel, const Turn& bare) {
@@ -427,14 +481,16 @@ public:
                 why << QStringLiteral("panel: ") + panel.failure;
             if (!bare.ok())
                 why << QStringLiteral("bare client: ") + bare.failure;
-            QString text = why.join(QStringLiteral("; "));
-            text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-            m_void.push_back(QStringLiteral("round %1: %2").arg(round + 1).arg(text));
+            m_void.push_back(
+                QStringLiteral("round %1: %2").arg(round + 1).arg(oneLine(why.join("; "))));
             return;
         }
         m_panel.push_back(panel.ns);
         m_bare.push_back(bare.ns);
     }
+    // The figure cannot be measured: `why` (a warm-up or a set-up that failed) is void before
+    // any round.
+    void voidBeforeRounds(const QString& why) { m_unmeasured = oneLine(why); }
     bool isVoid() const { return !m_void.empty() || m_panel.empty(); }
     const std::vector<double>& panel() const { return m_panel; }
     const std::vector<double>& bare() const { return m_bare; }
@@ -450,6 +506,12 @@ public:
     // exchange in microseconds when `perExchange` is set), as a share of the wire's rate when
     // `wireNs` (the wire time of one round) is known, the ratio and the verdict.
     void print(double wireNs = 0, int perExchange = 0) const {
+        if (!m_unmeasured.isEmpty()) {
+            std::printf("%s, not measured:\n", qPrintable(m_title));
+            if (m_limit > 0)
+                verdict("target", m_limit);
+            return;
+        }
         std::printf("%s, %zu complete round(s)%s:\n", qPrintable(m_title), m_panel.size(),
                     m_void.empty() ? ""
                                    : qPrintable(QStringLiteral(", %1 void").arg(m_void.size())));
@@ -483,6 +545,8 @@ public:
     }
     // Why the figure cannot be judged, in brackets after its verdict; empty when it can.
     QString shortfall() const {
+        if (!m_unmeasured.isEmpty())
+            return QStringLiteral(" (%1)").arg(m_unmeasured);
         if (!m_void.empty())
             return QStringLiteral(" (%1)").arg(m_void.join(QStringLiteral("; ")));
         if (m_panel.empty())
@@ -493,7 +557,7 @@ public:
                 .arg(minRounds());
         return QString();
     }
-    int minRounds() const { return median(m_panel) < 1e9 ? 15 : m_longRounds; }
+    int minRounds() const { return median(m_panel) < 1e9 ? kShortRounds : m_longRounds; }
     const char* verdictWord(double limit) const {
         if (isVoid())
             return "VOID";
@@ -503,6 +567,11 @@ public:
     }
 
 private:
+    // `text` on one line: the line ends of a box's text become blanks.
+    static QString oneLine(QString text) {
+        return text.replace(QLatin1String("\r\n"), QLatin1String(" "))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
     static void side(const char* who, const Spread& s, double wireNs, int perExchange) {
         if (perExchange > 0) {
             const double k = 1e3 * perExchange;
@@ -527,6 +596,15 @@ private:
     std::vector<double> m_panel;
     std::vector<double> m_bare;
     QStringList m_void;
+    QString m_unmeasured; // why no round was run
 };
+
+// Prints a figure that could not be measured, VOID with `why` (a warm-up or a set-up that failed),
+// as its verdict line.
+inline void printUnmeasured(const QString& title, double limit, const QString& why) {
+    Figure figure(title, limit);
+    figure.voidBeforeRounds(why);
+    figure.print();
+}
 
 } // namespace bench

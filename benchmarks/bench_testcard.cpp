@@ -35,8 +35,11 @@ extern "C" {
 namespace {
 
 const char* const kUsage = "bench_testcard [--skip-transfer] [--rounds N] [--lines H] "
-                           "[--conversion-rounds N] [--drop-answer panel|bare]\n"
-                           "  --lines H programs a 68 x H picture instead of the full card";
+                           "[--conversion-rounds N] [--drop-answer panel|bare]";
+// The picture programmed is 68 x H: from kLeastLines lines a card's program and read each take
+// over a second on the wire, so that 5 rounds give their figures; 1800 lines fill the card.
+constexpr int kLeastLines = 28;
+constexpr int kMostLines = 1800;
 
 QImage picture(int w, int h, bool allNoise) {
     QImage img(w, h, QImage::Format_RGB888);
@@ -263,13 +266,15 @@ void benchTransfers(int rounds, int lines, const bench::Sabotage& sabotage) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bench::Options opts(argc, argv, kUsage,
-                              {{"skip-transfer", "0"},
-                               {"rounds", "5"},
-                               {"lines", "1800"},
-                               {"conversion-rounds", "31"},
-                               {"drop-answer", ""}},
-                              {QStringLiteral("skip-transfer")});
+    // A conversion takes well under a second: its figures need 15 rounds.
+    const bench::Options opts(
+        argc, argv, kUsage,
+        {bench::Option::flag("skip-transfer"),
+         bench::Option::number("rounds", 5, bench::kLongRounds, bench::kMostRounds, "rounds"),
+         bench::Option::number("lines", kMostLines, kLeastLines, kMostLines, "lines"),
+         bench::Option::number("conversion-rounds", 31, bench::kShortRounds, bench::kMostRounds,
+                               "rounds"),
+         bench::Sabotage::option()});
     const bench::Sabotage sabotage(opts.text("drop-answer"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -278,6 +283,6 @@ int main(int argc, char** argv) {
     benchConversion(1920, 1080, opts.number("conversion-rounds"));
     if (opts.flag("skip-transfer"))
         return 0;
-    benchTransfers(opts.number("rounds"), opts.number("lines", 4), sabotage);
+    benchTransfers(opts.number("rounds"), opts.number("lines"), sabotage);
     return 0;
 }

@@ -21,8 +21,7 @@
 
 namespace {
 
-const char* const kUsage =
-    "bench_whole [--rounds N] [--blocks N (per card, at least 12)] [--drop-answer panel|bare]";
+const char* const kUsage = "bench_whole [--rounds N] [--blocks N] [--drop-answer panel|bare]";
 
 // A card 4 pixels wide whose blocks after its header are `fill`, ended by a zero block.
 QByteArray card(int blocks, char fill) {
@@ -57,14 +56,15 @@ struct Panel : MainWindowRig {
         l.CommsSerPort = pty;
         l.CommsSerParam = QStringLiteral("57600,n,8,1");
     }
-    bool open() {
-        if (!ctx.link.OpenLink(0)) {
-            std::fprintf(stderr, "cannot open the link: %s\n", qPrintable(ctx.link.lastError()));
-            return false;
-        }
+    // Opens the link and brings the window on line: an empty text, or why it could not.
+    QString open() {
+        if (!ctx.link.OpenLink(0))
+            return QStringLiteral("cannot open the link: ") + ctx.link.lastError();
         win->Main_scaler_State(-1, 3);
         win->tmr_readvariablesettings()->stop();
-        return ctx.state.ScalerOnline && ctx.state.MenusEnabled;
+        if (!ctx.state.ScalerOnline || !ctx.state.MenusEnabled)
+            return QStringLiteral("the window did not come on line");
+        return QString();
     }
     // One Read of everything; `frames` receives what went on the line, and `expected` frames
     // must go out (0: any number).
@@ -118,8 +118,13 @@ bench::Turn bareTurn(bench::BareClient& bare, const QList<QByteArray>& frames) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bench::Options opts(argc, argv, kUsage,
-                              {{"rounds", "7"}, {"blocks", "200"}, {"drop-answer", ""}});
+    // A round reads every parameter, more than a second on the wire: the figure needs 5 rounds.
+    // A card is at least 12 blocks and at most what the scaler holds with its end block.
+    const bench::Options opts(
+        argc, argv, kUsage,
+        {bench::Option::number("rounds", 7, bench::kLongRounds, bench::kMostRounds, "rounds"),
+         bench::Option::number("blocks", 200, 12, q5sim::BlockFrames::CardBlocks - 1, "blocks"),
+         bench::Sabotage::option()});
     const bench::Sabotage sabotage(opts.text("drop-answer"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -127,7 +132,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     const int rounds = opts.number("rounds");
-    const int blocks = opts.number("blocks", 12);
+    const int blocks = opts.number("blocks");
     const int baud = 57600;
 
     bench::SimThread st;
@@ -149,34 +154,37 @@ int main(int argc, char** argv) {
     });
     {
         Panel panel(path);
-        if (!panel.open())
-            return 0;
+        const QString title =
+            QStringLiteral("whole Read of everything over the pty at %1 baud (all "
+                           "parameters, 2 presets, 3 resolutions, 2 cards of %2 "
+                           "blocks)")
+                .arg(baud)
+                .arg(blocks + 1);
+        QString failure = panel.open();
         // The scaler's table goes in as the panel programs one.
-        panel.ctx.state.ResolutionArray = {
-            ResolutionRecord{}, timingEntry("Studio 1", "R", 47712.0, 1664, 798, 1280, 768),
-            timingEntry("Wall 2", "R", 31469.0, 800, 525, 640, 480),
-            timingEntry("Gallery 3", "R", 67500.0, 2200, 1125, 1920, 1080)};
-        Resolution_Program(panel.ctx, nullptr);
-        panel.ctx.link.CloseLink();
-
+        if (failure.isEmpty()) {
+            panel.ctx.state.ResolutionArray = {
+                ResolutionRecord{}, timingEntry("Studio 1", "R", 47712.0, 1664, 798, 1280, 768),
+                timingEntry("Wall 2", "R", 31469.0, 800, 525, 640, 480),
+                timingEntry("Gallery 3", "R", 67500.0, 2200, 1125, 1920, 1080)};
+            Resolution_Program(panel.ctx, nullptr);
+            panel.ctx.link.CloseLink();
+            failure = panel.open();
+        }
         // The warm-up read records the exchanges.
         QList<QByteArray> sent;
-        if (!panel.open())
-            return 0;
-        const bench::Turn warm = panel.readAll(&sent, 0);
-        panel.ctx.link.CloseLink();
-        if (!warm.ok()) {
-            std::fprintf(stderr, "the warm-up read failed: %s\n", qPrintable(warm.failure));
+        if (failure.isEmpty()) {
+            failure = panel.readAll(&sent, 0).failure;
+            panel.ctx.link.CloseLink();
+        }
+        if (!failure.isEmpty()) {
+            bench::printUnmeasured(title, 1.02,
+                                   QStringLiteral("the warm-up failed: panel: ") + failure);
+            st.run([&] { delete frames; });
             return 0;
         }
 
-        bench::Figure figure(QStringLiteral("whole Read of everything over the pty at %1 baud (all "
-                                            "parameters, 2 presets, 3 resolutions, 2 cards of %2 "
-                                            "blocks), %3 exchanges")
-                                 .arg(baud)
-                                 .arg(blocks + 1)
-                                 .arg(sent.size()),
-                             1.02);
+        bench::Figure figure(QStringLiteral("%1, %2 exchanges").arg(title).arg(sent.size()), 1.02);
         bench::BareClient bare;
         for (int r = 0; r < rounds; ++r) {
             bench::Turn p, b;
@@ -184,8 +192,9 @@ int main(int argc, char** argv) {
                 r,
                 [&] {
                     sabotage.beforeTurn(st, "panel", r);
-                    p = panel.open() ? panel.readAll(nullptr, sent.size())
-                                     : bench::Turn::failed(QStringLiteral("cannot open the link"));
+                    const QString opened = panel.open();
+                    p = opened.isEmpty() ? panel.readAll(nullptr, sent.size())
+                                         : bench::Turn::failed(opened);
                     panel.ctx.link.CloseLink();
                 },
                 [&] {

@@ -176,6 +176,12 @@ void TestScalerSimProgram::refusesBadOptions_data() {
         << tcp + QStringList{"--image-length", "abc"} << "--image-length";
     QTest::newRow("image length of 0")
         << tcp + QStringList{"--image-length", "0"} << "--image-length";
+    QTest::newRow("port twice") << QStringList{"--tcp", "0", "--tcp", "1"} << "--tcp";
+    QTest::newRow("address twice, the same")
+        << tcp + QStringList{"--host", "127.0.0.1", "--host", "127.0.0.1"} << "--host";
+    QTest::newRow("switch twice") << tcp + QStringList{"--verbose", "--verbose"} << "--verbose";
+    QTest::newRow("fault twice") << tcp + QStringList{"--fault", "silent", "--fault", "junk"}
+                                 << "--fault";
     QTest::newRow("unknown option") << tcp + QStringList{"--colour"} << "colour";
     QTest::newRow("stray argument") << tcp + QStringList{"extra"} << "extra";
 }

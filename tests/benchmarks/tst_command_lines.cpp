@@ -1,0 +1,95 @@
+// The benchmark programs refuse a wrong command line before they measure anything: status 2,
+// nothing on stdout, and one line on stderr naming the option and what it takes.
+#include <QProcess>
+#include <QTest>
+
+class TestCommandLines : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void refusesBadOptions_data();
+    void refusesBadOptions();
+};
+
+void TestCommandLines::refusesBadOptions_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("message"); // all of stderr
+    QTest::newRow("rounds not a number")
+        << "bench_bulk" << QStringList{"--rounds", "abc"}
+        << QByteArray("bench_bulk: --rounds takes 15 to 10000 rounds, not \"abc\"\n");
+    QTest::newRow("no rounds") << "bench_bulk" << QStringList{"--rounds", "0"}
+                               << QByteArray("bench_bulk: --rounds takes 15 to 10000 rounds, not "
+                                             "\"0\"\n");
+    QTest::newRow("rounds above the most")
+        << "bench_bulk" << QStringList{"--acks", "bare", "--tcp-rounds", "10001"}
+        << QByteArray("bench_bulk: --tcp-rounds takes 15 to 10000 rounds, not \"10001\"\n");
+    QTest::newRow("rounds beyond a number")
+        << "bench_bulk" << QStringList{"--tcp-rounds", "99999999999"}
+        << QByteArray("bench_bulk: --tcp-rounds takes 15 to 10000 rounds, not "
+                      "\"99999999999\"\n");
+    QTest::newRow("unknown ack form")
+        << "bench_bulk" << QStringList{"--acks", "all"}
+        << QByteArray("bench_bulk: --acks takes full, bare or both, not \"all\"\n");
+    QTest::newRow("negative blocks")
+        << "bench_protocol" << QStringList{"--tcp-blocks", "-3"}
+        << QByteArray("bench_protocol: --tcp-blocks takes 15 to 10000 blocks, not \"-3\"\n");
+    QTest::newRow("blocks below a figure's least")
+        << "bench_protocol" << QStringList{"--pty-blocks", "14"}
+        << QByteArray("bench_protocol: --pty-blocks takes 15 to 10000 blocks, not \"14\"\n");
+    QTest::newRow("unknown side to fail")
+        << "bench_protocol" << QStringList{"--drop-answer", "both"}
+        << QByteArray("bench_protocol: --drop-answer takes panel or bare, not \"both\"\n");
+    QTest::newRow("unknown option")
+        << "bench_protocol" << QStringList{"--bogus"}
+        << QByteArray("bench_protocol: unknown option --bogus; usage: bench_protocol "
+                      "[--tcp-blocks N] [--pty-blocks N] [--acks full|bare|both] "
+                      "[--drop-answer panel|bare]\n");
+    QTest::newRow("no lines") << "bench_testcard" << QStringList{"--lines", "0"}
+                              << QByteArray("bench_testcard: --lines takes 28 to 1800 lines, not "
+                                            "\"0\"\n");
+    QTest::newRow("more lines than a card")
+        << "bench_testcard" << QStringList{"--lines", "1801"}
+        << QByteArray("bench_testcard: --lines takes 28 to 1800 lines, not \"1801\"\n");
+    QTest::newRow("rounds with a fraction")
+        << "bench_testcard" << QStringList{"--skip-transfer", "--conversion-rounds", "15.5"}
+        << QByteArray("bench_testcard: --conversion-rounds takes 15 to 10000 rounds, not "
+                      "\"15.5\"\n");
+    QTest::newRow("rounds without a value")
+        << "bench_firmware" << QStringList{"--rounds"}
+        << QByteArray("bench_firmware: --rounds needs a value; usage: bench_firmware "
+                      "[--rounds N] [--drop-answer panel|bare]\n");
+    QTest::newRow("long rounds below a figure's least")
+        << "bench_firmware" << QStringList{"--rounds", "4"}
+        << QByteArray("bench_firmware: --rounds takes 5 to 10000 rounds, not \"4\"\n");
+    QTest::newRow("cards shorter than the read uses")
+        << "bench_whole" << QStringList{"--blocks", "3"}
+        << QByteArray("bench_whole: --blocks takes 12 to 8447 blocks, not \"3\"\n");
+    QTest::newRow("cards longer than the scaler holds")
+        << "bench_whole" << QStringList{"--blocks", "8448"}
+        << QByteArray("bench_whole: --blocks takes 12 to 8447 blocks, not \"8448\"\n");
+    QTest::newRow("save rounds below a figure's least")
+        << "bench_setup_file" << QStringList{"--rounds", "14"}
+        << QByteArray("bench_setup_file: --rounds takes 15 to 10000 rounds, not \"14\"\n");
+    QTest::newRow("a watch too short to judge")
+        << "bench_idle" << QStringList{"--seconds", "9"}
+        << QByteArray("bench_idle: --seconds takes 10 to 86400 seconds, not \"9\"\n");
+    QTest::newRow("no start-up rounds")
+        << "bench_startup" << QStringList{"--rounds", "0"}
+        << QByteArray("bench_startup: --rounds takes 15 to 10000 rounds, not \"0\"\n");
+}
+
+void TestCommandLines::refusesBadOptions() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, message);
+    QProcess bench;
+    bench.start(QStringLiteral(Q5_BINARY_DIR "/benchmarks/") + program, args);
+    QVERIFY2(bench.waitForFinished(60000), qPrintable(bench.errorString()));
+    QCOMPARE(bench.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(bench.readAllStandardError(), message);
+    QCOMPARE(bench.exitCode(), 2);
+    QCOMPARE(bench.readAllStandardOutput(), QByteArray()); // nothing was measured
+}
+
+QTEST_GUILESS_MAIN(TestCommandLines)
+#include "tst_command_lines.moc"
