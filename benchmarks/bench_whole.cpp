@@ -60,7 +60,7 @@ struct Panel : MainWindowRig {
     QString open() {
         if (!ctx.link.OpenLink(0))
             return QStringLiteral("cannot open the link: ") + ctx.link.lastError();
-        win->Main_scaler_State(-1, 3);
+        win->Main_scaler_State(ScalerState::Online);
         win->tmr_readvariablesettings()->stop();
         if (!ctx.state.ScalerOnline || !ctx.state.MenusEnabled)
             return QStringLiteral("the window did not come on line");

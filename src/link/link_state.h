@@ -30,6 +30,10 @@ enum class ScalerState {
                   // switch puts another unit's tables in place
 };
 
+// A macro's own state, drawn over the link state while it records, plays or pauses; Stopped
+// draws the scaler on-line again.
+enum class MacroDisplay { Recording, Playing, Paused, Stopped };
+
 // Unanswered exchanges in a row that mean the scaler has stopped answering in a transfer (0.3 s
 // of silence at the scaler's 100 ms answer time); one or two misses amid answers are a line's
 // hiccup.

@@ -235,7 +235,7 @@ void frm_multiunit_switch::cmd_Restorescaler_Click(int index) {
                         step([&] {
                             if (opened || s.DemoMode) {
                                 if (m_services.scalerState)
-                                    m_services.scalerState(-1, 3);
+                                    m_services.scalerState(ScalerState::Online);
                                 else
                                     setScalerState(m_ctx, ScalerState::Online);
                             }
@@ -325,7 +325,7 @@ void frm_multiunit_switch::drawLinkState() {
         return;
     const AppState& s = m_ctx.state;
     if (s.DemoMode || (s.ScalerDisabled == 0 && m_ctx.link.IsOpen()))
-        m_services.scalerState(-1, 3);
+        m_services.scalerState(ScalerState::Online);
     else if (s.ScalerDisabled == 0)
-        m_services.scalerState(0, 3);
+        m_services.scalerState(ScalerState::Offline);
 }

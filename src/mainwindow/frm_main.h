@@ -110,7 +110,11 @@ public:
 
     // --- Link state ----------------------------------------------------------------------------
     bool Main_OpenComms();
-    void Main_scaler_State(int mode, int kind);
+    // Draws the link state: setScalerState sets the flags and has drawLinkState draw lamp, menus
+    // and status poll, and off-line the box.
+    void Main_scaler_State(ScalerState to);
+    // Draws a macro's state over the link state (Stopped: the scaler on-line again).
+    void Main_scaler_State(MacroDisplay shown);
     void Main_DisableMenu(bool enabled, bool alsoPanel);
     // Rebuilds the settings listing in txt_settings (0: the presets, else every value) and
     // selects the option that names it.
@@ -124,8 +128,8 @@ public:
     // The link closed under the program, or was given up on a silent scaler: unless a transfer
     // in progress tells it when it stops, the loss is told now (tellScalerLoss), once.
     void linkLost();
-    // Draws the link state (AppContext::drawScaler): lamp, menus and status poll as
-    // Main_scaler_State draws them, and off-line its box, `offlineBox` (empty: the off-line box).
+    // Draws the link state (AppContext::drawScaler): lamp, menus and status poll, and off-line
+    // its box, `offlineBox` (empty: the off-line box).
     void drawLinkState(ScalerState to, const QString& offlineBox);
 
     // --- Status timers -------------------------------------------------------------------------
@@ -251,9 +255,11 @@ private:
     void raise(const QString& eventName, int index);
 
     void drawState(const QColor& colour, const QString& caption);
-    // Main_scaler_State, whose off-line state tells the operator with `offlineBox` (empty: the
-    // plain "Scaler OFF-Line" box).
-    void drawScalerState(int mode, int kind, const QString& offlineBox);
+    // The parts of drawLinkState: on-line, off-line (or of a wrong version) with its box, and in
+    // demo mode the demo caption over either. False when the operator stopped at an error.
+    bool drawOnline();
+    bool drawOffline(bool wrongVersion, const QString& offlineBox);
+    void drawDemoMode();
     // Shows what a status poll has decoded so far (the film mode goes into the table).
     void showStatus(const ScalerStatus& status);
     // Runs the event loop until `window` is closed or destroyed; false when the program is ending.

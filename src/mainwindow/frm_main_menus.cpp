@@ -50,7 +50,7 @@ MainWindowServices frm_Main::services() {
     MainWindowServices s;
     s.openComms = [this] { return Main_OpenComms(); };
     s.setControls = [this] { Main_SetControls(); };
-    s.scalerState = [this](int mode, int kind) { Main_scaler_State(mode, kind); };
+    s.scalerState = [this](ScalerState to) { Main_scaler_State(to); };
     s.refreshButtonStrip = [this] {
         for (int i = 0; i < 10; ++i)
             m_stripTarget->PassButtonState(i, m_ctx.state.ButtonDefs[size_t(i)].toText());

@@ -75,7 +75,7 @@ bool frm_Main::Main_OpenComms() {
                     (why.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + why),
                 PromptIcon::Critical);
         });
-        step([&] { Main_scaler_State(0, 3); });
+        step([&] { Main_scaler_State(ScalerState::Offline); });
         return false;
     }
     // The scaler is asked what it is before it is drawn on-line.
@@ -88,7 +88,7 @@ bool frm_Main::Main_OpenComms() {
     if (!step([&] { rc = User_ProtocolTXRX(m_ctx, CMD_READ, 0, 0, DT_VERSION, reply, true); }))
         return leave();
     if (rc == TXRX_FAILED) {
-        step([&] { Main_scaler_State(0, 3); });
+        step([&] { Main_scaler_State(ScalerState::Offline); });
         return false;
     }
     // The answer's value field; a refusal gives none.
@@ -98,13 +98,13 @@ bool frm_Main::Main_OpenComms() {
             l->setText(QString::number(*version));
         if (!step([&] { m_ctx.link.SetLinkParameter(5); }))
             return leave();
-        if (!step([&] { Main_scaler_State(-1, 3); }))
+        if (!step([&] { Main_scaler_State(ScalerState::Online); }))
             return leave();
         if (m_linkOnline && !step([&] { m_linkOnline(); }))
             return leave();
         return result;
     }
-    step([&] { Main_scaler_State(0, 3); });
+    step([&] { Main_scaler_State(ScalerState::Offline); });
     return false;
 }
 
@@ -116,121 +116,130 @@ void frm_Main::selectMacroStop() {
     raise(QStringLiteral("cmd_macro_stop_Click"), 0);
 }
 
-void frm_Main::Main_scaler_State(int mode, int kind) {
-    // The link's own states change it (setScalerState draws them through drawLinkState); the
-    // macro states are drawn over it.
-    if (kind == 3 && (mode == -1 || mode == 1))
+void frm_Main::Main_scaler_State(ScalerState to) {
+    setScalerState(m_ctx, to);
+}
+
+void frm_Main::Main_scaler_State(MacroDisplay shown) {
+    // The macro states leave the flags, the menus and the poll alone.
+    auto button = [this](const char* name) {
+        return ctl<QAbstractButton>(QString::fromLatin1(name));
+    };
+    switch (shown) {
+    case MacroDisplay::Playing:
+        drawState(kGreen, QStringLiteral(" Playing Macro"));
+        button("cmd_macrorecord")->setEnabled(false);
+        break;
+    case MacroDisplay::Recording:
+        drawState(kRed, QStringLiteral(" Recording Macro"));
+        button("cmd_macroplay")->setEnabled(false);
+        button("cmd_macro_pause")->setEnabled(false);
+        break;
+    case MacroDisplay::Paused:
+        drawState(kYellow, QStringLiteral(" Macro Paused"));
+        button("cmd_macrorecord")->setEnabled(false);
+        break;
+    case MacroDisplay::Stopped:
         setScalerState(m_ctx, ScalerState::Online);
-    else if (kind == 3 && (mode == 0 || mode == 3))
-        setScalerState(m_ctx, mode == 3 ? ScalerState::WrongVersion : ScalerState::Offline);
-    else
-        drawScalerState(mode, kind, QString());
+        return;
+    }
+    if (m_ctx.state.DemoMode)
+        drawDemoMode();
 }
 
 void frm_Main::drawLinkState(ScalerState to, const QString& offlineBox) {
-    drawScalerState(to == ScalerState::Online         ? -1
-                    : to == ScalerState::WrongVersion ? 3
-                                                      : 0,
-                    3, offlineBox);
+    const bool drawn = to == ScalerState::Online
+                           ? drawOnline()
+                           : drawOffline(to == ScalerState::WrongVersion, offlineBox);
+    if (drawn && m_ctx.state.DemoMode)
+        drawDemoMode();
 }
 
-void frm_Main::drawScalerState(int mode, int kind, const QString& offlineBox) {
+bool frm_Main::drawOnline() {
     AppState& s = m_ctx.state;
     StepRunner step(m_ctx.errors, MainModule::Code, QStringLiteral("Main_scaler_State"));
     auto menu = [this](const char* name) { return m_menus.value(QString::fromLatin1(name)); };
     auto button = [this](const char* name) {
         return ctl<QAbstractButton>(QString::fromLatin1(name));
     };
-    const bool on = mode == -1 || mode == 1;
-
-    if (on && kind == 2) {
-        drawState(kGreen, QStringLiteral(" Playing Macro"));
-        button("cmd_macrorecord")->setEnabled(false);
-    } else if (on && kind == 1) {
-        drawState(kRed, QStringLiteral(" Recording Macro"));
-        button("cmd_macroplay")->setEnabled(false);
-        button("cmd_macro_pause")->setEnabled(false);
-    } else if (on && kind == 4) {
-        drawState(kYellow, QStringLiteral(" Macro Paused"));
-        button("cmd_macrorecord")->setEnabled(false);
-    } else if (on) {
-        bool go = step([&] { selectMacroStop(); });
-        go = go && step([&] {
-                 for (const char* b : {"cmd_macrorecord", "cmd_macroplay", "cmd_macro_pause"})
-                     button(b)->setEnabled(true);
-             });
-        go = go && step([&] { drawState(kGreen, QStringLiteral(" Scaler ON-Line")); });
-        go = go && step([&] {
-                 const int unit = s.CurrentLink.CommsActiveChannel;
-                 // A unit number outside the configured units counts as not enabled.
-                 if (unit >= 0 && static_cast<size_t>(unit) < s.MultiUnitArray.size() &&
-                     s.MultiUnitArray[static_cast<size_t>(unit)].Enabled != 0)
-                     m_stateCaption->setText(
-                         m_stateCaption->text() + QStringLiteral(" Channel : ") +
-                         s.MultiUnitArray[static_cast<size_t>(unit)].Link.CommsName);
-             });
-        go = go && step([&] { m_ctx.link.SetLinkParameter(5); });
-        go = go && step([&] {
-                 menu("mnu_tools_program")->setEnabled(true);
-                 menu("mnu_tools_online")->setText(QStringLiteral("Take scaler offline"));
-                 for (const char* m :
-                      {"mnu_tools_presets", "mnu_tools_resolution", "mnu_tools_prefrences",
-                       "mnu_tools_testcard", "mnu_tools_online"})
-                     menu(m)->setEnabled(true);
-             });
-        go = go && step([&] { Main_DisableMenu(true, true); });
-        go = go && step([&] { enableTimer(m_tmrRead); });
-        if (!go)
-            return;
-    } else if (mode == 0 || mode == 3) {
-        const bool wrong = mode == 3;
-        // The status poll does not run in these states; it stops before the box, which would let
-        // it read (and report) on a scaler that is not answering while the operator reads it.
-        m_tmrRead->stop();
-        bool go = step([&] {
-            drawState(kRed, wrong ? QStringLiteral(" Scaler incorrect version")
-                                  : QLatin1Char(' ') + ScalerOfflineText);
+    bool go = step([&] { selectMacroStop(); });
+    go = go && step([&] {
+             for (const char* b : {"cmd_macrorecord", "cmd_macroplay", "cmd_macro_pause"})
+                 button(b)->setEnabled(true);
+         });
+    go = go && step([&] { drawState(kGreen, QStringLiteral(" Scaler ON-Line")); });
+    go =
+        go && step([&] {
+            const int unit = s.CurrentLink.CommsActiveChannel;
+            // A unit number outside the configured units counts as not enabled.
+            if (unit >= 0 && static_cast<size_t>(unit) < s.MultiUnitArray.size() &&
+                s.MultiUnitArray[static_cast<size_t>(unit)].Enabled != 0)
+                m_stateCaption->setText(m_stateCaption->text() + QStringLiteral(" Channel : ") +
+                                        s.MultiUnitArray[static_cast<size_t>(unit)].Link.CommsName);
         });
-        go = go && step([&] {
-                 if (!s.DemoMode)
-                     showOfflineBox(m_ctx.prompter,
-                                    wrong
-                                        ? ScalerOfflineText + QStringLiteral(" - incorrect version")
-                                        : offlineBox);
-             });
-        go = go && step([&] { Main_DisableMenu(false, true); });
-        go = go && step([&] {
-                 menu("mnu_tools_program")->setEnabled(true);
-                 if (wrong) {
-                     menu("mnu_tools_online")->setText(QStringLiteral("Wrong scaler Version"));
-                     menu("mnu_tools_online")->setEnabled(false);
-                 } else {
-                     menu("mnu_tools_online")->setText(QStringLiteral("Bring scaler online"));
-                 }
-                 for (const char* m : {"mnu_tools_presets", "mnu_tools_resolution",
-                                       "mnu_tools_prefrences", "mnu_tools_testcard"})
-                     menu(m)->setEnabled(false);
-                 for (const char* m : {"mnu_tools", "mnu_help", "mnu_file"})
-                     menu(m)->setEnabled(true);
-                 if (!wrong)
-                     menu("mnu_tools_online")->setEnabled(true);
-             });
-        go = go && step([&] { m_tmrRead->stop(); });
-        if (!go)
-            return;
-    }
-
-    // Demo overlay.
-    if (s.DemoMode) {
-        step([&] {
+    go = go && step([&] { m_ctx.link.SetLinkParameter(5); });
+    go =
+        go && step([&] {
             menu("mnu_tools_program")->setEnabled(true);
-            m_stateCaption->setText(QStringLiteral(" Scaler *** DEMO MODE ***"));
+            menu("mnu_tools_online")->setText(QStringLiteral("Take scaler offline"));
             for (const char* m : {"mnu_tools_presets", "mnu_tools_resolution",
-                                  "mnu_tools_prefrences", "mnu_tools_testcard"})
+                                  "mnu_tools_prefrences", "mnu_tools_testcard", "mnu_tools_online"})
                 menu(m)->setEnabled(true);
-        }) &&
-            step([&] { Main_DisableMenu(true, true); }) && step([&] { enableTimer(m_tmrRead); });
-    }
+        });
+    go = go && step([&] { Main_DisableMenu(true, true); });
+    go = go && step([&] { enableTimer(m_tmrRead); });
+    return go;
+}
+
+bool frm_Main::drawOffline(bool wrong, const QString& offlineBox) {
+    const AppState& s = m_ctx.state;
+    StepRunner step(m_ctx.errors, MainModule::Code, QStringLiteral("Main_scaler_State"));
+    auto menu = [this](const char* name) { return m_menus.value(QString::fromLatin1(name)); };
+    // The status poll does not run in these states; it stops before the box, which would let
+    // it read (and report) on a scaler that is not answering while the operator reads it.
+    m_tmrRead->stop();
+    bool go = step([&] {
+        drawState(kRed, wrong ? QStringLiteral(" Scaler incorrect version")
+                              : QLatin1Char(' ') + ScalerOfflineText);
+    });
+    go = go && step([&] {
+             if (!s.DemoMode)
+                 showOfflineBox(m_ctx.prompter,
+                                wrong ? ScalerOfflineText + QStringLiteral(" - incorrect version")
+                                      : offlineBox);
+         });
+    go = go && step([&] { Main_DisableMenu(false, true); });
+    go = go && step([&] {
+             menu("mnu_tools_program")->setEnabled(true);
+             if (wrong) {
+                 menu("mnu_tools_online")->setText(QStringLiteral("Wrong scaler Version"));
+                 menu("mnu_tools_online")->setEnabled(false);
+             } else {
+                 menu("mnu_tools_online")->setText(QStringLiteral("Bring scaler online"));
+             }
+             for (const char* m : {"mnu_tools_presets", "mnu_tools_resolution",
+                                   "mnu_tools_prefrences", "mnu_tools_testcard"})
+                 menu(m)->setEnabled(false);
+             for (const char* m : {"mnu_tools", "mnu_help", "mnu_file"})
+                 menu(m)->setEnabled(true);
+             if (!wrong)
+                 menu("mnu_tools_online")->setEnabled(true);
+         });
+    go = go && step([&] { m_tmrRead->stop(); });
+    return go;
+}
+
+void frm_Main::drawDemoMode() {
+    StepRunner step(m_ctx.errors, MainModule::Code, QStringLiteral("Main_scaler_State"));
+    auto menu = [this](const char* name) { return m_menus.value(QString::fromLatin1(name)); };
+    step([&] {
+        menu("mnu_tools_program")->setEnabled(true);
+        m_stateCaption->setText(QStringLiteral(" Scaler *** DEMO MODE ***"));
+        for (const char* m : {"mnu_tools_presets", "mnu_tools_resolution", "mnu_tools_prefrences",
+                              "mnu_tools_testcard"})
+            menu(m)->setEnabled(true);
+    }) &&
+        step([&] { Main_DisableMenu(true, true); }) && step([&] { enableTimer(m_tmrRead); });
 }
 
 void frm_Main::setTopOptionsColour(bool enabled) {
@@ -285,7 +294,8 @@ void frm_Main::mnu_tools_online_Click() {
                                        PromptIcon::Warning);
             });
     } else {
-        step([&] { m_ctx.link.CloseLink(); }) && step([&] { Main_scaler_State(0, 3); });
+        step([&] { m_ctx.link.CloseLink(); }) &&
+            step([&] { Main_scaler_State(ScalerState::Offline); });
     }
 }
 
@@ -305,7 +315,7 @@ void frm_Main::mnu_help_demo_Click() {
         item->setChecked(false);
         enableTimer(m_tmrRead);
         m_ctx.link.CloseLink();
-        Main_scaler_State(0, 3);
+        Main_scaler_State(ScalerState::Offline);
         return;
     }
     const PromptAnswer a = m_ctx.prompter.message(
@@ -317,7 +327,7 @@ void frm_Main::mnu_help_demo_Click() {
         return;
     s.DemoMode = true;
     item->setChecked(true);
-    Main_scaler_State(-1, 3);
+    Main_scaler_State(ScalerState::Online);
     m_tmrRead->stop();
 }
 
@@ -477,7 +487,7 @@ void frm_Main::Tmr_checksdi_Timer() {
                 QString::number(MinimumVersion) +
                 QStringLiteral(" in order to \r\nuse this application.\r\n\r\nScaler control will "
                                "be disabled until the firmware \r\n has been updated."));
-        Main_scaler_State(3, 3);
+        Main_scaler_State(ScalerState::WrongVersion);
     }
 }
 

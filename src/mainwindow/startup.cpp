@@ -380,7 +380,7 @@ void Startup::main_init() {
     if (!run([&] { m_main->Main_SetControls(); }))
         return;
     // 21. Drawn on-line (this starts the status poll) before the link decides.
-    if (!run([&] { m_main->Main_scaler_State(-1, 3); }))
+    if (!run([&] { m_main->Main_scaler_State(ScalerState::Online); }))
         return;
     // 22, 23. The window is painted before the link is opened: a scaler slow to answer leaves
     // the operator looking at the panel, not at nothing. Until the link is open the start-up

@@ -66,6 +66,6 @@ void mnu_tools_resolution_Click(frm_Main& main, AppContext& ctx) {
     } else {
         // The link did not come back: the window says so instead of passing for on-line, and the
         // off-line state decides which menus and controls are live (the poll stays off).
-        step([&] { main.Main_scaler_State(0, 3); });
+        step([&] { main.Main_scaler_State(ScalerState::Offline); });
     }
 }

@@ -28,7 +28,7 @@ void MacroTransport::cmd_macroplay_Click() {
     } else if (s.MacroState == MacroPaused) {
         s.MacroState = MacroPlaying;
         StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("cmd_macroplay_Click"));
-        step([&] { m_host.scalerState(2); });
+        step([&] { m_host.macroState(MacroDisplay::Playing); });
         m_host.wake();
     }
 }
@@ -39,12 +39,12 @@ void MacroTransport::cmd_macro_pause_Click() {
     switch (s.MacroState) {
     case MacroPlaying:
         s.MacroState = MacroPaused;
-        step([&] { m_host.scalerState(4); });
+        step([&] { m_host.macroState(MacroDisplay::Paused); });
         m_host.wake();
         break;
     case MacroPaused:
         s.MacroState = MacroPlaying;
-        step([&] { m_host.scalerState(2); });
+        step([&] { m_host.macroState(MacroDisplay::Playing); });
         m_host.wake();
         break;
     case MacroIdle:
@@ -81,7 +81,7 @@ void MacroTransport::startRecording() {
     StepRunner step(m_ctx.errors, kFrmMain, QStringLiteral("cmd_macrorecord_Click"));
     step([&] { m_host.enableMenus(false); });
     s.MacroState = MacroRecording;
-    step([&] { m_host.scalerState(1); });
+    step([&] { m_host.macroState(MacroDisplay::Recording); });
     s.MacroCount = 1;
     s.MacroBuffer.assign(2, MacroRecord{});
     s.MacroFullReported = false;
@@ -96,7 +96,7 @@ void MacroTransport::endRecording() {
     if (s.MacroBuffer.size() > 2)
         step([&] { save_macro(); });
     s.MacroState = MacroIdle;
-    step([&] { m_host.scalerState(3); });
+    step([&] { m_host.macroState(MacroDisplay::Stopped); });
     step([&] { m_host.setControls(); });
 }
 
@@ -115,7 +115,7 @@ void MacroTransport::play() {
     // loss, which draws the scaler off-line (the status poll stays off).
     TransferRun run(m_ctx, QStringLiteral("Macro playback"), kFrmMain,
                     QStringLiteral("cmd_macroplay_Click"));
-    run([&] { m_host.scalerState(2); });
+    run([&] { m_host.macroState(MacroDisplay::Playing); });
     const QMetaObject::Connection wakeOnLoss =
         QObject::connect(&m_ctx.link, &ScalerLink::linkLost, [this] { m_host.wake(); });
     struct Disconnect {
@@ -138,7 +138,7 @@ void MacroTransport::play() {
     }
     m_host.statusTimer(true);
     // Drawing the on-line state selects Stop: its press, while still playing, asks for the stop.
-    run([&] { m_host.scalerState(3); });
+    run([&] { m_host.macroState(MacroDisplay::Stopped); });
     s.MacroState = MacroIdle;
 }
 
@@ -166,7 +166,7 @@ bool MacroTransport::playPass(const std::vector<MacroRecord>& records) {
                 switch (r.DataType) {
                 case MacroStepPause:
                     s.MacroState = MacroPaused;
-                    m_host.scalerState(4);
+                    m_host.macroState(MacroDisplay::Paused);
                     break;
                 case MacroStepDelay:
                     if (r.Value >= 1)
@@ -195,7 +195,7 @@ bool MacroTransport::playPass(const std::vector<MacroRecord>& records) {
         if (rate != 0)
             Main_WaitMacro(int16_t(qBound(-32768, rate, 32767)));
         if (s.MacroState == MacroStopRequested) {
-            run([&] { m_host.scalerState(3); });
+            run([&] { m_host.macroState(MacroDisplay::Stopped); });
             s.MacroState = MacroIdle;
             m_host.statusTimer(true);
             return false;

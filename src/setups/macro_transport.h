@@ -13,6 +13,7 @@
 // button presses. A scaler lost during playback (it stopped answering, or its link closed) ends
 // it there: the scaler is drawn off-line with one box (transfer_run.h), never on-line again.
 
+#include "link_state.h"
 #include "records.h"
 
 #include <QString>
@@ -35,9 +36,9 @@ public:
     virtual void setRate(int tenths) = 0;
     // "Loop Playback" ticked.
     virtual bool loop() = 0;
-    // Draws the macro state (kind 1 recording, 2 playing, 4 paused, 3 on-line again: this one
-    // also selects Stop, whose press runs when Stop was not selected).
-    virtual void scalerState(int kind) = 0;
+    // Draws the macro state over the link state (Stopped: the scaler on-line again, which also
+    // selects Stop, whose press runs when Stop was not selected).
+    virtual void macroState(MacroDisplay shown) = 0;
     // Shows Stop selected; its press runs when Stop was not selected.
     virtual void selectStop() = 0;
     // Menus (File, Tools, Help) and the top option bar on or off; the pages stay usable.

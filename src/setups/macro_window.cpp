@@ -71,8 +71,8 @@ bool MacroWindowHost::loop() {
     return box && box->isChecked();
 }
 
-void MacroWindowHost::scalerState(int kind) {
-    m_window.Main_scaler_State(-1, kind);
+void MacroWindowHost::macroState(MacroDisplay shown) {
+    m_window.Main_scaler_State(shown);
 }
 
 void MacroWindowHost::selectStop() {

@@ -22,7 +22,7 @@ public:
     int rate() override;
     void setRate(int tenths) override;
     bool loop() override;
-    void scalerState(int kind) override;
+    void macroState(MacroDisplay shown) override;
     void selectStop() override;
     void enableMenus(bool enabled) override;
     void setControls() override;

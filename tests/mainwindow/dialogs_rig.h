@@ -39,7 +39,7 @@ struct ServiceLog {
     int setControls = 0;
     int initMain = 0;
     int closeDb = 0;
-    QList<std::pair<int, int>> states;
+    QList<ScalerState> states;
     MainWindowServices services() {
         MainWindowServices s;
         s.openComms = [this] {
@@ -47,7 +47,7 @@ struct ServiceLog {
             return false;
         };
         s.setControls = [this] { ++setControls; };
-        s.scalerState = [this](int m, int k) { states.append({m, k}); };
+        s.scalerState = [this](ScalerState to) { states.append(to); };
         s.initMainWindow = [this] { ++initMain; };
         s.closeDatabase = [this] { ++closeDb; };
         return s;

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QTest>
 
+Q_DECLARE_METATYPE(MacroDisplay)
+
 class TestLinkState : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -289,7 +291,7 @@ void TestLinkState::versionAnswer() {
 void TestLinkState::noStatusReadsBehindTheOfflineBox() {
     MainWindowRig f;
     QVERIFY(f.connectSim());
-    f.win->Main_scaler_State(-1, 3);
+    f.win->Main_scaler_State(ScalerState::Online);
     QVERIFY(f.win->tmr_readvariablesettings()->isActive());
     f.sim.setFault(q5sim::Fault::Silent);
     f.ctx.link.timings().answerMs = 100;
@@ -330,24 +332,22 @@ void TestLinkState::stoppedOpenReportsFailure() {
 }
 
 void TestLinkState::macroDisplays_data() {
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<MacroDisplay>("shown");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("playing") << -1 << 2 << " Playing Macro" << QColor(0, 255, 0);
-    QTest::newRow("recording") << 1 << 1 << " Recording Macro" << QColor(255, 0, 0);
-    QTest::newRow("paused") << -1 << 4 << " Macro Paused" << QColor(255, 255, 0);
-    QTest::newRow("other mode changes nothing") << 2 << 3 << "Scaler ON-Line" << QColor(0, 255, 0);
+    QTest::newRow("playing") << MacroDisplay::Playing << " Playing Macro" << QColor(0, 255, 0);
+    QTest::newRow("recording") << MacroDisplay::Recording << " Recording Macro"
+                               << QColor(255, 0, 0);
+    QTest::newRow("paused") << MacroDisplay::Paused << " Macro Paused" << QColor(255, 255, 0);
 }
 
 void TestLinkState::macroDisplays() {
-    QFETCH(int, mode);
-    QFETCH(int, kind);
+    QFETCH(MacroDisplay, shown);
     QFETCH(QString, caption);
     QFETCH(QColor, colour);
     MainWindowRig f;
     f.ctx.state.ScalerOnline = false;
-    f.win->Main_scaler_State(mode, kind);
+    f.win->Main_scaler_State(shown);
     QCOMPARE(f.win->stateCaption()->text(), caption);
     QCOMPARE(f.win->stateColour(), colour);
     // The macro displays leave the flags, the menus and the poll alone.
@@ -362,11 +362,11 @@ void TestLinkState::unitNameInCaption() {
     f.ctx.state.MultiUnitArray[1].Enabled = VB_TRUE;
     f.ctx.state.MultiUnitArray[1].Link.CommsName = QStringLiteral("Rack A");
     f.ctx.state.CurrentLink.CommsActiveChannel = 1;
-    f.win->Main_scaler_State(-1, 3);
+    f.win->Main_scaler_State(ScalerState::Online);
     QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler ON-Line Channel : Rack A"));
     // A unit number beyond the configured units counts as not enabled.
     f.ctx.state.CurrentLink.CommsActiveChannel = 7;
-    f.win->Main_scaler_State(-1, 3);
+    f.win->Main_scaler_State(ScalerState::Online);
     QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler ON-Line"));
     QVERIFY(f.prompter.asked().empty());
 }
@@ -374,7 +374,7 @@ void TestLinkState::unitNameInCaption() {
 void TestLinkState::disableMenuWhileOffline() {
     MainWindowRig f;
     f.prompter.answer(PromptAnswer::Ok);
-    f.win->Main_scaler_State(0, 3);
+    f.win->Main_scaler_State(ScalerState::Offline);
     QVERIFY(!f.ctx.state.MenusEnabled);
     f.win->Main_DisableMenu(true, true);
     // Only File, Tools and Help come back while the scaler is off-line.
@@ -409,7 +409,7 @@ void TestLinkState::longOperationEndsOnEveryWayOut() {
     QFETCH(bool, goesOffline);
     MainWindowRig f;
     QVERIFY(f.connectSim());
-    f.win->Main_scaler_State(-1, 3);
+    f.win->Main_scaler_State(ScalerState::Online);
     QVERIFY(f.win->tmr_readvariablesettings()->isActive());
     f.prompter.answer(PromptAnswer::No); // "Attempt to continue?"
     if (goesOffline)
@@ -422,7 +422,7 @@ void TestLinkState::longOperationEndsOnEveryWayOut() {
         during = menu(f, "mnu_tools")->isEnabled() || f.win->tmr_readvariablesettings()->isActive();
         longDuring = f.ctx.state.LongOperation;
         if (goesOffline)
-            f.win->Main_scaler_State(0, 3);
+            f.win->Main_scaler_State(ScalerState::Offline);
         if (!step([] { throw ScalerError(Err::InvalidCall, QStringLiteral("test")); }))
             return;
         QFAIL("the step was not left");
@@ -453,7 +453,7 @@ void TestLinkState::readOfEverySettingIsALongOperation() {
     QFETCH(bool, inside);
     MainWindowRig f;
     QVERIFY(f.connectSim());
-    f.win->Main_scaler_State(-1, 3);
+    f.win->Main_scaler_State(ScalerState::Online);
     QVERIFY(f.win->tmr_readvariablesettings()->isActive());
     std::optional<LongOperationGuard> outer;
     if (inside)
@@ -495,7 +495,7 @@ void TestLinkState::demoMode() {
     QCOMPARE(f.prompter.asked()[0].title, QStringLiteral("Demo mode"));
 
     // Off-line in demo mode: no box, the demo caption, the menus and the poll on, the panel off.
-    f.win->Main_scaler_State(0, 3);
+    f.win->Main_scaler_State(ScalerState::Offline);
     QCOMPARE(f.prompter.asked().size(), size_t(1));
     QCOMPARE(f.ctx.state.ScalerDisabled, 1);
     QVERIFY(!f.ctx.state.ScalerOnline);
@@ -549,7 +549,7 @@ void TestLinkState::statusPollShowsValues() {
 void TestLinkState::statusPollGoesOffline() {
     MainWindowRig f;
     QVERIFY(f.connectSim());
-    f.win->Main_scaler_State(-1, 3);
+    f.win->Main_scaler_State(ScalerState::Online);
     f.sim.setFault(q5sim::Fault::Silent);
     f.ctx.link.timings().answerMs = 100;
     f.prompter.setDefaultAnswer(PromptAnswer::Ok);
@@ -613,7 +613,7 @@ void TestLinkState::versionCheck() {
     QFETCH(bool, wrongVersion);
     MainWindowRig f;
     QVERIFY(f.connectSim());
-    f.win->Main_scaler_State(-1, 3);
+    f.win->Main_scaler_State(ScalerState::Online);
     f.sim.setScalerType(type);
     f.sim.setFirmwareVersion(version);
     f.prompter.answer(PromptAnswer::Ok);

@@ -70,7 +70,7 @@ void TestMultiUnit::addingAndRemovingUnits() {
     QCOMPARE(log.openComms, 1);
     // No link is open (the cancelled name above was a removal too): the state drawn is off-line,
     // never on-line.
-    QCOMPARE(log.states, (QList<std::pair<int, int>>{{0, 3}, {0, 3}}));
+    QCOMPARE(log.states, (QList<ScalerState>{ScalerState::Offline, ScalerState::Offline}));
 
     // Removing it forgets the unit; the element, the link and the active number stay.
     QTest::mouseClick(w.addButton(2), Qt::LeftButton);

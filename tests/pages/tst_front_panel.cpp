@@ -324,7 +324,7 @@ void TestFrontPanel::digitKeys() {
                           : r.c<QWidget>(focus);
     if (Held(held) == Held::Offline) {
         r.prompter.answer(PromptAnswer::Ok);
-        r.win->Main_scaler_State(0, 3);
+        r.win->Main_scaler_State(ScalerState::Offline);
         QVERIFY(!r.win->buttonStrip()->isEnabled());
     }
     r.ctx.state.LongOperation = Held(held) == Held::LongOperation;

@@ -30,7 +30,7 @@ struct Rig : MainWindowRig {
     bool online() {
         if (!connectSim())
             return false;
-        win->Main_scaler_State(-1, 3);
+        win->Main_scaler_State(ScalerState::Online);
         return ctx.state.ScalerOnline;
     }
     QAbstractButton* button(const char* name) {

@@ -66,9 +66,10 @@ struct FakeHost : MacroHost {
         calls << QStringLiteral("rate %1").arg(tenths);
     }
     bool loop() override { return loopValue; }
-    void scalerState(int kind) override {
-        calls << QStringLiteral("state %1").arg(kind);
-        if (kind == 3)
+    void macroState(MacroDisplay shown) override {
+        static const char* const names[] = {"recording", "playing", "paused", "stopped"};
+        calls << QStringLiteral("state %1").arg(QLatin1String(names[int(shown)]));
+        if (shown == MacroDisplay::Stopped)
             selectStop();
     }
     void selectStop() override {
@@ -264,15 +265,15 @@ void TestMacros::transportTable_data() {
     QTest::newRow("idle: pause only selects stop") << 0 << int(Pause) << 0 << QStringList{};
     QTest::newRow("idle: stop") << 0 << int(Stop) << 0 << QStringList{};
     QTest::newRow("idle: record") << 0 << int(Record) << 1
-                                  << QStringList{"menus off", "state 1", "controls"};
+                                  << QStringList{"menus off", "state recording", "controls"};
     QTest::newRow("recording: record") << 1 << int(Record) << 1 << QStringList{};
     QTest::newRow("playing: play") << 2 << int(Play) << 2 << QStringList{};
-    QTest::newRow("playing: pause") << 2 << int(Pause) << 4 << QStringList{"state 4"};
+    QTest::newRow("playing: pause") << 2 << int(Pause) << 4 << QStringList{"state paused"};
     QTest::newRow("playing: stop") << 2 << int(Stop) << 3 << QStringList{};
     QTest::newRow("stop requested: pause selects stop") << 3 << int(Pause) << 3 << QStringList{};
     QTest::newRow("stop requested: play") << 3 << int(Play) << 3 << QStringList{};
-    QTest::newRow("paused: play") << 4 << int(Play) << 2 << QStringList{"state 2"};
-    QTest::newRow("paused: pause") << 4 << int(Pause) << 2 << QStringList{"state 2"};
+    QTest::newRow("paused: play") << 4 << int(Play) << 2 << QStringList{"state playing"};
+    QTest::newRow("paused: pause") << 4 << int(Pause) << 2 << QStringList{"state playing"};
     QTest::newRow("paused: stop does not end it") << 4 << int(Stop) << 4 << QStringList{};
 }
 
@@ -307,8 +308,8 @@ void TestMacros::recordStopSavePlay() {
     r.s.prompter.answerSaveFile(path);
     r.host.press(Stop);
     QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
-    QCOMPARE(r.host.calls,
-             (QStringList{"menus off", "state 1", "controls", "menus on", "state 3", "controls"}));
+    QCOMPARE(r.host.calls, (QStringList{"menus off", "state recording", "controls", "menus on",
+                                        "state stopped", "controls"}));
     QCOMPARE(r.s.prompter.asked().at(0).title, QStringLiteral("Save Q5 Macro"));
     QFile f(path + QStringLiteral(".q5m"));
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -323,7 +324,7 @@ void TestMacros::recordStopSavePlay() {
     QCOMPARE(r.s.sim.commands(), (QList<QByteArray>{"F0000CB000001CC\r"}));
     QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
     QCOMPARE(r.host.calls,
-             (QStringList{"timer off", "state 2", "controls", "timer on", "state 3"}));
+             (QStringList{"timer off", "state playing", "controls", "timer on", "state stopped"}));
     QCOMPARE(r.s.prompter.asked().size(), std::size_t(2));
 }
 
@@ -479,7 +480,7 @@ void TestMacros::stopDuringDelayEndsAfterIt() {
     QCOMPARE(r.host.now, qint64(60000));
     QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
     QCOMPARE(r.host.calls,
-             (QStringList{"timer off", "state 2", "controls", "state 3", "timer on"}));
+             (QStringList{"timer off", "state playing", "controls", "state stopped", "timer on"}));
 }
 
 void TestMacros::pauseStepHoldsUntilPlay() {
@@ -492,8 +493,8 @@ void TestMacros::pauseStepHoldsUntilPlay() {
                               })});
     r.play("PAUSE\r\n130,0,1,0\r\n");
     QCOMPARE(r.sendTimes(), (QList<qint64>{5000}));
-    QCOMPARE(r.host.calls, (QStringList{"timer off", "state 2", "state 4", "controls", "state 2",
-                                        "controls", "timer on", "state 3"}));
+    QCOMPARE(r.host.calls, (QStringList{"timer off", "state playing", "state paused", "controls",
+                                        "state playing", "controls", "timer on", "state stopped"}));
 }
 
 void TestMacros::loweredRateEndsTheWait() {
@@ -542,9 +543,10 @@ void TestMacros::lostScalerEndsPlaybackOnce_data() {
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("silent part-way")
         << false << 1 << qint64(-1) << 4 << "The scaler stopped answering."
-        << QStringList{"timer off", "state 2", "controls", "controls", "controls"};
+        << QStringList{"timer off", "state playing", "controls", "controls", "controls"};
     QTest::newRow("link closed between steps of a looping macro")
-        << true << -1 << qint64(500) << 1 << "" << QStringList{"timer off", "state 2", "controls"};
+        << true << -1 << qint64(500) << 1 << ""
+        << QStringList{"timer off", "state playing", "controls"};
 }
 
 void TestMacros::lostScalerEndsPlaybackOnce() {

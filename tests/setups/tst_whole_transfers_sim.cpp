@@ -604,7 +604,7 @@ void TestWholeTransfersSim::abortWhileTheScalerIsSilent() {
 void TestWholeTransfersSim::scalerLostDuringProgramOneBox() {
     RigWithOperatorBoxes rig;
     QVERIFY(rig.connectSim());
-    rig.win->Main_scaler_State(-1, 3);
+    rig.win->Main_scaler_State(ScalerState::Online);
     rig.win->tmr_readvariablesettings()->stop();
     rig.sim.setFault(q5sim::Fault::DropLink, 1, 19);
     BoxOperator op;
