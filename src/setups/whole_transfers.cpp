@@ -197,80 +197,10 @@ void WholeTransfers::read() {
         !reading(ItemSettings, "Reading Settings", m_s.readSettings) ||
         !reading(ItemPresets, "Reading Presets", m_s.readPresets))
         return;
-    if ((mask & ItemResolution) && !s.AbortRequested) {
-        bool tableRead = false;
-        if (!run([&] {
-                b.stepText(QStringLiteral("Reading Resolution Data"));
-                call(m_s.hourglass);
-            }) ||
-            !run([&] { tableRead = call(m_s.readResolution); }))
-            return;
-        if (tableRead) {
-            if (!run([&] { call(m_s.resolutionToDatabase, false); }) || !run([&] {
-                    ResyncScope silent(s, ResyncScope::Silent);
-                    call(m_s.refillOutputImageLists);
-                }))
-                return;
-        } else if (!run([&] {
-                       b.stepText(QString());
-                       b.closeProgress();
-                   })) {
-            return;
-        }
-    }
-    if ((mask & ItemTestcards) && !s.AbortRequested) {
-        PromptAnswer go = PromptAnswer::Cancel;
-        if (!run([&] {
-                b.hideProgress();
-                go = m_ctx.prompter.message(
-                    QStringLiteral("Read Testcards"),
-                    QStringLiteral("Reading all testcards may take a long time"),
-                    PromptIcon::Information, PromptButtons::OkCancel);
-            }))
-            return;
-        if (go == PromptAnswer::Ok) {
-            std::optional<int> counted;
-            if (!run([&] {
-                    b.showProgress(true);
-                    b.stepText(QStringLiteral("Reading Testcards"));
-                    call(m_s.hourglass);
-                }) ||
-                !run([&] { counted = call(m_s.testcardCount); }))
-                return;
-            // No count: the run tells it ("No Reply from Scaler", or the scaler's loss); the
-            // window is not updated, and the bracket closes the rest.
-            if (!counted)
-                return;
-            const int count = *counted;
-            // The read replaces card k only when it came to the card's end: a card read in part
-            // is never programmed back or saved as the scaler's.
-            auto readCard = [&](int k) {
-                return run([&] { call(m_s.readTestcard, s.TestcardBuffers[size_t(k)], k); });
-            };
-            for (int k = 0; k <= 13; ++k)
-                if (count > k && !s.AbortRequested && !readCard(k))
-                    return;
-            if (count == 15 && !s.AbortRequested && !readCard(14))
-                return;
-            const bool aborted = s.AbortRequested;
-            if (!run([&] { b.closeProgress(); }))
-                return;
-            if (count >= 1 && !aborted) {
-                PromptAnswer save = PromptAnswer::Cancel;
-                if (!run([&] {
-                        save = m_ctx.prompter.message(
-                            QStringLiteral("Save"), QStringLiteral("Save to file?"),
-                            PromptIcon::Question, PromptButtons::OkCancel);
-                    }))
-                    return;
-                if (save == PromptAnswer::Ok && !run([&] {
-                        int items = contentMask(s);
-                        call(m_s.saveAll, items);
-                    }))
-                    return;
-            }
-        }
-    }
+    if ((mask & ItemResolution) && !s.AbortRequested && !readTable(run, b))
+        return;
+    if ((mask & ItemTestcards) && !s.AbortRequested && !readTestcards(run, b))
+        return;
     if (!run([&] {
             b.stepText(QStringLiteral("Updating display"));
             call(m_s.hourglass);
@@ -285,6 +215,80 @@ void WholeTransfers::read() {
         b.timerOn();
         b.openMenus();
     });
+}
+
+// The resolution table: a table read whole goes to the database and the output lists.
+bool WholeTransfers::readTable(TransferRun& run, Bracket& b) {
+    bool tableRead = false;
+    if (!run([&] {
+            b.stepText(QStringLiteral("Reading Resolution Data"));
+            call(m_s.hourglass);
+        }) ||
+        !run([&] { tableRead = call(m_s.readResolution); }))
+        return false;
+    if (!tableRead)
+        return run([&] {
+            b.stepText(QString());
+            b.closeProgress();
+        });
+    return run([&] { call(m_s.resolutionToDatabase, false); }) && run([&] {
+               ResyncScope silent(m_ctx.state, ResyncScope::Silent);
+               call(m_s.refillOutputImageLists);
+           });
+}
+
+// The test cards, when the operator goes on past the warning: as many as the scaler counts, each
+// replacing its buffer only when it came to the card's end (a card read in part is never
+// programmed back or saved as the scaler's); then the offer to save them.
+bool WholeTransfers::readTestcards(TransferRun& run, Bracket& b) {
+    AppState& s = m_ctx.state;
+    PromptAnswer go = PromptAnswer::Cancel;
+    if (!run([&] {
+            b.hideProgress();
+            go =
+                m_ctx.prompter.message(QStringLiteral("Read Testcards"),
+                                       QStringLiteral("Reading all testcards may take a long time"),
+                                       PromptIcon::Information, PromptButtons::OkCancel);
+        }))
+        return false;
+    if (go != PromptAnswer::Ok)
+        return true;
+    std::optional<int> counted;
+    if (!run([&] {
+            b.showProgress(true);
+            b.stepText(QStringLiteral("Reading Testcards"));
+            call(m_s.hourglass);
+        }) ||
+        !run([&] { counted = call(m_s.testcardCount); }))
+        return false;
+    // No count: the run tells it ("No Reply from Scaler", or the scaler's loss); the window is
+    // not updated, and the bracket closes the rest.
+    if (!counted)
+        return false;
+    const int count = *counted;
+    auto readCard = [&](int k) {
+        return run([&] { call(m_s.readTestcard, s.TestcardBuffers[size_t(k)], k); });
+    };
+    for (int k = 0; k <= 13; ++k)
+        if (count > k && !s.AbortRequested && !readCard(k))
+            return false;
+    if (count == 15 && !s.AbortRequested && !readCard(14))
+        return false;
+    const bool aborted = s.AbortRequested;
+    if (!run([&] { b.closeProgress(); }))
+        return false;
+    if (count < 1 || aborted)
+        return true;
+    PromptAnswer save = PromptAnswer::Cancel;
+    if (!run([&] {
+            save = m_ctx.prompter.message(QStringLiteral("Save"), QStringLiteral("Save to file?"),
+                                          PromptIcon::Question, PromptButtons::OkCancel);
+        }))
+        return false;
+    return save != PromptAnswer::Ok || run([&] {
+               int items = contentMask(s);
+               call(m_s.saveAll, items);
+           });
 }
 
 void WholeTransfers::program() {

@@ -92,6 +92,9 @@ private:
     class Bracket;
     void defaults();
     void read();
+    // The parts of read(): false when the command ends there.
+    bool readTable(TransferRun& run, Bracket& b);
+    bool readTestcards(TransferRun& run, Bracket& b);
     void program();
     void save();
     void load();

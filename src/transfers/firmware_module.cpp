@@ -164,13 +164,12 @@ bool FirmwareModule::Firmware_CheckAbort() {
 }
 
 bool FirmwareModule::Firmware_Programme(const QString& folder) {
-    ScalerLink& link = m_ctx.link;
     // A unit that stops taking the upload, or whose link is lost under it, is lost at once, told
     // in one box with what to do.
     TransferRun run(m_ctx, QStringLiteral("Programming firmware"), kModule,
                     QStringLiteral("Firmware_Programme"));
-    ScalerLink::BlockTransfer transfer(link);
-    link.SetLinkParameter(5);
+    ScalerLink::BlockTransfer transfer(m_ctx.link);
+    m_ctx.link.SetLinkParameter(5);
     if (FirmwareView* v = view())
         v->setAbortEnabled(true);
     progress(0);
@@ -182,25 +181,34 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
     }
     if (FirmwareView* v = view())
         v->setProgrammeEnabled(false);
+    QByteArray idText;
+    QString path;
+    QByteArray answer;
+    return restartUnit() && identify(folder, idText, path) && openUpload(idText, answer) &&
+           upload(run, path, answer);
+}
 
+bool FirmwareModule::restartUnit() {
     status(QStringLiteral("Resetting Unit...."));
     if (Firmware_CheckAbort())
         return false;
     QByteArray reply;
-    if (!link.SendAndWaitFor(SFrame::ResetFrame(), SFrame::AckFrame(), reply, timings().resetAckMs,
-                             false)) {
+    if (!m_ctx.link.SendAndWaitFor(SFrame::ResetFrame(), SFrame::AckFrame(), reply,
+                                   timings().resetAckMs, false)) {
         if (Firmware_CheckAbort())
             return false;
         reply.clear();
-        link.SendAndWaitFor(QByteArray(), QByteArray(), reply, timings().resetListenMs, false);
+        m_ctx.link.SendAndWaitFor(QByteArray(), QByteArray(), reply, timings().resetListenMs,
+                                  false);
         if (reply.isEmpty())
             box(QStringLiteral("Turn unit off, click OK, then turn unit on."));
     }
-    if (Firmware_CheckAbort())
-        return false;
+    return !Firmware_CheckAbort();
+}
 
+bool FirmwareModule::identify(const QString& folder, QByteArray& idText, QString& path) {
+    ScalerLink& link = m_ctx.link;
     status(QStringLiteral("Waiting for ID..."));
-    QByteArray idText;
     link.SendAndWaitFor(QByteArray(), QByteArray(), idText, timings().idListenMs, false);
     if (Firmware_CheckAbort())
         return false;
@@ -224,35 +232,39 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
     if (Firmware_CheckAbort())
         return false;
 
-    const QString path =
-        ident.isEmpty() ? QString() : Firmware::findFile(folder, ident + QStringLiteral(".q5"));
+    path = ident.isEmpty() ? QString() : Firmware::findFile(folder, ident + QStringLiteral(".q5"));
     if (path.isEmpty()) {
         box(QStringLiteral("File does not exist"));
         status(QString());
         buttons(true, false);
         return false;
     }
-    // A file larger than any image the boot loader takes is not a firmware file: it is refused
-    // before the upload starts.
-    auto tooLarge = [this](const QString& file, qint64 size) {
-        if (size <= Firmware::MaxImageBytes)
-            return false;
-        box(QStringLiteral("%1 is %2 bytes, more than a firmware image can be (%3 bytes).")
-                .arg(QFileInfo(file).fileName())
-                .arg(size)
-                .arg(Firmware::MaxImageBytes) +
-            kCrLf + QStringLiteral("Nothing was programmed."));
-        status(QString());
-        buttons(true, false);
-        return true;
-    };
-    if (tooLarge(path, QFileInfo(path).size()))
+    if (refusedAsTooLarge(path, QFileInfo(path).size()))
         return false;
     if (FirmwareView* v = view())
         v->setProgrammeEnabled(false);
     status(latin1(idText));
+    return true;
+}
 
-    reply.clear();
+bool FirmwareModule::refusedAsTooLarge(const QString& file, qint64 size) {
+    // A file larger than any image the boot loader takes is not a firmware file: it is refused
+    // before the upload starts.
+    if (size <= Firmware::MaxImageBytes)
+        return false;
+    box(QStringLiteral("%1 is %2 bytes, more than a firmware image can be (%3 bytes).")
+            .arg(QFileInfo(file).fileName())
+            .arg(size)
+            .arg(Firmware::MaxImageBytes) +
+        kCrLf + QStringLiteral("Nothing was programmed."));
+    status(QString());
+    buttons(true, false);
+    return true;
+}
+
+bool FirmwareModule::openUpload(const QByteArray& idText, QByteArray& answer) {
+    ScalerLink& link = m_ctx.link;
+    QByteArray reply;
     if (!link.SendAndWaitFor(QByteArray(), QByteArrayLiteral("S"), reply, timings().startMs,
                              false)) {
         box(QStringLiteral("Unit did not reply with S ") + latin1(idText));
@@ -260,21 +272,23 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
         return false;
     }
     status(QStringLiteral("Programming ..."));
-    QByteArray answer;
     if (!link.SendAndWaitFor(QByteArrayLiteral("Y"), QByteArrayLiteral("A"), answer,
                              timings().readyMs, false)) {
         box(QStringLiteral("Unit did not reply with Y"));
         buttons(true, false);
         return false;
     }
+    return true;
+}
 
+bool FirmwareModule::upload(TransferRun& run, const QString& path, QByteArray& answer) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         m_ctx.errors.Adderror(
             kModule, QStringLiteral("Firmware_Programme <") + latin1(answer) + QLatin1Char('>'),
             Err::PermissionDenied, true, file.errorString());
     const qint64 length = file.isOpen() ? file.size() : 0;
-    if (tooLarge(path, length))
+    if (refusedAsTooLarge(path, length))
         return false;
     const qint64 blocks = (length + 31) / 32;
     quint32 counter = 0;
@@ -312,29 +326,19 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
                           kCrLf + powerCycle);
         return failed(QStringLiteral("Upload failed: no answer at ") + where());
     };
-    QByteArray block(32, '\0');
+    BlockExchange block;
+    block.frame = QByteArray(32, '\0');
+    block.awaits = BlockExchange::Awaits::Count;
+    block.count = 1;
+    block.ms = timings().blockMs;
     while (file.isOpen() && file.pos() < length) {
-        const qint64 got = file.read(block.data(), 32);
+        const qint64 got = file.read(block.frame.data(), 32);
         if (got <= 0)
             break;
         // A short last block is filled with zero bytes.
-        std::fill(block.begin() + got, block.end(), '\0');
-        if (answer == "A") {
-            blockCounter(counter);
-            BlockExchange upload;
-            upload.frame = block;
-            upload.awaits = BlockExchange::Awaits::Count;
-            upload.count = 1;
-            upload.ms = timings().blockMs;
-            // The block's miss says where the upload stood once it had gone out.
-            ++counter;
-            const Heard heard = TransferRun::exchange(m_ctx, upload, miss(), answer);
-            if (heard == Heard::LinkLost)
-                return linkLost();
-            if (heard != Heard::Answer)
-                return silent();
-        } else {
-            if (link.wasLost())
+        std::fill(block.frame.begin() + got, block.frame.end(), '\0');
+        if (answer != "A") {
+            if (m_ctx.link.wasLost())
                 return linkLost();
             // The answer goes into the log line, which writes control bytes as escapes.
             m_ctx.errors.Adderror(
@@ -342,6 +346,14 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
                 Err::UploadProblem);
             return failed(QStringLiteral("Upload failed at ") + where());
         }
+        blockCounter(counter);
+        // The block's miss says where the upload stood once it had gone out.
+        ++counter;
+        const Heard heard = TransferRun::exchange(m_ctx, block, miss(), answer);
+        if (heard == Heard::LinkLost)
+            return linkLost();
+        if (heard != Heard::Answer)
+            return silent();
         if (Firmware_CheckAbort())
             return false;
         QCoreApplication::processEvents();
@@ -360,7 +372,7 @@ bool FirmwareModule::Firmware_Programme(const QString& folder) {
         buttons(true, false);
         return true;
     }
-    if (link.wasLost())
+    if (m_ctx.link.wasLost())
         return linkLost();
     box(QStringLiteral("Scaler upload NOT successful"));
     return failed(fileRead ? QStringLiteral("Upload failed: ") + where() +

@@ -16,6 +16,7 @@
 
 struct AppContext;
 struct FirmwareTimings;
+class TransferRun;
 
 // What the procedures drive on the firmware programming window.
 class FirmwareView {
@@ -81,6 +82,14 @@ private:
     void progress(int percent);
     void buttons(bool programme, bool abort);
     void box(const QString& text, int style = 0);
+    // The phases of Firmware_Programme: the restart into the boot loader; its identification,
+    // which names the file (`path`) in `folder`; the boot loader's "S" and its "A" to "Y"
+    // (`answer`); the upload of the file's blocks, each answered. False where the upload stops.
+    bool restartUnit();
+    bool identify(const QString& folder, QByteArray& idText, QString& path);
+    bool refusedAsTooLarge(const QString& file, qint64 size);
+    bool openUpload(const QByteArray& idText, QByteArray& answer);
+    bool upload(TransferRun& run, const QString& path, QByteArray& answer);
 
     AppContext& m_ctx;
     ViewProvider m_view;

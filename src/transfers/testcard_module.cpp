@@ -121,7 +121,6 @@ void TestcardModule::Image_ConvertandCompress(QString& fileName, QWidget* form) 
     TransferRun run(m_ctx, QStringLiteral("Programming a test card"), kModule,
                     QStringLiteral("Image_ProtocolTransmit"));
     ScalerLink::BlockTransfer transfer(m_ctx.link);
-    AppState& st = m_ctx.state;
     Image_SetAbortEnable(true, form);
     TestcardBlockFill = 0;
     Image_SetProgressText(QStringLiteral("Converting RGB :"), form);
@@ -154,37 +153,8 @@ void TestcardModule::Image_ConvertandCompress(QString& fileName, QWidget* form) 
         return;
     }
 
-    Image_SetProgressText(QStringLiteral("Converting RGB :"), form);
-    Image_SetProgressMax(w * h / 2 + 1, form);
-    Image_SetProgress(0, form);
-    WaitCursor cursor;
-
-    const int maxProgress = w * h / 2 + 1;
-    int rowsDone = 0;
-    auto stop = [&] {
-        ++rowsDone;
-        if (st.ImageAbort)
-            return true;
-        // Every row is checked, so window events run at least every 10 ms.
-        m_pumpCalls = 63;
-        if (pumpDue()) {
-            Image_SetProgress(std::min(maxProgress, rowsDone * (w / 2) + 1), form);
-            return st.ImageAbort;
-        }
-        return false;
-    };
     PairArray pairs;
-    bool done = TestcardPicture::convertImage(image, w, h, pairs, stop);
-    image = QImage();
-    if (done) {
-        Image_SetProgress(maxProgress, form);
-        done = TestcardPicture::markRuns(pairs, w, h, [&] {
-            if (st.ImageAbort)
-                return true;
-            return pumpDue() && st.ImageAbort;
-        });
-    }
-    if (!done) {
+    if (!convertPicture(image, form, pairs)) {
         Image_SetAbortEnable(false, form);
         Image_SetProgressText(QStringLiteral("Aborted"), form);
         Image_SetProgress(0, form);
@@ -215,6 +185,41 @@ void TestcardModule::Image_ConvertandCompress(QString& fileName, QWidget* form) 
         static_cast<int>(std::nearbyint(double(size) / double(TestcardStream::CardLimit) * 100.0));
     Image_SendCompressed422(pairs, w, h, ImageTitle, form, percent, fileName);
     Image_SetAbortEnable(false, form);
+}
+
+bool TestcardModule::convertPicture(QImage& image, QWidget* form, PairArray& pairs) {
+    const AppState& st = m_ctx.state;
+    const int w = ImageWidth;
+    const int h = ImageHeight;
+    Image_SetProgressText(QStringLiteral("Converting RGB :"), form);
+    Image_SetProgressMax(w * h / 2 + 1, form);
+    Image_SetProgress(0, form);
+    WaitCursor cursor;
+
+    const int maxProgress = w * h / 2 + 1;
+    int rowsDone = 0;
+    auto stop = [&] {
+        ++rowsDone;
+        if (st.ImageAbort)
+            return true;
+        // Every row is checked, so window events run at least every 10 ms.
+        m_pumpCalls = 63;
+        if (pumpDue()) {
+            Image_SetProgress(std::min(maxProgress, rowsDone * (w / 2) + 1), form);
+            return st.ImageAbort;
+        }
+        return false;
+    };
+    const bool converted = TestcardPicture::convertImage(image, w, h, pairs, stop);
+    image = QImage();
+    if (!converted)
+        return false;
+    Image_SetProgress(maxProgress, form);
+    return TestcardPicture::markRuns(pairs, w, h, [&] {
+        if (st.ImageAbort)
+            return true;
+        return pumpDue() && st.ImageAbort;
+    });
 }
 
 // Drives the progress window and the stop tests while the stream is written.

@@ -17,6 +17,7 @@
 #include <optional>
 
 struct AppContext;
+class QImage;
 class QSaveFile;
 class QWidget;
 
@@ -130,6 +131,9 @@ public:
 
 private:
     class SendSink;
+    // Converts the decoded picture (let go afterwards) into marked pairs, the bar showing the
+    // rows done. False when the operator aborted.
+    bool convertPicture(QImage& image, QWidget* progressForm, PairArray& pairs);
     // The ".tc" save dialog; an empty name when it was cancelled. A name without a suffix gets
     // ".tc".
     QString askTcSaveName();
