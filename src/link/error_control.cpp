@@ -71,6 +71,119 @@ QString oneLine(const QString& s) {
 
 const QString kTitle = QStringLiteral("Application problem");
 
+// The count of reports of the remembered number that ends the program.
+constexpr int32_t kFatalRepeats = 5;
+
+// Counts one report: the first number met is remembered, and each later report of that same
+// number fills the next entry; any other number changes nothing.
+void countRepeat(std::array<int32_t, 6>& list, int32_t& count, int errorcode) {
+    if (count == 0) {
+        list[0] = errorcode;
+        count = 1;
+    } else if (errorcode == list[count - 1] && count < static_cast<int32_t>(list.size())) {
+        list[count] = errorcode;
+        ++count;
+    }
+}
+
+// What follows the box of an error number.
+enum class AfterBox {
+    Answer,        // the operator's Yes continues, No leaves
+    Leave,         // the procedure is left
+    EndAfterLog,   // the log line is written, then the program ends
+    EndWithoutLog, // the program ends at once
+    ResetCount,    // the procedure is left and the repeat count goes back to 1
+};
+
+// The box an error number is told in, and what follows it.
+struct ErrorBox {
+    QStringList lines;
+    PromptIcon icon = PromptIcon::Warning;
+    PromptButtons buttons = PromptButtons::Ok;
+    AfterBox after = AfterBox::Leave;
+
+    PromptRequest request() const {
+        PromptRequest req;
+        req.title = kTitle;
+        req.text = lines.join(QStringLiteral("\r\n"));
+        req.icon = icon;
+        req.buttons = buttons;
+        req.topmost = true;
+        return req;
+    }
+};
+
+// `title` is the program's title, which decides the text of error 430.
+ErrorBox errorBox(int errorcode, const QString& title) {
+    const QString numberLine = QStringLiteral("Error ") + QString::number(errorcode);
+    ErrorBox box;
+    switch (errorcode) {
+    case 430:
+        if (title != QStringLiteral("Orvex Firmware Tool"))
+            box.lines << QStringLiteral("Microsoft Data access components not found.") +
+                             QStringLiteral(" Please install MDAC2.8 ")
+                      << QStringLiteral("Which can be found on the microsoft web site");
+        else
+            box.lines << QStringLiteral(
+                "Problem with application DLL's please re-install the programmer");
+        box.icon = PromptIcon::Critical;
+        box.after = AfterBox::EndAfterLog;
+        break;
+    case 8018:
+        box.lines << QStringLiteral("Serial Communications Port Could not be opened")
+                  << QStringLiteral("Please verify that the correct port is used");
+        box.buttons = PromptButtons::YesNo;
+        box.after = AfterBox::Answer;
+        break;
+    case 9000:
+        box.lines << QStringLiteral("Error test");
+        box.buttons = PromptButtons::YesNo;
+        box.after = AfterBox::Answer;
+        break;
+    case 9001:
+        box.lines << numberLine << QStringLiteral("Scaler upload problem.") << QString()
+                  << QStringLiteral("Ensure no other applications are running")
+                  << QStringLiteral("during the programming cycle");
+        break;
+    case 9002:
+    case 9003:
+    case 9004:
+        box.lines << numberLine << QStringLiteral("Incorrect responce during programming");
+        break;
+    case 9005:
+        box.lines << numberLine << QStringLiteral("Firmware file not found");
+        break;
+    case 9006:
+        box.lines << numberLine
+                  << QStringLiteral("Tried to program a scaler setting, scaler did not respond")
+                  << QStringLiteral("The setting may not have been programmed correctly");
+        box.after = AfterBox::ResetCount;
+        break;
+    case 9007:
+        box.lines << numberLine
+                  << QStringLiteral("Tried to read a scaler setting, scaler did not respond")
+                  << QString();
+        box.after = AfterBox::ResetCount;
+        break;
+    case 32811:
+        box.lines << QStringLiteral("Problem with application DLL's please reinstall product");
+        box.after = AfterBox::EndWithoutLog;
+        break;
+    case -2147221051:
+        box.lines << QStringLiteral(
+            "This feature requires Internet explorer version 5 or above to be installed");
+        box.after = AfterBox::EndWithoutLog;
+        break;
+    default:
+        box.lines << QStringLiteral("An Error Occured in the application")
+                  << QStringLiteral("Attempt to continue?");
+        box.buttons = PromptButtons::YesNo;
+        box.after = AfterBox::Answer;
+        break;
+    }
+    return box;
+}
+
 // "error.log" grows to about this size; then it becomes "error.log.1" (replacing an older one)
 // and a new "error.log" starts.
 constexpr qint64 kLogSizeLimit = 1024 * 1024;
@@ -149,124 +262,37 @@ bool ErrorControl::report(const QString& filename, const QString& subname, int e
     if (m_terminator.requested())
         return false;
 
-    // 1. Repeat counting: only the first number this instance met is counted.
-    if (!counted) {
-        // A report on a count of its own: it leaves the count alone, also for the reports made
-        // while its box is open.
-    } else if (m_errorcount == 0) {
-        m_errorlist[0] = errorcode;
-        m_errorcount = 1;
-    } else if (errorcode == m_errorlist[m_errorcount - 1] &&
-               m_errorcount < static_cast<int32_t>(m_errorlist.size())) {
-        m_errorlist[m_errorcount] = errorcode;
-        ++m_errorcount;
+    // A report on a count of its own leaves the count alone, also for the reports made while its
+    // box is open.
+    if (counted) {
+        countRepeat(m_errorlist, m_errorcount, errorcode);
+        if (m_errorcount >= kFatalRepeats) {
+            m_prompter.message(kTitle,
+                               QStringLiteral("Fatal application error. Please product vendor"),
+                               PromptIcon::Critical, PromptButtons::Ok);
+            appendLog(subname);
+            m_terminator.terminate(1);
+            return false;
+        }
     }
 
-    // 2. The fifth report of the remembered number ends the program.
-    if (counted && m_errorcount >= 5) {
-        m_prompter.message(kTitle, QStringLiteral("Fatal application error. Please product vendor"),
-                           PromptIcon::Critical, PromptButtons::Ok);
-        appendLog(subname);
+    const ErrorBox box = errorBox(errorcode, m_title);
+    const PromptAnswer answer = m_prompter.message(box.request());
+
+    if (box.after == AfterBox::EndWithoutLog) {
         m_terminator.terminate(1);
         return false;
     }
-
-    const QString numberLine = QStringLiteral("Error ") + QString::number(errorcode);
-    const QString crlf = QStringLiteral("\r\n");
-    QStringList lines;
-    PromptIcon icon = PromptIcon::Warning;
-    PromptButtons buttons = PromptButtons::Ok;
-    enum class After { Answer, False, EndAfterLog, EndWithoutLog, ResetCount };
-    After after = After::False;
-
-    switch (errorcode) {
-    case 430:
-        if (m_title != QStringLiteral("Orvex Firmware Tool"))
-            lines << QStringLiteral("Microsoft Data access components not found.") +
-                         QStringLiteral(" Please install MDAC2.8 ")
-                  << QStringLiteral("Which can be found on the microsoft web site");
-        else
-            lines << QStringLiteral(
-                "Problem with application DLL's please re-install the programmer");
-        icon = PromptIcon::Critical;
-        after = After::EndAfterLog;
-        break;
-    case 8018:
-        lines << QStringLiteral("Serial Communications Port Could not be opened")
-              << QStringLiteral("Please verify that the correct port is used");
-        buttons = PromptButtons::YesNo;
-        after = After::Answer;
-        break;
-    case 9000:
-        lines << QStringLiteral("Error test");
-        buttons = PromptButtons::YesNo;
-        after = After::Answer;
-        break;
-    case 9001:
-        lines << numberLine << QStringLiteral("Scaler upload problem.") << QString()
-              << QStringLiteral("Ensure no other applications are running")
-              << QStringLiteral("during the programming cycle");
-        break;
-    case 9002:
-    case 9003:
-    case 9004:
-        lines << numberLine << QStringLiteral("Incorrect responce during programming");
-        break;
-    case 9005:
-        lines << numberLine << QStringLiteral("Firmware file not found");
-        break;
-    case 9006:
-        lines << numberLine
-              << QStringLiteral("Tried to program a scaler setting, scaler did not respond")
-              << QStringLiteral("The setting may not have been programmed correctly");
-        after = After::ResetCount;
-        break;
-    case 9007:
-        lines << numberLine
-              << QStringLiteral("Tried to read a scaler setting, scaler did not respond")
-              << QString();
-        after = After::ResetCount;
-        break;
-    case 32811:
-        lines << QStringLiteral("Problem with application DLL's please reinstall product");
-        after = After::EndWithoutLog;
-        break;
-    case -2147221051:
-        lines << QStringLiteral(
-            "This feature requires Internet explorer version 5 or above to be installed");
-        after = After::EndWithoutLog;
-        break;
-    default:
-        lines << QStringLiteral("An Error Occured in the application")
-              << QStringLiteral("Attempt to continue?");
-        buttons = PromptButtons::YesNo;
-        after = After::Answer;
-        break;
-    }
-
-    PromptRequest req;
-    req.title = kTitle;
-    req.text = lines.join(crlf);
-    req.icon = icon;
-    req.buttons = buttons;
-    req.topmost = true;
-    const PromptAnswer answer = m_prompter.message(req);
-
-    if (after == After::EndWithoutLog) {
-        m_terminator.terminate(1);
-        return false;
-    }
-    if (after == After::ResetCount && counted)
+    if (box.after == AfterBox::ResetCount && counted)
         m_errorcount = 1;
 
-    // 4. The log line.
     logEntry(filename, subname, errorcode, description);
 
-    if (after == After::EndAfterLog) {
+    if (box.after == AfterBox::EndAfterLog) {
         m_terminator.terminate(1);
         return false;
     }
-    return after == After::Answer && answer == PromptAnswer::Yes;
+    return box.after == AfterBox::Answer && answer == PromptAnswer::Yes;
 }
 
 bool StepRunner::report(int number, const QString& description) {

@@ -45,6 +45,7 @@ class TopOption;
 class cTransPictureBox;
 class ctl_ActiveLabel;
 class ProgressWindow;
+class StepRunner;
 class zetSlider;
 
 class frm_multiunit_switch;
@@ -218,7 +219,19 @@ private:
     // the parked pages are being caught up, lies on one of them.
     bool inScope(const QWidget* w) const;
     bool wholeWindowInScope() const { return m_scope.empty(); }
+    // Main_InitFrm_main's work (frm_main_init.cpp). The parts that return a flag return false when
+    // the operator chose to leave, and then the remaining parts are not done.
     void initControls();
+    // Fills list `name` (member 0) with the rows of `sql`.
+    bool fillList(StepRunner& step, QSqlDatabase& db, const char* name, const QString& sql);
+    // The lists that depend on the SDI preference, and the SDI-2 list shown only with it.
+    bool initSdiLists(StepRunner& step, QSqlDatabase& db);
+    // The lists filled whatever the preference says.
+    bool initFixedLists(StepRunner& step, QSqlDatabase& db);
+    // Slider ranges: Initial, then max, then Min (Min moves the value and raises Adjusted).
+    bool initSliderRanges(StepRunner& step);
+    // The picture-in-picture editor starts with its preset and random-position controls off.
+    void initPipEditor(StepRunner& step);
     void buildMenus();
     void buildTopBar(QWidget* client);
     QWidget* buildApplicationPage();

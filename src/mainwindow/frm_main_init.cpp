@@ -1,5 +1,7 @@
-// Main_InitFrm_main: fills the main window's lists from the parameter database, sets the slider
-// ranges and the controls that depend on the SDI and audio preferences.
+// The main window's start-up state: Main_InitFrm_main fills the lists from the parameter
+// database, sets the slider ranges and the controls that depend on the SDI and audio preferences;
+// the pages built after the first paint are caught up with it (and with the hooks waiting for
+// their controls) as they are built.
 
 #include "frm_main.h"
 
@@ -34,18 +36,53 @@ void frm_Main::Main_InitFrm_main() {
 // controls of the pages built so far, on a later one those of the pages just built. The steps
 // that set the window itself run on the first run only.
 void frm_Main::initControls() {
-    AppState& s = m_ctx.state;
     // The lists' change events send nothing while they are filled.
-    ResyncScope silent(s, ResyncScope::Silent);
+    ResyncScope silent(m_ctx.state, ResyncScope::Silent);
     StepRunner step(m_ctx.errors, MainModule::ControlMain, QStringLiteral("Main_InitFrm_main"));
     QSqlDatabase db = QSqlDatabase::database(m_dbName, false);
-    const bool sdi = s.Settings.ShowSDI;
+    if (!initSdiLists(step, db) || !initFixedLists(step, db) || !initSliderRanges(step))
+        return;
+
+    // The audio controls follow the audio preference.
+    auto* audio = ctl<QGroupBox>(QStringLiteral("fra_audio(0)"));
+    if (inScope(audio) &&
+        !step([&] { EnableFrameControls(audio, m_ctx.state.Settings.ShowAudio, this); }))
+        return;
+
+    // The resting pictures of the top option bar.
+    if (wholeWindowInScope() && !step([&] {
+            for (size_t k = 0; k < m_topOptions.size(); ++k) {
+                const QSize size = m_topOptions[k]->size();
+                m_topOptions[k]->setPictures(topOptionPicture(int(k) + 1, size),
+                                             topOptionPicture(int(k) + 6, size));
+            }
+        }))
+        return;
+
+    // No left tabs.
+    if (wholeWindowInScope() && !step([&] {
+            m_larktab->setNumLeftTabs(0);
+            m_larktab->setLefttext(0, QStringLiteral("All   Controls"));
+        }))
+        return;
+
+    // Macro playback rate 1.0 s (the slider shows tenths).
+    auto* macroSpeed = ctl<zetSlider>(QStringLiteral("slide_macrospeed(0)"));
+    if (inScope(macroSpeed) && !step([&] { macroSpeed->setValue(10); }))
+        return;
+
+    initPipEditor(step);
+}
+
+bool frm_Main::fillList(StepRunner& step, QSqlDatabase& db, const char* name, const QString& sql) {
+    QComboBox* list = ctl<QComboBox>(controlObjectName(name, 0));
+    return !inScope(list) || step([&] { Main_LoadListDB(list, db, sql, m_ctx.errors); });
+}
+
+bool frm_Main::initSdiLists(StepRunner& step, QSqlDatabase& db) {
+    const bool sdi = m_ctx.state.Settings.ShowSDI;
     auto cbo = [this](const char* name, int index = 0) {
         return ctl<QComboBox>(controlObjectName(name, index));
-    };
-    auto fill = [&](const char* name, const QString& sql) {
-        QComboBox* list = cbo(name);
-        return !inScope(list) || step([&] { Main_LoadListDB(list, db, sql, m_ctx.errors); });
     };
     auto source = [&](const char* name, SourceList which) {
         QComboBox* list = cbo(name);
@@ -53,30 +90,29 @@ void frm_Main::initControls() {
                step([&] { Main_LoadSourceListDB(list, db, which, sdi, m_ctx.errors); });
     };
 
-    // 1. The lists that depend on the SDI preference.
     if (!source("cbo_set_program", SourceList::Program) ||
         !source("cbo_set_preview", SourceList::Preview) ||
         !source("cbo_set_lock", SourceList::Lock))
-        return;
+        return false;
     for (int k = 0; k < 10; ++k) {
         QComboBox* list = cbo("cbo_buttonSetup", k);
         if (inScope(list) &&
             !step([&] { Main_LoadListDB(list, db, ListSql::functionList(sdi), m_ctx.errors); }))
-            return;
+            return false;
     }
-    if (!fill("cbo_set_optype", ListSql::outputTypeList(sdi)))
-        return;
+    if (!fillList(step, db, "cbo_set_optype", ListSql::outputTypeList(sdi)))
+        return false;
     QComboBox* sdi2 = cbo("cbo_control_SDI2Standard");
-    if (inScope(sdi2) && !step([&] {
-            QLabel* sdi2Label = ctl<QLabel>(QStringLiteral("lbl_control_SDI2Standard(0)"));
-            if (sdi)
-                Main_LoadListDB(sdi2, db, ListSql::SDIStandards, m_ctx.errors);
-            sdi2->setVisible(sdi);
-            sdi2Label->setVisible(sdi);
-        }))
-        return;
+    return !inScope(sdi2) || step([&] {
+        QLabel* sdi2Label = ctl<QLabel>(QStringLiteral("lbl_control_SDI2Standard(0)"));
+        if (sdi)
+            Main_LoadListDB(sdi2, db, ListSql::SDIStandards, m_ctx.errors);
+        sdi2->setVisible(sdi);
+        sdi2Label->setVisible(sdi);
+    });
+}
 
-    // 2. The lists filled whatever the preference says.
+bool frm_Main::initFixedLists(StepRunner& step, QSqlDatabase& db) {
     const std::pair<const char*, QString> lists[] = {
         {"cbo_control_videostandard", ListSql::VideoStandards},
         {"cbo_control_deinterlaceRGB", ListSql::InterlaceModes},
@@ -92,11 +128,13 @@ void frm_Main::initControls() {
         {"cbo_control_SDIStandard", ListSql::SDIStandards},
     };
     for (const auto& [name, sql] : lists) {
-        if (!fill(name, sql))
-            return;
+        if (!fillList(step, db, name, sql))
+            return false;
     }
+    return true;
+}
 
-    // 3. Slider ranges: Initial, then max, then Min (Min moves the value and raises Adjusted).
+bool frm_Main::initSliderRanges(StepRunner& step) {
     for (const ControlDef& d : controlCatalogue()) {
         if (d.kind != ControlKind::Slider || d.range.set != ValueRange::Set::StartUp)
             continue;
@@ -106,37 +144,12 @@ void frm_Main::initControls() {
         const ValueRange& r = d.range;
         if (!step([&] { sl->setInitial(r.initial); }) || !step([&] { sl->setMax(r.max); }) ||
             !step([&] { sl->setMin(r.min); }))
-            return;
+            return false;
     }
+    return true;
+}
 
-    // 4. The audio controls follow the audio preference.
-    auto* audio = ctl<QGroupBox>(QStringLiteral("fra_audio(0)"));
-    if (inScope(audio) && !step([&] { EnableFrameControls(audio, s.Settings.ShowAudio, this); }))
-        return;
-
-    // 5. The resting pictures of the top option bar.
-    if (wholeWindowInScope() && !step([&] {
-            for (size_t k = 0; k < m_topOptions.size(); ++k) {
-                const QSize size = m_topOptions[k]->size();
-                m_topOptions[k]->setPictures(topOptionPicture(int(k) + 1, size),
-                                             topOptionPicture(int(k) + 6, size));
-            }
-        }))
-        return;
-
-    // 6. No left tabs.
-    if (wholeWindowInScope() && !step([&] {
-            m_larktab->setNumLeftTabs(0);
-            m_larktab->setLefttext(0, QStringLiteral("All   Controls"));
-        }))
-        return;
-
-    // 7. Macro playback rate 1.0 s (the slider shows tenths).
-    auto* macroSpeed = ctl<zetSlider>(QStringLiteral("slide_macrospeed(0)"));
-    if (inScope(macroSpeed) && !step([&] { macroSpeed->setValue(10); }))
-        return;
-
-    // 8. The picture-in-picture editor starts with its preset and random-position controls off.
+void frm_Main::initPipEditor(StepRunner& step) {
     auto* interval = ctl<zetSlider>(QStringLiteral("slide_randompositiontime"));
     auto* preset = ctl<QLabel>(QStringLiteral("lbl_presetposn"));
     auto* intervalCaption = ctl<QLabel>(QStringLiteral("lbl_randinterval"));

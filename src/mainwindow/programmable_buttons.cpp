@@ -34,129 +34,160 @@ std::optional<int16_t> storedValue16(const AppState& state, int dataType, int bu
             .arg(button + 1));
 }
 
+// A function's row of table CustomFunctions: the columns used, and where it is stored.
+struct FunctionRow {
+    qint64 rowid = 0;
+    QSqlRecord record;
+};
+
+// The first row named `functionName`; nullopt when there is none. A failing query raises.
+std::optional<FunctionRow> functionRow(QSqlDatabase& conn, const QString& functionName) {
+    QSqlQuery q(conn);
+    // The columns used below only: every column of a result is described field by field, and
+    // this runs for each button at every start.
+    if (!ParameterDb::firstRow(
+            q,
+            QStringLiteral("SELECT rowid, ButtonNumber, MessageType, Repeatable, RepeatInterval, "
+                           "Mode, ProgramLink, min, max, command FROM CustomFunctions WHERE "
+                           "Name = ?"),
+            functionName))
+        return std::nullopt;
+    return FunctionRow{q.value(0).toLongLong(), q.record()};
+}
+
+// Fills ButtonDefs(index) from its function's row, one step at a time. Each member runs a group
+// of steps and returns false when the operator chose to leave the procedure.
+class ButtonFromRow {
+public:
+    ButtonFromRow(StepRunner& step, AppContext& ctx, QSqlDatabase& conn, int16_t index,
+                  const FunctionRow& row)
+        : m_step(step), m_ctx(ctx), m_conn(conn), m_index(index), m_row(row) {}
+
+    // The alias (already trimmed), the row's ButtonNumber, and the caption showing the alias.
+    bool takeAlias(const QString& alias) {
+        if (!m_step([&] { button().setAlias(alias); }))
+            return false;
+        if (!m_step([&] { storeButtonNumber(); }))
+            return false;
+        return m_step([&] { button().setCaption(alias); });
+    }
+
+    // MessageType, Repeatable, RepeatInterval (kept when the row gives none above 0) and Mode.
+    bool takeBehaviour() {
+        using namespace DbValue;
+        if (!m_step([&] { button().MessageType = toInt<int16_t>(column("MessageType")); }))
+            return false;
+        if (!m_step([&] { button().Repeatable = toBool16(column("Repeatable")); }))
+            return false;
+        if (!m_step([&] {
+                const QVariant v = column("RepeatInterval");
+                if (!v.isNull() && toDouble(v) > 0)
+                    button().RepeatInterval = toInt<int16_t>(v);
+            }))
+            return false;
+        return m_step([&] { button().Mode = toInt<int16_t>(column("Mode")); });
+    }
+
+    // The value: a select button's input, any other button the stored value of its data type (a
+    // stored value beyond 16 bits is refused through `outside`, and the button keeps its value).
+    bool takeValue(OutsideValues& outside) {
+        return m_step([&] {
+            ButtonDef& b = button();
+            if (b.Mode != 0) {
+                if (const auto v = storedValue16(m_ctx.state, b.MessageType, m_index, outside))
+                    b.Value = *v;
+                return;
+            }
+            b.Value = selectedInput();
+        });
+    }
+
+    // The limits of increment, decrement, toggle and command buttons, then the command.
+    bool takeLimitsAndCommand() {
+        using namespace DbValue;
+        if (!m_step([&] {
+                ButtonDef& b = button();
+                if (b.Mode > 0 && b.Mode <= 4) {
+                    const int16_t mn = toInt<int16_t>(column("min"));
+                    const int16_t mx = toInt<int16_t>(column("max"));
+                    b.min = mn;
+                    b.max = mx;
+                }
+            }))
+            return false;
+        return m_step([&] {
+            const QVariant c = column("command");
+            button().command = c.isNull() ? int16_t(0) : toInt<int16_t>(c);
+        });
+    }
+
+private:
+    ButtonDef& button() { return buttonAt(m_ctx.state, m_index); }
+    QVariant column(const char* name) const { return m_row.record.value(QLatin1String(name)); }
+
+    // The row remembers the button that took it, stored at once. A row that already names this
+    // button is left alone: every start shows all ten buttons again, and each write of the file
+    // costs a flush to disk. One read as naming it needs no statement.
+    void storeButtonNumber() {
+        const QVariant stored = column("ButtonNumber");
+        if (stored.typeId() == QMetaType::LongLong && stored.toLongLong() == m_index)
+            return;
+        QSqlQuery u(m_conn);
+        if (!u.prepare(QStringLiteral("UPDATE CustomFunctions SET ButtonNumber = ? "
+                                      "WHERE rowid = ? AND ButtonNumber IS NOT ?")))
+            ParameterDb::raise(u);
+        u.addBindValue(static_cast<int>(m_index));
+        u.addBindValue(m_row.rowid);
+        u.addBindValue(static_cast<int>(m_index));
+        if (!u.exec())
+            ParameterDb::raise(u);
+    }
+
+    // The input a select button chooses: the channel of the program source its row links to,
+    // among the sources of the current SDI setting; 0 without a link or such a source.
+    int16_t selectedInput() {
+        const QVariant link = column("ProgramLink");
+        const QString linkText = link.isNull() ? QString() : link.toString();
+        if (linkText.isEmpty())
+            return 0;
+        QSqlQuery q(m_conn);
+        const QString sql =
+            QStringLiteral("SELECT Channel FROM ProgramSource WHERE Source = ? AND ") +
+            (m_ctx.state.Settings.ShowSDI ? QStringLiteral("AvailSDI")
+                                          : QStringLiteral("AvailNOTSDI")) +
+            QStringLiteral(" = true");
+        return ParameterDb::firstRow(q, sql, linkText) ? DbValue::toInt<int16_t>(q.value(0)) : 0;
+    }
+
+    StepRunner& m_step;
+    AppContext& m_ctx;
+    QSqlDatabase& m_conn;
+    int16_t m_index;
+    const FunctionRow& m_row;
+};
+
 } // namespace
 
 void Main_SetupButton(int16_t index, const QString& functionName, const QString& aliasText,
                       QSqlDatabase& conn, AppContext& ctx, ButtonStripTarget& strip) {
     StepRunner step(ctx.errors, MainModule::Code, QStringLiteral("Main_SetupButton"));
     OutsideValues outside(ctx.errors, MainModule::Code, QStringLiteral("Main_SetupButton"));
-    using namespace DbValue;
 
-    // 2. The function's row, by name; only the first row is used.
-    std::optional<QSqlRecord> row;
-    qint64 rowid = 0;
-    if (!step([&] {
-            QSqlQuery q(conn);
-            // The columns used below only: every column of a result is described field by
-            // field, and this runs for each button at every start.
-            if (ParameterDb::firstRow(
-                    q,
-                    QStringLiteral("SELECT rowid, ButtonNumber, MessageType, Repeatable, "
-                                   "RepeatInterval, Mode, ProgramLink, min, max, command "
-                                   "FROM CustomFunctions WHERE Name = ?"),
-                    functionName)) {
-                rowid = q.value(0).toLongLong();
-                row = q.record();
-            }
-        }))
+    std::optional<FunctionRow> row;
+    if (!step([&] { row = functionRow(conn, functionName); }))
         return;
 
-    // 3. No row: the record stays as it was.
+    // No row: the record stays as it was.
     if (row) {
-        const QSqlRecord& r = *row;
-        const QString alias = trimBlanks(aliasText);
-        // 4. Alias.
-        if (!step([&] { buttonAt(ctx.state, index).setAlias(alias); }))
+        ButtonFromRow button(step, ctx, conn, index, *row);
+        if (!button.takeAlias(DbValue::trimBlanks(aliasText)) || !button.takeBehaviour() ||
+            !button.takeValue(outside) || !button.takeLimitsAndCommand())
             return;
-        // 5. The row remembers the button that took it, stored at once. A row that already
-        // names this button is left alone: every start shows all ten buttons again, and each
-        // write of the file costs a flush to disk. One read as naming it needs no statement.
-        if (!step([&] {
-                const QVariant stored = r.value(QStringLiteral("ButtonNumber"));
-                if (stored.typeId() == QMetaType::LongLong && stored.toLongLong() == index)
-                    return;
-                QSqlQuery u(conn);
-                if (!u.prepare(QStringLiteral("UPDATE CustomFunctions SET ButtonNumber = ? "
-                                              "WHERE rowid = ? AND ButtonNumber IS NOT ?")))
-                    ParameterDb::raise(u);
-                u.addBindValue(static_cast<int>(index));
-                u.addBindValue(rowid);
-                u.addBindValue(static_cast<int>(index));
-                if (!u.exec())
-                    ParameterDb::raise(u);
-            }))
-            return;
-        // 6. The button shows its alias.
-        if (!step([&] { buttonAt(ctx.state, index).setCaption(alias); }))
-            return;
-        // 7. - 10.
-        if (!step([&] {
-                buttonAt(ctx.state, index).MessageType =
-                    toInt<int16_t>(r.value(QStringLiteral("MessageType")));
-            }))
-            return;
-        if (!step([&] {
-                buttonAt(ctx.state, index).Repeatable =
-                    toBool16(r.value(QStringLiteral("Repeatable")));
-            }))
-            return;
-        if (!step([&] {
-                const QVariant v = r.value(QStringLiteral("RepeatInterval"));
-                if (!v.isNull() && toDouble(v) > 0)
-                    buttonAt(ctx.state, index).RepeatInterval = toInt<int16_t>(v);
-            }))
-            return;
-        if (!step([&] {
-                buttonAt(ctx.state, index).Mode = toInt<int16_t>(r.value(QStringLiteral("Mode")));
-            }))
-            return;
-
-        // 11. / 12. The value: a select button's input, any other the stored value.
-        if (!step([&] {
-                ButtonDef& b = buttonAt(ctx.state, index);
-                if (b.Mode != 0) {
-                    if (const auto v = storedValue16(ctx.state, b.MessageType, index, outside))
-                        b.Value = *v;
-                    return;
-                }
-                const QVariant link = r.value(QStringLiteral("ProgramLink"));
-                const QString linkText = link.isNull() ? QString() : link.toString();
-                if (linkText.isEmpty()) {
-                    b.Value = 0;
-                    return;
-                }
-                QSqlQuery q(conn);
-                const QString sql =
-                    QStringLiteral("SELECT Channel FROM ProgramSource WHERE Source = ? AND ") +
-                    (ctx.state.Settings.ShowSDI ? QStringLiteral("AvailSDI")
-                                                : QStringLiteral("AvailNOTSDI")) +
-                    QStringLiteral(" = true");
-                b.Value = ParameterDb::firstRow(q, sql, linkText) ? toInt<int16_t>(q.value(0)) : 0;
-            }))
-            return;
-
-        // 13. Limits of increment, decrement, toggle and command buttons.
-        if (!step([&] {
-                ButtonDef& b = buttonAt(ctx.state, index);
-                if (b.Mode > 0 && b.Mode <= 4) {
-                    const int16_t mn = toInt<int16_t>(r.value(QStringLiteral("min")));
-                    const int16_t mx = toInt<int16_t>(r.value(QStringLiteral("max")));
-                    b.min = mn;
-                    b.max = mx;
-                }
-            }))
-            return;
-        // 14. Command.
-        if (!step([&] {
-                const QVariant c = r.value(QStringLiteral("command"));
-                buttonAt(ctx.state, index).command = c.isNull() ? int16_t(0) : toInt<int16_t>(c);
-            }))
-            return;
-        // 15. To the strip.
+        // The strip takes the record.
         if (!step([&] { strip.PassButtonState(index, buttonAt(ctx.state, index).toText()); }))
             return;
     }
-    // 16. Renew the captions.
+    // The strip renews all its captions.
     step([&] { strip.InitiliseButtons(); });
 }
 

@@ -96,6 +96,118 @@ struct ParsedLine {
     QString sync;
 };
 
+// Reads header lines 1 to 6: the refusal when they are not those of a resolution data file,
+// empty otherwise.
+QString headerRefusal(LineReader& reader) {
+    QByteArrayView view;
+    QStringList header;
+    while (header.size() < 6 && reader.next(view))
+        header << QString::fromLatin1(view);
+    const auto line = [&](qsizetype i) { return i < header.size() ? header[i] : QString(); };
+
+    QString first = line(0);
+    while (first.endsWith(QLatin1Char(' ')))
+        first.chop(1);
+    if (header.isEmpty() || first != kResolutionFileHeader)
+        return QStringLiteral("Invalid Resolution Data File.");
+    if (timing::leadingNumber(line(1)) != 1)
+        return QStringLiteral("Unsupported resolution data file format.");
+    if (header.size() < 6 || !line(4).startsWith(QLatin1String("Name")))
+        return kCorrupted;
+    return {};
+}
+
+// Reads number column `c` of data line `lineNumber` into `p`: the refusal when the column holds
+// no number, or a whole number its 16-bit field cannot hold; empty otherwise. A column without
+// digits reads as 0.
+QString readNumberColumn(const QString& text, qsizetype lineNumber, size_t c, ParsedLine& p) {
+    const QString column = text.mid(kNumberColumns[c].start, timing::kColumnWidth);
+    const QString digits = withoutBlanks(column);
+    if (digits.isEmpty())
+        return {};
+    const QLatin1String title(kNumberColumns[c].title);
+    const auto value = timing::plainNumber(digits);
+    if (!value)
+        return kCorrupted +
+               QStringLiteral("\r\nLine %1: the %2 column holds \"%3\", which is not a number.")
+                   .arg(lineNumber)
+                   .arg(title, column.trimmed());
+    if (c == kHFreqColumn) {
+        p.hFreq = *value;
+        return {};
+    }
+    QString refusal;
+    const auto whole = OutsideValues::fileNumber<int16_t>(timing::roundEven(*value), lineNumber,
+                                                          title, column.trimmed(), refusal);
+    if (!whole) {
+        refusal[0] = refusal[0].toUpper();
+        return kCorrupted + QStringLiteral("\r\n") + refusal + QLatin1Char('.');
+    }
+    p.whole[c] = *whole;
+    return {};
+}
+
+// Reads one data line into `p`: the refusal when it is too short or a number column is at fault,
+// empty otherwise.
+QString readDataLine(const QString& text, qsizetype lineNumber, ParsedLine& p) {
+    if (text.size() < kMinDataLine)
+        return kCorrupted + QStringLiteral("\r\nLine %1 is %2 characters long; a data line has %3.")
+                                .arg(lineNumber)
+                                .arg(text.size())
+                                .arg(timing::kDataLineLength);
+    p.name = text.mid(0, timing::kNameWidth);
+    p.flags = text.mid(timing::kNameWidth, timing::kColumnWidth);
+    for (size_t c = 0; c < p.whole.size(); ++c) {
+        const QString refusal = readNumberColumn(text, lineNumber, c, p);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    p.sync = text.mid(kNumberColumns.back().start, 2);
+    return {};
+}
+
+// Reads the data lines from line 7 to the end into `parsed`: the refusal of the first line at
+// fault (or of a file too long), empty otherwise. Blank lines are no entries.
+QString readDataLines(LineReader& reader, std::vector<ParsedLine>& parsed) {
+    QByteArrayView view;
+    for (qsizetype lineNumber = 7; reader.next(view); ++lineNumber) {
+        if (isBlank(view))
+            continue;
+        if (view.size() > kMaxLineLength)
+            return kCorrupted + QStringLiteral("\r\nLine %1 is longer than %2 characters.")
+                                    .arg(lineNumber)
+                                    .arg(kMaxLineLength);
+        if (parsed.size() >= kMaxEntries)
+            return kCorrupted +
+                   QStringLiteral("\r\nThe file holds more than %1 entries.").arg(kMaxEntries);
+        ParsedLine p;
+        const QString refusal = readDataLine(QString::fromLatin1(view), lineNumber, p);
+        if (!refusal.isEmpty())
+            return refusal;
+        parsed.push_back(std::move(p));
+    }
+    return {};
+}
+
+// The table entry of one data line.
+ResolutionRecord recordOf(const ParsedLine& p) {
+    ResolutionRecord r;
+    r.Name = p.name;
+    r.Flags = p.flags;
+    r.HWidth = p.whole[0];
+    r.VHeight = p.whole[1];
+    r.HFreq = p.hFreq;
+    r.VFreq = p.whole[3];
+    r.HTotal = p.whole[4];
+    r.VTotal = p.whole[5];
+    r.HSync = p.whole[6];
+    r.VSync = p.whole[7];
+    r.HPos = p.whole[8];
+    r.VPos = p.whole[9];
+    r.Sync = p.sync;
+    return r;
+}
+
 } // namespace
 
 QByteArray resolutionFileBytes(const ResolutionArrayType& table) {
@@ -173,112 +285,22 @@ bool ResolutionDataFile::Resolution_LoadFile() {
 
 bool ResolutionDataFile::loadBytes(const QByteArray& data) {
     LineReader reader(data);
-    QByteArrayView view;
-    QStringList header;
-    while (header.size() < 6 && reader.next(view))
-        header << QString::fromLatin1(view);
-    const auto line = [&](qsizetype i) { return i < header.size() ? header[i] : QString(); };
-
-    // Header: every refusal leaves the table in memory as it was.
-    QString first = line(0);
-    while (first.endsWith(QLatin1Char(' ')))
-        first.chop(1);
-    if (header.isEmpty() || first != kResolutionFileHeader) {
-        refuse(QStringLiteral("Invalid Resolution Data File."));
-        return false;
-    }
-    if (timing::leadingNumber(line(1)) != 1) {
-        refuse(QStringLiteral("Unsupported resolution data file format."));
-        return false;
-    }
-    if (header.size() < 6 || !line(4).startsWith(QLatin1String("Name"))) {
-        refuse(kCorrupted);
-        return false;
-    }
-
-    // Data lines: the whole file is checked before the table is touched. Blank lines are no
-    // entries.
+    // Every refusal leaves the table in memory as it was: the whole file is checked before the
+    // table is touched.
+    QString refusal = headerRefusal(reader);
     std::vector<ParsedLine> parsed;
-    for (qsizetype lineNumber = 7; reader.next(view); ++lineNumber) {
-        if (isBlank(view))
-            continue;
-        if (view.size() > kMaxLineLength) {
-            refuse(kCorrupted + QStringLiteral("\r\nLine %1 is longer than %2 characters.")
-                                    .arg(lineNumber)
-                                    .arg(kMaxLineLength));
-            return false;
-        }
-        if (parsed.size() >= kMaxEntries) {
-            refuse(kCorrupted +
-                   QStringLiteral("\r\nThe file holds more than %1 entries.").arg(kMaxEntries));
-            return false;
-        }
-        const QString text = QString::fromLatin1(view);
-        ParsedLine p;
-        if (text.size() < kMinDataLine) {
-            refuse(kCorrupted + QStringLiteral("\r\nLine %1 is %2 characters long; a data "
-                                               "line has %3.")
-                                    .arg(lineNumber)
-                                    .arg(text.size())
-                                    .arg(timing::kDataLineLength));
-            return false;
-        }
-        p.name = text.mid(0, timing::kNameWidth);
-        p.flags = text.mid(timing::kNameWidth, timing::kColumnWidth);
-        for (size_t c = 0; c < p.whole.size(); ++c) {
-            const QString column = text.mid(kNumberColumns[c].start, timing::kColumnWidth);
-            const QString digits = withoutBlanks(column);
-            if (digits.isEmpty())
-                continue; // a column without digits reads as 0
-            const QLatin1String title(kNumberColumns[c].title);
-            const auto value = timing::plainNumber(digits);
-            if (!value) {
-                refuse(kCorrupted +
-                       QStringLiteral("\r\nLine %1: the %2 column holds \"%3\", which is not "
-                                      "a number.")
-                           .arg(lineNumber)
-                           .arg(title, column.trimmed()));
-                return false;
-            }
-            if (c == kHFreqColumn) {
-                p.hFreq = *value;
-                continue;
-            }
-            // A whole number its 16-bit field cannot hold refuses the file as well.
-            QString refusal;
-            const auto whole = OutsideValues::fileNumber<int16_t>(
-                timing::roundEven(*value), lineNumber, title, column.trimmed(), refusal);
-            if (!whole) {
-                refusal[0] = refusal[0].toUpper();
-                refuse(kCorrupted + QStringLiteral("\r\n") + refusal + QLatin1Char('.'));
-                return false;
-            }
-            p.whole[c] = *whole;
-        }
-        p.sync = text.mid(kNumberColumns.back().start, 2);
-        parsed.push_back(std::move(p));
+    if (refusal.isEmpty())
+        refusal = readDataLines(reader, parsed);
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
+        return false;
     }
 
     // The file's entries replace the table.
     ResolutionArrayType& table = m_state.ResolutionArray;
     table.assign(1, ResolutionRecord{});
-    for (const ParsedLine& p : parsed) {
-        ResolutionRecord r;
-        r.Name = p.name;
-        r.Flags = p.flags;
-        r.HWidth = p.whole[0];
-        r.VHeight = p.whole[1];
-        r.HFreq = p.hFreq;
-        r.VFreq = p.whole[3];
-        r.HTotal = p.whole[4];
-        r.VTotal = p.whole[5];
-        r.HSync = p.whole[6];
-        r.VSync = p.whole[7];
-        r.HPos = p.whole[8];
-        r.VPos = p.whole[9];
-        r.Sync = p.sync;
-        table.push_back(r);
-    }
+    for (const ParsedLine& p : parsed)
+        table.push_back(recordOf(p));
     return true;
 }
 

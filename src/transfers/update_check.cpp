@@ -17,6 +17,14 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kQuestion = MsgBoxStyle::YesNo | MsgBoxStyle::Question;        // 36
 constexpr int kInfoQuestion = MsgBoxStyle::YesNo | MsgBoxStyle::Information; // 68
 
+// The update server's folder of revision files and downloads.
+QString updateBaseAddress() {
+    QString base = UpdateSettings::load().server;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/updates/");
+}
+
 } // namespace
 
 UpdateCheck::UpdateCheck(AppContext& ctx, FirmwareModule& firmware, UpdateClient& client,
@@ -48,42 +56,18 @@ bool UpdateCheck::startDetached(const QString& path) {
 }
 
 void UpdateCheck::run(FirmwareView* view) {
-    AppState& s = m_ctx.state;
     m_client.setSettings(UpdateSettings::load());
     if (view)
         view->setProgrammeEnabled(false);
     if (m_hooks.openComms)
         m_hooks.openComms();
-    const QString folder = downloadFolder(s.ProgramFolder);
+    const QString folder = downloadFolder(m_ctx.state.ProgramFolder);
     m_client.SetLocalFolder(folder);
-    QString base = UpdateSettings::load().server;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    base += QStringLiteral("/updates/");
+    const QString base = updateBaseAddress();
 
     QString name;
     const QString firmwareVersion = QString::number(m_firmware.Firmware_GetPTBT(name));
-    bool restart = true;
-    if (firmwareVersion.toInt() < 120) {
-        name.clear();
-        const QString q =
-            QStringLiteral("Your current firmware requires a reboot of the scaler ") + kCrLf +
-            QStringLiteral("in order to determine the scaler type. It is not possible to ") +
-            kCrLf + QStringLiteral("determine the current software version of the device ") +
-            kCrLf + QStringLiteral("so the latest will be downloaded") + kCrLf + kCrLf +
-            QStringLiteral("Continue ?");
-        restart = box(q, kQuestion, QStringLiteral("Update")) == MsgBoxResult::Yes;
-        if (restart) {
-            if (!m_firmware.Firmware_GetIdent(name)) {
-                box(QStringLiteral("Failed to read scaler type"), MsgBoxStyle::Exclamation,
-                    QStringLiteral("Update"));
-                restart = false;
-            } else {
-                name += QStringLiteral(".q5");
-            }
-        }
-    }
-    if (!restart) {
+    if (firmwareVersion.toInt() < 120 && !askRestart(name)) {
         m_client.EndSession();
         return;
     }
@@ -94,74 +78,106 @@ void UpdateCheck::run(FirmwareView* view) {
             QStringLiteral("Update"));
     name = name.toLower();
 
-    // The program.
-    if (!m_client.DownloadFile(base, QStringLiteral("ctlpanel.rev"), UpdateClient::ModeProgram,
-                               view)) {
-        showError(m_client.LastError());
-    } else if (m_client.CompareVersion(programVersion, UpdateClient::KindProgram) == 1 &&
-               box(QStringLiteral("Newer Version of Control Pannel availiable, download ?"),
-                   kInfoQuestion, QStringLiteral("Updates")) == MsgBoxResult::Yes) {
-        const QString installer = m_client.UpdateFileName();
-        if (!m_client.DownloadFile(base, installer, UpdateClient::ModeProgram, view)) {
-            showError(m_client.LastError());
-        } else {
-            box(QStringLiteral("The application will now exit and install the updates"),
-                MsgBoxStyle::Information, QStringLiteral("Updates"));
-            // Only the very file that was checked, checked again just before it starts.
-            const QString path = m_client.verifiedFile(installer);
-            if (path.isEmpty())
-                QFile::remove(Firmware::pathIn(folder, installer));
-            const bool started =
-                !path.isEmpty() && m_hooks.startInstaller && m_hooks.startInstaller(path);
-            if (started) {
-                m_client.EndSession();
-                m_ctx.link.CloseLink();
-                m_ctx.terminator.terminate(0);
-                return;
-            }
-            box(QStringLiteral("The installer could not be started."), MsgBoxStyle::Exclamation,
-                QStringLiteral("Updates"));
-        }
-    }
+    if (offerProgram(base, folder, view))
+        return; // the installer runs and the program ends
     if (m_client.LastError() != 0) {
         m_client.EndSession();
         return;
     }
     m_client.ResetSession();
 
-    // The firmware.
-    bool firmwareQuestion = false;
-    int answer = 0;
-    const QString revision = name.left(name.indexOf(QLatin1Char('.'))) + QStringLiteral(".rev");
-    if (haveName &&
-        m_client.DownloadFile(base, revision, UpdateClient::ModeFirmwareRevision, view)) {
-        if (m_client.CompareVersion(firmwareVersion, UpdateClient::KindFirmware) == 1) {
-            answer = box(QStringLiteral("Newer Firmware availiable, download ?"), kInfoQuestion,
-                         QStringLiteral("Updates"));
-            firmwareQuestion = true;
-        } else if (m_client.CompareVersion(firmwareVersion, UpdateClient::KindFirmware) == 2) {
-            answer = box(QStringLiteral("You currently have the latest firmware.") + kCrLf +
-                             QStringLiteral("Do you wish to download anyway?"),
-                         kInfoQuestion, QStringLiteral("Updates"));
-            firmwareQuestion = true;
-        }
-        if (answer == MsgBoxResult::Yes &&
-            m_client.DownloadFile(base, name, UpdateClient::ModeFirmware, view)) {
-            m_client.EndSession();
-            s.Settings.FirmwarePath = folder;
-            Reg_SaveSettings(s);
-            if (view && !s.Settings.FirmwarePath.isEmpty())
-                view->setProgrammeEnabled(true);
-            if (box(QStringLiteral("Program scaler ?"), kQuestion, QStringLiteral("Program")) ==
-                    MsgBoxResult::Yes &&
-                m_hooks.programme)
-                m_hooks.programme();
-            firmwareQuestion = false;
-        }
-    }
+    const bool firmwareQuestion =
+        haveName && offerFirmware(base, name, firmwareVersion, folder, view);
     if (m_client.LastError() != 0)
         showError(m_client.LastError());
     else if (!firmwareQuestion)
         box(QStringLiteral("Check Update finished"), MsgBoxStyle::OkOnly, QStringLiteral("Update"));
     m_client.EndSession();
+}
+
+bool UpdateCheck::askRestart(QString& name) {
+    name.clear();
+    const QString q =
+        QStringLiteral("Your current firmware requires a reboot of the scaler ") + kCrLf +
+        QStringLiteral("in order to determine the scaler type. It is not possible to ") + kCrLf +
+        QStringLiteral("determine the current software version of the device ") + kCrLf +
+        QStringLiteral("so the latest will be downloaded") + kCrLf + kCrLf +
+        QStringLiteral("Continue ?");
+    if (box(q, kQuestion, QStringLiteral("Update")) != MsgBoxResult::Yes)
+        return false;
+    if (!m_firmware.Firmware_GetIdent(name)) {
+        box(QStringLiteral("Failed to read scaler type"), MsgBoxStyle::Exclamation,
+            QStringLiteral("Update"));
+        return false;
+    }
+    name += QStringLiteral(".q5");
+    return true;
+}
+
+bool UpdateCheck::offerProgram(const QString& base, const QString& folder, FirmwareView* view) {
+    if (!m_client.DownloadFile(base, QStringLiteral("ctlpanel.rev"), UpdateClient::ModeProgram,
+                               view)) {
+        showError(m_client.LastError());
+        return false;
+    }
+    if (m_client.CompareVersion(programVersion, UpdateClient::KindProgram) != 1 ||
+        box(QStringLiteral("Newer Version of Control Pannel availiable, download ?"), kInfoQuestion,
+            QStringLiteral("Updates")) != MsgBoxResult::Yes)
+        return false;
+    const QString installer = m_client.UpdateFileName();
+    if (!m_client.DownloadFile(base, installer, UpdateClient::ModeProgram, view)) {
+        showError(m_client.LastError());
+        return false;
+    }
+    box(QStringLiteral("The application will now exit and install the updates"),
+        MsgBoxStyle::Information, QStringLiteral("Updates"));
+    // Only the very file that was checked, checked again just before it starts.
+    const QString path = m_client.verifiedFile(installer);
+    if (path.isEmpty())
+        QFile::remove(Firmware::pathIn(folder, installer));
+    const bool started = !path.isEmpty() && m_hooks.startInstaller && m_hooks.startInstaller(path);
+    if (!started) {
+        box(QStringLiteral("The installer could not be started."), MsgBoxStyle::Exclamation,
+            QStringLiteral("Updates"));
+        return false;
+    }
+    m_client.EndSession();
+    m_ctx.link.CloseLink();
+    m_ctx.terminator.terminate(0);
+    return true;
+}
+
+bool UpdateCheck::offerFirmware(const QString& base, const QString& name,
+                                const QString& firmwareVersion, const QString& folder,
+                                FirmwareView* view) {
+    const QString revision = name.left(name.indexOf(QLatin1Char('.'))) + QStringLiteral(".rev");
+    if (!m_client.DownloadFile(base, revision, UpdateClient::ModeFirmwareRevision, view))
+        return false;
+    bool firmwareQuestion = false;
+    int answer = 0;
+    if (m_client.CompareVersion(firmwareVersion, UpdateClient::KindFirmware) == 1) {
+        answer = box(QStringLiteral("Newer Firmware availiable, download ?"), kInfoQuestion,
+                     QStringLiteral("Updates"));
+        firmwareQuestion = true;
+    } else if (m_client.CompareVersion(firmwareVersion, UpdateClient::KindFirmware) == 2) {
+        answer = box(QStringLiteral("You currently have the latest firmware.") + kCrLf +
+                         QStringLiteral("Do you wish to download anyway?"),
+                     kInfoQuestion, QStringLiteral("Updates"));
+        firmwareQuestion = true;
+    }
+    if (answer != MsgBoxResult::Yes ||
+        !m_client.DownloadFile(base, name, UpdateClient::ModeFirmware, view))
+        return firmwareQuestion;
+
+    m_client.EndSession();
+    AppState& s = m_ctx.state;
+    s.Settings.FirmwarePath = folder;
+    Reg_SaveSettings(s);
+    if (view && !s.Settings.FirmwarePath.isEmpty())
+        view->setProgrammeEnabled(true);
+    if (box(QStringLiteral("Program scaler ?"), kQuestion, QStringLiteral("Program")) ==
+            MsgBoxResult::Yes &&
+        m_hooks.programme)
+        m_hooks.programme();
+    return false;
 }

@@ -43,6 +43,16 @@ public:
 private:
     int box(const QString& text, int style, const QString& title);
     void showError(int code);
+    // Firmware too old to tell its version: asks whether to restart the scaler into its boot
+    // loader and takes the firmware file name from its identification. False when the check
+    // ends.
+    bool askRestart(QString& name);
+    // Offers a newer program: true when its verified installer was started and the program ends.
+    bool offerProgram(const QString& base, const QString& folder, FirmwareView* view);
+    // Offers the firmware file `name`, downloads it on Yes and offers to programme it. True while
+    // a firmware question was asked and no firmware file was taken.
+    bool offerFirmware(const QString& base, const QString& name, const QString& firmwareVersion,
+                       const QString& folder, FirmwareView* view);
 
     AppContext& m_ctx;
     FirmwareModule& m_firmware;
