@@ -39,7 +39,8 @@ function(q5_loaded_module user module prefix)
     ${prefix}_BUILT="$<TARGET_FILE:${module}>")
 endfunction()
 
-# Every tst_*.cpp in the folder becomes one Qt Test executable and one CTest test.
+# Every tst_*.cpp in the folder becomes one Qt Test executable and one CTest test, which runs with
+# HOME, XDG folders and a settings store of its own (tests/support/test_folders.h).
 #
 # Tests that must not share the machine with other tests (say, one whose answer has to come from
 # another process within a short wait) are named in the folder's optional serial.txt, one file
@@ -73,7 +74,7 @@ function(q5_tests)
     add_executable(${_target} ${t} ${_helpers})
     target_include_directories(${_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
                                ${PROJECT_SOURCE_DIR}/tests/support)
-    target_link_libraries(${_target} PRIVATE ${ARG_LIBS} Qt6::Test)
+    target_link_libraries(${_target} PRIVATE ${ARG_LIBS} Qt6::Test q5testfolders)
     target_compile_definitions(${_target} PRIVATE
       Q5_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
       Q5_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -35,10 +35,8 @@ void TestStartupLibraries::initTestCase() {
     // the link opens.
     const quint16 closed = q5sim::ScalerSim::closedTcpPort();
     QVERIFY(closed != 0);
-    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     {
-        QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
-                    ConfigStore::Application);
+        QSettings s(config + QStringLiteral("/OMBRA2/OMBRA2.conf"), QSettings::IniFormat);
         s.beginGroup(ConfigStore::ProgramSection);
         s.setValue(QStringLiteral("Comms Type"), QStringLiteral("0"));
         s.setValue(QStringLiteral("EthernetAddress"), QStringLiteral("127.0.0.1"));

@@ -1,20 +1,23 @@
 #include "app_state.h"
 #include "config_store.h"
 #include "error_control.h"
+#include "test_folders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
+#include <optional>
 
-// The configuration store against a real settings file in a temporary folder.
+// The configuration store against a real settings file in a temporary folder, a new one for each
+// test function.
 class TestConfigStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
     void cleanup();
+    void eachTestStartsEmpty_data();
+    void eachTestStartsEmpty();
     void firstRunLoadsDefaultsAndSavesThemExactly();
     void changedValuesRoundTrip();
     void badValueTakesItsOwnDefault_data();
@@ -30,7 +33,7 @@ private Q_SLOTS:
     void numberOfChannelsRule();
 
 private:
-    QString confPath() const { return m_dir->filePath(QStringLiteral("OMBRA2/OMBRA2.conf")); }
+    QString confPath() const { return m_settings->filePath(QStringLiteral("OMBRA2/OMBRA2.conf")); }
     // Writes raw texts into the program section, as another program or an old version left them.
     void storeRaw(const QString& section, const QList<std::pair<QString, QString>>& values) {
         QSettings s(confPath(), QSettings::IniFormat);
@@ -57,18 +60,32 @@ private:
         }
         return out;
     }
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::optional<FreshSettings> m_settings;
 };
 
 void TestConfigStore::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->path());
+    m_settings.emplace();
 }
 
 void TestConfigStore::cleanup() {
-    m_dir.reset();
+    m_settings.reset();
+}
+
+// What one test function saved, the next one does not see: it loads the defaults.
+void TestConfigStore::eachTestStartsEmpty_data() {
+    QTest::addColumn<QString>("nag");
+    QTest::newRow("first saves 1") << "1";
+    QTest::newRow("next saves 7") << "7";
+}
+
+void TestConfigStore::eachTestStartsEmpty() {
+    QFETCH(QString, nag);
+    AppState st;
+    Reg_LoadSettings(st);
+    QCOMPARE(st.Settings.NagScreen, QString("0"));
+    st.Settings.NagScreen = nag;
+    Reg_SaveSettings(st);
+    QVERIFY(sectionLines("SCALERControl").contains("NagScreen=" + nag));
 }
 
 namespace {
@@ -355,7 +372,7 @@ void TestConfigStore::unitSections() {
 
 void TestConfigStore::unwritableStoreRaises() {
     // The store's folder is a plain file: nothing can be written below it.
-    QFile blocker(m_dir->filePath("OMBRA2"));
+    QFile blocker(m_settings->filePath("OMBRA2"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     AppState st;
@@ -378,7 +395,7 @@ void TestConfigStore::savedDespiteUnreadableLines_data() {
 
 void TestConfigStore::savedDespiteUnreadableLines() {
     QFETCH(QByteArray, head);
-    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("OMBRA2")));
+    QVERIFY(QDir(m_settings->path()).mkpath(QStringLiteral("OMBRA2")));
     {
         QFile f(confPath());
         QVERIFY(f.open(QIODevice::WriteOnly));

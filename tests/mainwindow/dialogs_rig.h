@@ -11,6 +11,7 @@
 #include "frm_preferences.h"
 #include "info_windows.h"
 #include "parameter_protocol.h"
+#include "test_folders.h"
 #include "window_services.h"
 #include "zetSlider.h"
 
@@ -30,6 +31,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
+#include <optional>
 
 inline const QString kProgram = QStringLiteral("SCALERControl");
 
@@ -77,25 +79,24 @@ inline QStringList checkedNames(const QWidget* dialog) {
     return names;
 }
 
-// A test class whose test functions each start with an empty settings file of their own.
+// A test class whose test functions each start with an empty settings file of their own (a rig
+// made in a test function brings another one, in use while the rig lives).
 class DialogTest : public QObject {
 protected:
-    void useFreshSettings() {
-        m_config = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_config->isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config->path());
-    }
-    void dropSettings() { m_config.reset(); }
-    // A value of the settings file, as another program would read it; empty when absent.
+    void useFreshSettings() { m_settings.emplace(); }
+    void dropSettings() { m_settings.reset(); }
+    // A value of the settings file in use, as another program would read it; empty when absent.
     QString stored(const QString& section, const QString& key) const {
-        QSettings s(m_config->filePath(QStringLiteral("OMBRA2/OMBRA2.conf")), QSettings::IniFormat);
+        QSettings s(storeFile(), QSettings::IniFormat);
         return s.value(section + QLatin1Char('/') + key).toString();
     }
-    bool storeWritten() const {
-        return QFile::exists(m_config->filePath(QStringLiteral("OMBRA2/OMBRA2.conf")));
-    }
+    bool storeWritten() const { return QFile::exists(storeFile()); }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_config;
+    static QString storeFile() {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
+                         ConfigStore::Application)
+            .fileName();
+    }
+    std::optional<FreshSettings> m_settings;
 };

@@ -26,7 +26,6 @@ Q_DECLARE_METATYPE(MacroDisplay)
 class TestLinkState : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
     void openComms_data();
     void openComms();
     void openCommsWithoutScaler_data();
@@ -53,9 +52,6 @@ private Q_SLOTS:
     void versionCheck();
     void silentBeforeTheTypeCheck_data();
     void silentBeforeTheTypeCheck();
-
-private:
-    QTemporaryDir m_config;
 };
 
 namespace {
@@ -66,11 +62,6 @@ QAction* menu(MainWindowRig& f, const char* name) {
     return f.win->menuItem(QString::fromLatin1(name));
 }
 } // namespace
-
-void TestLinkState::initTestCase() {
-    // Opening the link saves the configuration: into a store of this run only.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-}
 
 void TestLinkState::openComms_data() {
     QTest::addColumn<int>("fault"); // 0 none, 1 silent, 2 refused
@@ -315,7 +306,7 @@ void TestLinkState::stoppedOpenReportsFailure() {
     // The configuration cannot be saved (its folder is taken by a file): the operator stops
     // the opening, which then counts as a failure, so the menu item says so.
     MainWindowRig f;
-    const QString folder = m_config.filePath(QStringLiteral("OMBRA2"));
+    const QString folder = f.settings.filePath(QStringLiteral("OMBRA2"));
     QDir(folder).removeRecursively();
     QFile blocker(folder);
     QVERIFY(blocker.open(QIODevice::WriteOnly));

@@ -17,6 +17,7 @@
 #include "startup.h"
 #include "startup_rig.h"
 #include "terminator.h"
+#include "test_folders.h"
 
 #include "ButtonStrip.h"
 #include "Larktab.h"
@@ -42,7 +43,6 @@
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void startsAgainstSimulator();
     void silentScalerStartsOffline();
@@ -64,9 +64,6 @@ private Q_SLOTS:
     void shutdownReportsDatabaseNeverOpened_data();
     void shutdownReportsDatabaseNeverOpened();
     void stopDuringStartupEndsIt();
-
-private:
-    QTemporaryDir m_config; // the settings store of the whole run (XDG_CONFIG_HOME)
 };
 
 namespace {
@@ -85,15 +82,11 @@ const QString kStartupError = QStringLiteral(
 
 } // namespace
 
-void TestStartup::initTestCase() {
-    // The settings store lives here for the whole run; nothing reaches the user's own.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-}
-
 void TestStartup::init() {
+    // Nothing reaches the user's own settings store.
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
                 ConfigStore::Application);
-    QVERIFY(s.fileName().startsWith(m_config.path()));
+    QVERIFY(s.fileName().startsWith(TestFolders::root()));
 }
 
 void TestStartup::startsAgainstSimulator() {

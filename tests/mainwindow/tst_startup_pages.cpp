@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -39,12 +38,8 @@
 class TestStartupPages : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
     void deferredPagesMatchAWholeWindow_data();
     void deferredPagesMatchAWholeWindow();
-
-private:
-    QTemporaryDir m_config; // the settings store of the whole run (XDG_CONFIG_HOME)
 };
 
 namespace {
@@ -224,11 +219,6 @@ Outcome startOnce(bool wholeWindowFirst, bool withSetup, bool sdiAndAudio) {
 }
 
 } // namespace
-
-void TestStartupPages::initTestCase() {
-    // The settings store lives here for the whole run; nothing reaches the user's own.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-}
 
 void TestStartupPages::deferredPagesMatchAWholeWindow_data() {
     QTest::addColumn<bool>("withSetup");

@@ -64,22 +64,13 @@ int reports(const ScriptedPrompter& prompter) {
 class TestOutsideValuesWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
     void mainInputNamingNoInput_data();
     void mainInputNamingNoInput();
     void valueNoFieldHolds_data();
     void valueNoFieldHolds();
     void fileLinesRefusedOnEveryLoad_data();
     void fileLinesRefusedOnEveryLoad();
-
-private:
-    QTemporaryDir m_config;
 };
-
-void TestOutsideValuesWindow::initTestCase() {
-    // Loading a setup remembers its path in the settings store.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-}
 
 void TestOutsideValuesWindow::mainInputNamingNoInput_data() {
     QTest::addColumn<bool>("fromScaler"); // else loaded into the table as a setup file does

@@ -5,16 +5,17 @@
 #include "app_state.h"
 #include "config_store.h"
 #include "frm_loadsaveoptions.h"
+#include "test_folders.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -50,7 +51,8 @@ int mask(const frm_LoadSaveOptions& d, bool (QCheckBox::*test)() const) {
 class TestLoadSaveOptions : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
+    void init() { m_settings.emplace(); }
+    void cleanup() { m_settings.reset(); }
     void offerEnablesAndPreTicks_data();
     void offerEnablesAndPreTicks();
     void okRemembersTheOfferedTicks();
@@ -60,12 +62,8 @@ private Q_SLOTS:
     void cancelForms();
 
 private:
-    QTemporaryDir m_config;
+    std::optional<FreshSettings> m_settings; // the remembered ticks of each test function
 };
-
-void TestLoadSaveOptions::initTestCase() {
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-}
 
 void TestLoadSaveOptions::offerEnablesAndPreTicks_data() {
     QTest::addColumn<int>("offered");

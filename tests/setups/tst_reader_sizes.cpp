@@ -47,13 +47,9 @@ private Q_SLOTS:
     void macroFileOfOneCharacterLines();
     void presetFileOfShortLines();
     void setupFileRefusedByItsHeader();
-
-private:
-    QTemporaryDir m_config;
 };
 
 void TestReaderSizes::initTestCase() {
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     if (kSanitized)
         qInfo("AddressSanitizer holds freed blocks back: the text readers' peak memory is not "
               "checked in this build, their results are");

@@ -14,6 +14,7 @@
 #include "startup.h"
 #include "startup_rig.h"
 #include "terminator.h"
+#include "test_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,7 @@ QString storedSetupPath() {
 }
 
 struct Rig {
+    FreshSettings settings; // kept until everything else has gone
     QTemporaryDir dir;
     ScriptedPrompter prompter;
     RecordingTerminator terminator;
@@ -128,7 +130,6 @@ QByteArray settingsOnlyFile(int mask) {
 class TestSetupFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
     void saveCancelledAtItems();
     void saveReplacesOldFileAndRemembersPath();
     void saveAddsTheDefaultExtension();
@@ -153,14 +154,7 @@ private Q_SLOTS:
     void misfittingElementReportedOnce_data();
     void misfittingElementReportedOnce();
     void startupLoadsDefaultSetup();
-
-private:
-    QTemporaryDir m_config;
 };
-
-void TestSetupFiles::initTestCase() {
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-}
 
 void TestSetupFiles::saveCancelledAtItems() {
     Rig rig;

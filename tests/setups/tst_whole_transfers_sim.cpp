@@ -66,11 +66,9 @@ struct BoxOperator {
 };
 
 struct RigWithOperatorBoxes : MainWindowRigWith<QtPrompter> {
-    QTemporaryDir config;
     QTimer dialogs; // answers the item dialog with OK once it is up
 
     RigWithOperatorBoxes() {
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         ProgramSettings& p = ctx.state.Settings;
         p.AllSettings = true;
         p.AllPresets = p.AllResolution = p.AllTestcards = false;

@@ -48,13 +48,11 @@ struct Held {
 };
 
 struct Rig : MainWindowRig {
-    QTemporaryDir config;
     q5sim::BlockFrames blocks{sim};
     QTimer dialogs; // answers the item dialog with OK once it is up
     int itemDialogs = 0;
 
     Rig() {
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         ProgramSettings& p = ctx.state.Settings;
         p.AllSettings = p.AllPresets = p.AllResolution = p.AllTestcards = true;
         installTransfers(*win, ctx);

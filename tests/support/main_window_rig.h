@@ -1,9 +1,9 @@
 #pragma once
 // The main window with its page handlers installed as the program installs them, over a real
-// parameter database in a temporary program folder, with a fresh program state, a prompter (the
-// scripted one, or for a test of the operator's boxes themselves the program's own) and a scaler
-// simulator on loopback TCP. The window is built and initialised as the start-up does, with the
-// status timers stopped so that a test decides when anything is read.
+// parameter database in a temporary program folder, with a fresh program state and settings store,
+// a prompter (the scripted one, or for a test of the operator's boxes themselves the program's own)
+// and a scaler simulator on loopback TCP. The window is built and initialised as the start-up
+// does, with the status timers stopped so that a test decides when anything is read.
 
 #include "app_context.h"
 #include "data_types.h"
@@ -14,6 +14,7 @@
 #include "resolution_store.h"
 #include "scaler_sim.h"
 #include "terminator.h"
+#include "test_folders.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -33,7 +34,8 @@ struct MainWindowOptions {
 };
 
 template <class PrompterType> struct MainWindowRigWith {
-    q5sim::ScalerSim sim; // outlives the link that is opened on it
+    FreshSettings settings; // an empty settings store, kept until everything else has gone
+    q5sim::ScalerSim sim;   // outlives the link that is opened on it
     QTemporaryDir dir;
     PrompterType prompter;
     RecordingTerminator terminator;

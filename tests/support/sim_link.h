@@ -1,8 +1,8 @@
 #pragma once
 // A scaler simulator in the test's own process and an application context whose link is opened
 // on it, over loopback TCP or over the simulator's pseudo-terminal, with a temporary program
-// folder whose "error.log" takes the reports. SimRig adds the simulator's block frames (the
-// resolution table, the test cards, the boot loader's blocks).
+// folder whose "error.log" takes the reports and an empty settings store of its own. SimRig adds
+// the simulator's block frames (the resolution table, the test cards, the boot loader's blocks).
 
 #include "app_context.h"
 #include "brief_deadlines.h"
@@ -10,6 +10,7 @@
 #include "scaler_sim.h"
 #include "sim_block_frames.h"
 #include "terminator.h"
+#include "test_folders.h"
 
 #include <QFile>
 #include <QList>
@@ -19,6 +20,7 @@
 enum class Transport { Tcp, Pty };
 
 struct SimLink {
+    FreshSettings settings; // kept until everything else has gone
     // The simulator outlives the link: a pseudo-terminal goes away only after the link has let go
     // of it (and of its serial port lock), so that its number is never handed to another program
     // while the lock is still there.

@@ -1,7 +1,6 @@
 #pragma once
 // A start-up as the program runs it, with a fresh program state in a temporary program folder and
-// the stored link settings pointing at a simulator on loopback TCP (the settings store is the
-// test's own: the test points XDG_CONFIG_HOME at a temporary folder first).
+// an empty settings store of its own, whose link settings point at a simulator on loopback TCP.
 
 #include "app_context.h"
 #include "config_store.h"
@@ -9,12 +8,14 @@
 #include "prompter.h"
 #include "startup.h"
 #include "terminator.h"
+#include "test_folders.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 struct StartupRig {
+    FreshSettings settings; // kept until everything else has gone
     QTemporaryDir folder;
     ScriptedPrompter prompter;
     RecordingTerminator terminator;
@@ -26,7 +27,6 @@ struct StartupRig {
         ctx.state.ProgramFolder = folder.path() + QLatin1Char('/');
         QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
                     ConfigStore::Application);
-        s.clear();
         s.beginGroup(ConfigStore::ProgramSection);
         s.setValue(QStringLiteral("Comms Type"), QStringLiteral("0"));
         s.setValue(QStringLiteral("EthernetAddress"), QStringLiteral("127.0.0.1"));

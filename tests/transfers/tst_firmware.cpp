@@ -88,8 +88,6 @@ struct FirmwareRig : SimRig {
 class TestFirmware : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit()); }
-
     void plainNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("plain");
@@ -703,9 +701,6 @@ private Q_SLOTS:
         QCOMPARE(rig.ctx.state.Settings.FirmwarePath, withFirmware.path());
         QVERIFY(rig.prompter.unexpected().isEmpty());
     }
-
-private:
-    QTemporaryDir m_config;
 };
 
 QTEST_MAIN(TestFirmware)

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -546,7 +545,6 @@ void TestTestcardReadback::programTcFileThroughDialog() {
     QFETCH(bool, ok);
     QFETCH(int, blocks);
     TestcardRig r;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, r.rig.dir.path());
     r.rig.sim.setValue(217, 0, 3);
     QByteArray card = QByteArray("Bars") + QByteArray(20, ' ') + QByteArray(16, '\0') +
                       hex("D0024002") + QByteArray(52, '\x22');

@@ -3,7 +3,7 @@
 // thread of its own that sends as fast as the client takes the bytes), and the keys of the run,
 // made at test time with the openssl command: the server's certificate for 127.0.0.1, the maker's
 // signing key and another key. A test class takes UpdateKeys as a base and calls makeKeys() in its
-// initTestCase, which also gives the test its own settings store.
+// initTestCase.
 
 #include <QFile>
 #include <QProcess>
@@ -156,9 +156,7 @@ inline QByteArray readFile(const QString& path) {
 
 class UpdateKeys {
 protected:
-    // Points the settings store at a folder of the test's own and makes the keys.
     void makeKeys() {
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         const QString d = m_keys.path();
         QVERIFY(
             openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
@@ -200,7 +198,6 @@ protected:
         return s.readAll();
     }
 
-    QTemporaryDir m_config;
     QTemporaryDir m_keys;
     QSslCertificate m_cert;
     QSslKey m_key;
