@@ -1,3 +1,5 @@
+// The bulk read and program: the data types and channels each covers, the sign rules of the
+// values read, the percentage bar, and the button functions that follow data type 170.
 #include "bulk_transfer.h"
 
 #include "app_context.h"

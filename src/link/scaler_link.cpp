@@ -236,7 +236,7 @@ bool ScalerLink::openTcp(const LinkSettings& cfg) {
     // A peer that goes away ends any wait at once and puts the link in the lost state: input
     // reports it, and so does a command the connection could not take at once.
     d->tcp->onEvents(
-        this, [this] { takeInput(); }, [this](const QString& why) { markLost(why); });
+        this, [this] { takeInput(); }, [this](const QString& why) { declareLost(why); });
     return true;
 }
 
@@ -255,7 +255,7 @@ bool ScalerLink::openSerial(const LinkSettings& cfg) {
         return false;
     }
     d->serial->onEvents(
-        this, [this] { takeInput(); }, [this](const QString& why) { markLost(why); });
+        this, [this] { takeInput(); }, [this](const QString& why) { declareLost(why); });
     return true;
 }
 
@@ -274,12 +274,12 @@ void ScalerLink::takeInput() {
             Q_EMIT received(chunk);
     }
     if (!ended.isEmpty())
-        markLost(ended);
+        declareLost(ended);
     else if (d->hasDevice() && !IsOpen())
-        markLost(QStringLiteral("The scaler closed the connection"));
+        declareLost(QStringLiteral("The scaler closed the connection"));
 }
 
-void ScalerLink::markLost(const QString& reason) {
+void ScalerLink::declareLost(const QString& reason) {
     if (!d->hasDevice() || d->lost)
         return;
     d->lost = true;
@@ -312,10 +312,6 @@ bool ScalerLink::wasLost() const {
 
 int ScalerLink::lossCount() const {
     return d->losses;
-}
-
-void ScalerLink::declareLost(const QString& reason) {
-    markLost(reason);
 }
 
 bool ScalerLink::takeLoss() {
@@ -360,7 +356,7 @@ void ScalerLink::FlushInput() {
         QString ended;
         d->readIntoInput(ended);
         if (!ended.isEmpty())
-            markLost(ended);
+            declareLost(ended);
     }
     d->scan.drop(d->in().size());
 }
@@ -377,14 +373,14 @@ bool ScalerLink::put(QByteArrayView sentOut) {
     if (d->ended || !d->hasDevice())
         return false;
     if (!IsOpen()) {
-        markLost(QStringLiteral("The link to the scaler is no longer open"));
+        declareLost(QStringLiteral("The link to the scaler is no longer open"));
         return false;
     }
     FlushInput();
     if (d->tcp) {
         QString ended;
         if (!d->tcp->write(sentOut.constData(), sentOut.size(), ended)) {
-            markLost(ended);
+            declareLost(ended);
             return false;
         }
         return true;

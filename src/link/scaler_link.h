@@ -158,7 +158,6 @@ private:
     QByteArray takeAll();
     bool sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut);
     bool put(QByteArrayView bytes);
-    void markLost(const QString& reason);
     void dropDevice();
 
     struct Impl;

@@ -1,3 +1,5 @@
+// The small services every room shares: the registry of open windows, the waits for a window,
+// and the text and path routines.
 #include "small_services.h"
 
 #include <QDir>

@@ -149,7 +149,8 @@ private:
     ProgressSetters m_setters;
     int m_headerWidth = 0;
     int m_headerHeight = 0;
-    // Blocks are no longer sent after the first unacknowledged one while a file is saved.
+    // Set at the first unacknowledged block while a file is saved: the file is written whole,
+    // and no further block is sent.
     bool m_sendingStopped = false;
     std::unique_ptr<QSaveFile> m_saveFile;
     QElapsedTimer m_pumpTimer;
