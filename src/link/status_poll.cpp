@@ -1,6 +1,6 @@
 #include "status_poll.h"
 
-#include "parameter_protocol.h"
+#include "parameter_frame.h"
 
 #include <array>
 
