@@ -60,21 +60,19 @@ QString TransferRun::lossAdvice() const {
     return kDefaultAdvice;
 }
 
-Heard TransferRun::exchange(AppContext& ctx, const ParameterExchange& e,
-                            const std::function<Miss()>& makeMiss, QByteArray& reply,
-                            int32_t* value) {
-    const Heard heard = exchangeFrame(ctx.link, e, reply, value);
-    if (heard == Heard::Answer || (heard == Heard::Refusal && e.read)) {
-        answered(ctx);
-        return heard;
-    }
-    Miss miss = makeMiss();
+Heard TransferRun::exchangeOnLink(AppContext& ctx, const ParameterExchange& e, QByteArray& reply,
+                                  int32_t* value) {
+    return exchangeFrame(ctx.link, e, reply, value);
+}
+
+void TransferRun::parameterMissed(AppContext& ctx, const ParameterExchange& e, Heard heard,
+                                  Miss miss, const QByteArray& reply) {
     fillIn(ctx, miss);
     // A scaler already lost hears nothing more, and its loss is told once, on its own: the
     // exchange fails without a report.
     if (heard == Heard::LinkLost) {
         linkLost(ctx, std::move(miss));
-        return heard;
+        return;
     }
     // The report quotes the frame as hex text, and what came back.
     constexpr qsizetype kReplyShownMax = 64; // a normal answer is 16 characters
@@ -89,12 +87,11 @@ Heard TransferRun::exchange(AppContext& ctx, const ParameterExchange& e,
         // The scaler refused the write: it is there, and the refusal is reported now.
         answered(ctx);
         report(ctx.errors, miss);
-        return heard;
+        return;
     }
     // No answer came (nothing, nothing a scaler sends, or a damaged answer): the transfer's run
     // decides whether the scaler is still there before the miss is reported.
     unanswered(ctx, std::move(miss));
-    return heard;
 }
 
 Heard TransferRun::exchange(AppContext& ctx, const BlockExchange& e, Miss miss, QByteArray& reply) {

@@ -90,9 +90,9 @@ public:
     // One exchange with the scaler, and the runs in progress told how it went. A parameter
     // frame's miss is made only when it is missed (`miss`); a refused write is reported at once
     // (unless quiet). A block frame's miss says where the block was.
+    template <class MakeMiss>
     static Heard exchange(AppContext& ctx, const ParameterExchange& exchange,
-                          const std::function<Miss()>& miss, QByteArray& reply,
-                          int32_t* value = nullptr);
+                          const MakeMiss& miss, QByteArray& reply, int32_t* value = nullptr);
     static Heard exchange(AppContext& ctx, const BlockExchange& exchange, Miss miss,
                           QByteArray& reply);
     // A transfer that finds the link lost between its exchanges says where it stopped (`miss`):
@@ -100,6 +100,13 @@ public:
     static void linkLost(AppContext& ctx, Miss miss);
 
 private:
+    static bool isAnswer(const ParameterExchange& exchange, Heard heard) {
+        return heard == Heard::Answer || (heard == Heard::Refusal && exchange.read);
+    }
+    static Heard exchangeOnLink(AppContext& ctx, const ParameterExchange& exchange,
+                                QByteArray& reply, int32_t* value);
+    static void parameterMissed(AppContext& ctx, const ParameterExchange& exchange, Heard heard,
+                                Miss miss, const QByteArray& reply);
     TransferRun& root() { return *m_root; }
     // What the exchanges tell the runs.
     static void answered(AppContext& ctx);
@@ -130,3 +137,15 @@ private:
     std::vector<Miss> m_waiting;
     QString m_stop; // where and why the transfer stopped, once the scaler was lost in it
 };
+
+// The miss is made only when the exchange is missed: this runs for every exchange.
+template <class MakeMiss>
+Heard TransferRun::exchange(AppContext& ctx, const ParameterExchange& exchange,
+                            const MakeMiss& miss, QByteArray& reply, int32_t* value) {
+    const Heard heard = exchangeOnLink(ctx, exchange, reply, value);
+    if (isAnswer(exchange, heard))
+        answered(ctx);
+    else
+        parameterMissed(ctx, exchange, heard, miss(), reply);
+    return heard;
+}
