@@ -244,6 +244,8 @@ void Startup::appinit() {
 }
 
 void Startup::main_init() {
+    if (ending())
+        return;
     AppState& s = m_ctx.state;
     // The helper threads' limit is given back however the start-up ends.
     const auto restorePool = qScopeGuard([this] { restoreThreadPool(); });
@@ -264,9 +266,9 @@ void Startup::main_init() {
     // A stop that arrives while a step waits (a message box runs its own event loop) shuts the
     // program down under the start-up's feet: no later step may use the link or the database.
     auto run = [&](auto&& f) {
-        if (m_shutDown)
+        if (ending())
             return false;
-        return step(std::forward<decltype(f)>(f)) && !m_shutDown;
+        return step(std::forward<decltype(f)>(f)) && !ending();
     };
 
     // 4. The configuration.
@@ -435,6 +437,10 @@ void Startup::main_init() {
             frm_Main::enableTimer(m_main->tmr_readvariablesettings());
         frm_Main::enableTimer(m_main->Tmr_checksdi());
     });
+}
+
+bool Startup::ending() const {
+    return m_shutDown || m_ctx.terminator.requested() || (m_stopAsked && m_stopAsked());
 }
 
 bool Startup::openDatabase() {

@@ -58,6 +58,9 @@ public:
     // program register their handlers here). Only the first page's controls exist yet: a part
     // that needs a control of another page asks for it with frm_Main::whenBuilt.
     void setMainWindowReady(std::function<void(frm_Main&)> f) { m_ready = std::move(f); }
+    // Says whether a stop of the program was asked from outside (SIGINT, SIGTERM): the start-up
+    // looks at it between its steps and goes no further once it holds.
+    void setStopAsked(std::function<bool()> asked) { m_stopAsked = std::move(asked); }
     // Builds every page of the main window before it is first painted (by default only the page
     // shown first is; the others are built after the paint, before the link is opened).
     void setAllPagesBeforePaint(bool on) { m_allPagesFirst = on; }
@@ -76,6 +79,9 @@ public:
 
 private:
     void appinit();
+    // The program is ending (shut down, its end asked for, or a stop asked from outside): the
+    // start-up goes no further.
+    bool ending() const;
     // Opens the parameter database; a file that cannot serve as one is offered for rebuilding.
     // False when the operator declined (the program is ending).
     bool openDatabase();
@@ -90,6 +96,7 @@ private:
     SetupLoader m_loadSetup;
     std::function<void()> m_showTip;
     std::function<void(frm_Main&)> m_ready;
+    std::function<bool()> m_stopAsked;
     QString m_dbName;
     QString m_dbConnectionText;
     bool m_shutDown = false;
