@@ -14,6 +14,7 @@ struct AppContext;
 class InstanceLock;
 class QLabel;
 class QTimer;
+class StepRunner;
 class frm_Main;
 
 // The splash window: shown by Main, it runs the start-up once it has been painted, on its first
@@ -82,6 +83,38 @@ private:
     // The program is ending (shut down, its end asked for, or a stop asked from outside): the
     // start-up goes no further.
     bool ending() const;
+    // Runs one step of main_init under the start-up error rule; false when the start-up goes no
+    // further (the operator stopped it, or the program is ending).
+    template <class F> bool run(StepRunner& step, F&& f);
+
+    // The phases of main_init, in its order; each but the first and the last answers whether the
+    // start-up goes on.
+    // The program folder (filled on first start) and its error log.
+    void startErrorLog();
+    // The configuration store's program section.
+    bool loadConfiguration(StepRunner& step);
+    // The parameter database, opened or rebuilt.
+    bool openDbConnection(StepRunner& step);
+    // ResolutionArray from the database.
+    bool readResolutionArray(StepRunner& step);
+    // The scaler held off-line and the main window loaded, not shown yet.
+    bool loadMainWindow(StepRunner& step);
+    // The shared tables and one unit record per configured unit.
+    bool dimensionArrays(StepRunner& step);
+    // The units' link settings.
+    bool loadUnitSections(StepRunner& step);
+    // The default setup file, or the default table (useDefaultTable) when it cannot be read.
+    bool loadDefaultSetup(StepRunner& step);
+    bool useDefaultTable(StepRunner& step);
+    // The window's lists, first page and values.
+    bool fillListsAndControls(StepRunner& step);
+    // The scaler drawn on-line before the link decides.
+    bool drawOnline(StepRunner& step);
+    // The main window shown and painted (showMainWindow), its other pages built, the link opened.
+    bool showWindowAndOpenLink(StepRunner& step);
+    void showMainWindow();
+    // The tip window and the status timers.
+    void showTipAndStartTimers(StepRunner& step);
     // Opens the parameter database; a file that cannot serve as one is offered for rebuilding.
     // False when the operator declined (the program is ending).
     bool openDatabase();
