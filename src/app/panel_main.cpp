@@ -11,28 +11,34 @@
 #include "prompter.h"
 #include "qt_prompter.h"
 #include "startup.h"
+#include "stop_signals.h"
 #include "terminator.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <QDialog>
+#include <QPointer>
 
 namespace {
-// Ctrl+C and SIGTERM end the program the ordinary way (the main window's shut-down closes the
-// link and the database, and the single-instance lock is released): the handler only writes a byte
-// that the event loop picks up.
-int g_signalPipe[2] = {-1, -1};
-void onStopSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &c, 1);
+
+// A process still running this long after SIGINT or SIGTERM ends by the signal itself.
+constexpr int kLastResortMs = 1500;
+
+// Every dialog that waits for the operator is cancelled, as its Escape key would.
+void rejectModalDialogs() {
+    QList<QPointer<QDialog>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal())
+            open << d;
+    for (const QPointer<QDialog>& d : open)
+        if (d && d->isVisible())
+            d->reject();
 }
+
 } // namespace
 
 int runPanel(int argc, char** argv, const std::function<void(QApplication&)>& watch) {
+    // Before the application object: a stop signal that comes while it starts is kept.
+    installStopSignals(kLastResortMs);
     QApplication app(argc, argv);
     installDeferredIconStyle();
     if (watch)
@@ -46,6 +52,8 @@ int runPanel(int argc, char** argv, const std::function<void(QApplication&)>& wa
     Terminator terminator;
     AppContext ctx(prompter, terminator);
     terminator.addCleanup([&ctx] { ctx.link.CloseLink(); });
+    // Once the end is asked for, the box that is up counts as cancelled and no other is shown.
+    terminator.addCleanup([&prompter] { prompter.closeForGood(); });
 
     QApplication::setWindowIcon(ProgramInfo::icon());
 
@@ -65,25 +73,27 @@ int runPanel(int argc, char** argv, const std::function<void(QApplication&)>& wa
         installResolution(window, ctx);
         installSetups(window, ctx);
     });
-    std::unique_ptr<QSocketNotifier> stopNotifier;
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
-        stopNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
-        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, [&startup] {
-            char c;
-            [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &c, 1);
-            if (frm_Main* w = startup.mainWindow())
-                w->close();
-            QCoreApplication::quit();
-        });
-        struct sigaction sa {};
-        sa.sa_handler = onStopSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &sa, nullptr);
-        sigaction(SIGTERM, &sa, nullptr);
-    }
-    if (!startup.Main())
+    // Ctrl+C and SIGTERM end the program the ordinary way, from whatever wait or box the program
+    // is in: every running event loop is left and none runs again, the boxes and dialogs count as
+    // cancelled, and the main window's shut-down closes the link and the database (before the
+    // window exists, the same shut-down steps run); the single-instance lock is released as this
+    // function returns. Between its steps the start-up looks at the signal itself.
+    StopSignalWatch stopWatch([&terminator, &startup] {
+        terminator.terminate(0);
+        rejectModalDialogs();
+        if (frm_Main* w = startup.mainWindow())
+            w->close();
+        else
+            startup.shutdown();
+    });
+    startup.setStopAsked(&stopSignalCame);
+    if (stopSignalCame() || !startup.Main())
         return 0;
+    // Showing the splash window may have run the whole start-up (it takes its events at once when
+    // shown before the main loop), and a stop signal or a fatal error may have ended it.
+    stopWatch.check();
+    if (terminator.requested())
+        return terminator.exitCode();
     const int code = app.exec();
     ctx.link.CloseLink();
     return code;

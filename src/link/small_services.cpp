@@ -46,7 +46,9 @@ void FormRegistry::waitWhileLoaded(const QString& formName) {
     while (IsFormLoaded(formName)) {
         QEventLoop loop;
         connect(this, &FormRegistry::formUnloaded, &loop, &QEventLoop::quit);
-        loop.exec();
+        // A loop refused (the application is leaving every event loop) ends the wait.
+        if (loop.exec() < 0)
+            return;
     }
 }
 

@@ -20,7 +20,8 @@ public:
     void remove(QObject* window);
     // True while a window of that name (compared without regard to case) is loaded.
     bool IsFormLoaded(const QString& formName) const;
-    // Runs the event loop until no window of that name is loaded.
+    // Runs the event loop until no window of that name is loaded, or until the application
+    // leaves its event loops (the program is ending).
     void waitWhileLoaded(const QString& formName);
 
 Q_SIGNALS:

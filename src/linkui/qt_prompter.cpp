@@ -7,10 +7,15 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
 
 namespace {
+
+// Each message box once it is up, in the category "q5.prompts": off unless the logging rules turn
+// its information on (QT_LOGGING_RULES="q5.prompts.info=true").
+Q_LOGGING_CATEGORY(lcPrompts, "q5.prompts", QtWarningMsg)
 
 QMessageBox::StandardButtons toQt(PromptButtons b) {
     switch (b) {
@@ -73,16 +78,26 @@ PromptAnswer fromQt(int b, PromptButtons buttons) {
 } // namespace
 
 void QtPrompter::waitForOpenBox() {
-    while (m_openBox && m_openBox->isVisible()) {
+    while (!m_closed && m_openBox && m_openBox->isVisible()) {
         QEventLoop loop;
         QObject::connect(m_openBox, &QDialog::finished, &loop, &QEventLoop::quit);
         QObject::connect(m_openBox, &QObject::destroyed, &loop, &QEventLoop::quit);
-        loop.exec();
+        // A loop refused (the application is leaving every event loop) ends the wait.
+        if (loop.exec() < 0)
+            return;
     }
+}
+
+void QtPrompter::closeForGood() {
+    m_closed = true;
+    if (m_openBox)
+        m_openBox->done(QMessageBox::NoButton);
 }
 
 PromptAnswer QtPrompter::message(const PromptRequest& r) {
     waitForOpenBox();
+    if (m_closed)
+        return fromQt(QMessageBox::NoButton, r.buttons);
     QMessageBox box(toQt(r.icon), r.title, r.text, toQt(r.buttons), m_parent);
     const QPointer<QMessageBox> outer = m_openBox;
     m_openBox = &box;
@@ -105,11 +120,18 @@ PromptAnswer QtPrompter::message(const PromptRequest& r) {
     }
     box.raise();
     box.activateWindow();
-    return fromQt(box.exec(), r.buttons);
+    // Said once the box is up and waits for the operator.
+    QTimer::singleShot(0, &box, [&r] {
+        qCInfo(lcPrompts).noquote() << "box" << r.title.trimmed() << "-" << r.text.simplified();
+    });
+    const int pressed = box.exec();
+    return fromQt(m_closed ? int(QMessageBox::NoButton) : pressed, r.buttons);
 }
 
 std::optional<QString> QtPrompter::input(const QString& title, const QString& label,
                                          const QString& defaultText) {
+    if (m_closed)
+        return std::nullopt;
     bool ok = false;
     const QString text =
         QInputDialog::getText(m_parent, title, label, QLineEdit::Normal, defaultText, &ok);
@@ -119,14 +141,20 @@ std::optional<QString> QtPrompter::input(const QString& title, const QString& la
 }
 
 QString QtPrompter::openFile(const QString& title, const QString& folder, const QString& filter) {
+    if (m_closed)
+        return QString();
     return QFileDialog::getOpenFileName(m_parent, title, folder, filter);
 }
 
 QString QtPrompter::saveFile(const QString& title, const QString& folder, const QString& filter) {
+    if (m_closed)
+        return QString();
     return QFileDialog::getSaveFileName(m_parent, title, folder, filter);
 }
 
 QString QtPrompter::chooseFolder(const QString& title, const QString& folder) {
+    if (m_closed)
+        return QString();
     return QFileDialog::getExistingDirectory(m_parent, title, folder);
 }
 

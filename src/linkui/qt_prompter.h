@@ -26,14 +26,18 @@ public:
     QString chooseFolder(const QString& title, const QString& folder) override;
     bool openUrl(const QUrl& url) override;
     bool printLines(const QStringList& lines, QString& problem) override;
+    // The program is ending: the box that is up is cancelled, and every box and dialog asked for
+    // from now on is answered at once as its cancel would answer it, without being shown.
+    void closeForGood();
 
 private:
-    // Returns once no box of this prompter is up.
+    // Returns once no box of this prompter is up (at once once closed for good).
     void waitForOpenBox();
 
     QWidget* m_parent;
     // The box up now (a box asked for meanwhile waits until it has been answered).
     QPointer<QMessageBox> m_openBox;
+    bool m_closed = false;
 };
 
 // The print module's entry point, the module loaded with the first call and kept; null (with

@@ -244,57 +244,88 @@ void Startup::appinit() {
 }
 
 void Startup::main_init() {
-    AppState& s = m_ctx.state;
+    if (ending())
+        return;
     // The helper threads' limit is given back however the start-up ends.
     const auto restorePool = qScopeGuard([this] { restoreThreadPool(); });
-    if (s.ProgramFolder.isEmpty())
-        s.ProgramFolder = ParameterDb::programFolder();
-
     // 1. The hourglass, until step 24.
     cls_WaitCursor wait;
     wait.SetCursor(ScreenPointer::Hourglass);
-    // 2. The error log in the program folder (filled on first start from the installed copies).
+    // 2. The program folder and its error log.
+    startErrorLog();
+    // 3. From here on a failing step is reported; continuing runs the next step. Each phase
+    // answers whether the start-up goes on.
+    StepRunner step(m_ctx.errors, MainModule::ControlMain + QStringLiteral(": "),
+                    QStringLiteral("main_init"));
+    const bool goesOn = loadConfiguration(step) &&    // 4
+                        openDbConnection(step) &&     // 5
+                        readResolutionArray(step) &&  // 6, 7
+                        loadMainWindow(step) &&       // 8-10
+                        dimensionArrays(step) &&      // 11-14
+                        loadUnitSections(step) &&     // 15
+                        loadDefaultSetup(step) &&     // 16, 17
+                        fillListsAndControls(step) && // 18-20
+                        drawOnline(step) &&           // 21
+                        showWindowAndOpenLink(step);  // 22, 23
+    if (!goesOn)
+        return;
+    // 24. The pointer as it was.
+    if (!run(step, [&] { wait.Restore(); }))
+        return;
+    showTipAndStartTimers(step);
+}
+
+template <class F> bool Startup::run(StepRunner& step, F&& f) {
+    // A stop that arrives while a step waits (a message box runs its own event loop) shuts the
+    // program down under the start-up's feet: no later step may use the link or the database.
+    if (ending())
+        return false;
+    return step(std::forward<F>(f)) && !ending();
+}
+
+void Startup::startErrorLog() {
+    AppState& s = m_ctx.state;
+    if (s.ProgramFolder.isEmpty())
+        s.ProgramFolder = ParameterDb::programFolder();
+    // The program folder is filled on first start from the installed copies.
     ParameterDb::installProgramFolder(s.ProgramFolder);
     m_ctx.errors.starterrorhandler(s.ProgramFolder + QStringLiteral("error.log"), 2);
     m_ctx.errors.resetCount();
+}
 
-    // 3. From here on a failing step is reported; continuing runs the next step.
-    StepRunner step(m_ctx.errors, MainModule::ControlMain + QStringLiteral(": "),
-                    QStringLiteral("main_init"));
-    // A stop that arrives while a step waits (a message box runs its own event loop) shuts the
-    // program down under the start-up's feet: no later step may use the link or the database.
-    auto run = [&](auto&& f) {
-        if (m_shutDown)
-            return false;
-        return step(std::forward<decltype(f)>(f)) && !m_shutDown;
-    };
+// 4. The configuration.
+bool Startup::loadConfiguration(StepRunner& step) {
+    return run(step, [&] { Reg_LoadSettings(m_ctx.state); });
+}
 
-    // 4. The configuration.
-    if (!run([&] { Reg_LoadSettings(s); }))
-        return;
-    // 5. The parameter database (or, when the file cannot serve, the offer to rebuild it).
+// 5. The parameter database (or, when the file cannot serve, the offer to rebuild it).
+bool Startup::openDbConnection(StepRunner& step) {
     bool dbReady = true;
-    if (!run([&] {
-            m_dbConnectionText = s.ProgramFolder + ParameterDb::FileName;
+    if (!run(step, [&] {
+            m_dbConnectionText = m_ctx.state.ProgramFolder + ParameterDb::FileName;
             m_dbName = ParameterDb::ConnectionName;
             dbReady = openDatabase();
         }))
-        return;
-    if (!dbReady)
-        return;
-    // 6, 7. The resolution table, in INumber order.
-    if (!run([&] { s.ResolutionSortColumn = QStringLiteral("INumber"); }))
-        return;
-    if (!run([&] {
-            QSqlDatabase db = QSqlDatabase::database(m_dbName, false);
-            Main_ResDBtoResArray(db, m_ctx);
-        }))
-        return;
-    // 8.
-    if (!run([&] { setScalerState(m_ctx, ScalerState::Held); }))
-        return;
-    // 9. The main window, loaded but not shown.
-    if (!run([&] {
+        return false;
+    return dbReady;
+}
+
+// 6, 7. The resolution table, in INumber order.
+bool Startup::readResolutionArray(StepRunner& step) {
+    if (!run(step, [&] { m_ctx.state.ResolutionSortColumn = QStringLiteral("INumber"); }))
+        return false;
+    return run(step, [&] {
+        QSqlDatabase db = QSqlDatabase::database(m_dbName, false);
+        Main_ResDBtoResArray(db, m_ctx);
+    });
+}
+
+// 8-10. The scaler held off-line; the main window, loaded but not shown, and its page area's
+// corner.
+bool Startup::loadMainWindow(StepRunner& step) {
+    if (!run(step, [&] { setScalerState(m_ctx, ScalerState::Held); }))
+        return false;
+    if (!run(step, [&] {
             // Only the page shown first is built before the window is painted; the others follow
             // the paint, before the link is opened.
             m_main = std::make_unique<frm_Main>(m_ctx, nullptr,
@@ -305,136 +336,157 @@ void Startup::main_init() {
             if (m_ready)
                 m_ready(*m_main);
         }))
-        return;
-    // 10. The page area's corner.
-    if (!run([&] { m_main->setPageOrigin(); }))
-        return;
-    // 11-13. The shared tables.
-    if (!run([&] {
+        return false;
+    return run(step, [&] { m_main->setPageOrigin(); });
+}
+
+// 11-14. The shared tables; one unit record per configured unit (0 .. "Number of Channels").
+bool Startup::dimensionArrays(StepRunner& step) {
+    AppState& s = m_ctx.state;
+    if (!run(step, [&] {
             for (TestcardSegments& b : s.TestcardBuffers)
                 b = TestcardSegments{QByteArray()};
         }))
-        return;
-    if (!run([&] { s.ButtonDefs = ButtonDefsArray{}; }))
-        return;
-    if (!run([&] { s.PresetArray = PresetArrayType{}; }))
-        return;
-    // 14. One unit record per configured unit (0 .. "Number of Channels").
-    if (!run([&] {
-            // Read as the configuration store reads it.
-            int error = 0;
-            const std::optional<int> n =
-                ConfigStore::unitUpperBound(s.Settings.NumberOfChannels, error);
-            if (!n)
-                throw ScalerError(error, errorDescription(error));
-            s.MultiUnitArray.assign(static_cast<size_t>(*n) + 1, MultiUnitRecord{});
-        }))
-        return;
-    // 15.
-    if (!run([&] { Reg_LoadMultiUnit(s); }))
-        return;
-    // 16, 17. The default setup's settings and buttons, or the default table.
+        return false;
+    if (!run(step, [&] { s.ButtonDefs = ButtonDefsArray{}; }))
+        return false;
+    if (!run(step, [&] { s.PresetArray = PresetArrayType{}; }))
+        return false;
+    return run(step, [&] {
+        // Read as the configuration store reads it.
+        int error = 0;
+        const std::optional<int> n =
+            ConfigStore::unitUpperBound(s.Settings.NumberOfChannels, error);
+        if (!n)
+            throw ScalerError(error, errorDescription(error));
+        s.MultiUnitArray.assign(static_cast<size_t>(*n) + 1, MultiUnitRecord{});
+    });
+}
+
+// 15. The unit sections.
+bool Startup::loadUnitSections(StepRunner& step) {
+    return run(step, [&] { Reg_LoadMultiUnit(m_ctx.state); });
+}
+
+// 16, 17. The default setup's settings and buttons, or the default table.
+bool Startup::loadDefaultSetup(StepRunner& step) {
     bool loaded = false;
-    if (!run([&] {
+    if (!run(step, [&] {
             if (m_loadSetup)
-                loaded = m_loadSetup(*m_main, s.ProgramFolder + QStringLiteral("default.q5s"),
-                                     ItemSettings);
+                loaded =
+                    m_loadSetup(*m_main, m_ctx.state.ProgramFolder + QStringLiteral("default.q5s"),
+                                ItemSettings);
         }))
-        return;
-    if (!loaded) {
-        if (!run([&] {
-                m_ctx.prompter.message(
-                    QStringLiteral("Startup error"),
-                    QStringLiteral("No default.q5s file found\r\n\r\nThe application will still "
-                                   "run, However you should use \r\nthe Read function to read "
-                                   "your default scaler settings.\r\nThen use Save to create the "
-                                   "default.q5s file"),
-                    PromptIcon::Information);
-                s.DataTypeTable = DataTypeTableArray{};
-                DataTypes_SetupArray(m_ctx);
-            }))
-            return;
-        // None of these zeros came from the scaler: they are never sent back by a
-        // resynchronisation, and the scaler's own values are read as soon as the link first
-        // comes on-line, before the operator can change anything.
-        if (!run([&] {
-                s.markAllValuesUnread();
-                m_readWhenOnline = true;
-                m_main->setLinkOnlineHandler([this] {
-                    if (!m_readWhenOnline)
-                        return;
-                    m_readWhenOnline = false;
-                    Main_ReadScalerSettings(*m_main);
-                });
-            }))
-            return;
-    }
-    // 18-20. Lists, the first page, the values.
-    if (!run([&] { m_main->Main_InitFrm_main(); }))
-        return;
-    if (!run([&] {
+        return false;
+    return loaded || useDefaultTable(step);
+}
+
+// 17. No default setup: the box that says so, the default table, and the scaler's values read as
+// soon as the link first comes on-line.
+bool Startup::useDefaultTable(StepRunner& step) {
+    AppState& s = m_ctx.state;
+    if (!run(step, [&] {
+            m_ctx.prompter.message(
+                QStringLiteral("Startup error"),
+                QStringLiteral("No default.q5s file found\r\n\r\nThe application will still "
+                               "run, However you should use \r\nthe Read function to read "
+                               "your default scaler settings.\r\nThen use Save to create the "
+                               "default.q5s file"),
+                PromptIcon::Information);
+            s.DataTypeTable = DataTypeTableArray{};
+            DataTypes_SetupArray(m_ctx);
+        }))
+        return false;
+    // None of these zeros came from the scaler: they are never sent back by a resynchronisation,
+    // and the scaler's own values are read as soon as the link first comes on-line, before the
+    // operator can change anything.
+    return run(step, [&] {
+        s.markAllValuesUnread();
+        m_readWhenOnline = true;
+        m_main->setLinkOnlineHandler([this] {
+            if (!m_readWhenOnline)
+                return;
+            m_readWhenOnline = false;
+            Main_ReadScalerSettings(*m_main);
+        });
+    });
+}
+
+// 18-20. Lists, the first page, the values.
+bool Startup::fillListsAndControls(StepRunner& step) {
+    if (!run(step, [&] { m_main->Main_InitFrm_main(); }))
+        return false;
+    if (!run(step, [&] {
             double left = 0, top = 0;
             m_main->Main_SelectPage(left, top);
         }))
-        return;
-    if (!run([&] { m_main->Main_SetControls(); }))
-        return;
-    // 21. Drawn on-line (this starts the status poll) before the link decides.
-    if (!run([&] { m_main->Main_scaler_State(ScalerState::Online); }))
-        return;
-    // 22, 23. The window is painted before the link is opened: a scaler slow to answer leaves
-    // the operator looking at the panel, not at nothing. Until the link is open the start-up
-    // owns it: a poll tick that comes meanwhile (a slow machine, a scaler slow to accept the
-    // connection) finds a long operation, reads nothing and keeps its one-second start.
-    {
-        // The menus and the poll stay as drawn: only the flag is set.
-        const LongOperationGuard opening(m_ctx, LongOperationServices{},
-                                         LongOperationGuard::Poll::OperationStops);
-        if (!run([&] {
-                // Centred on the screen.
-                if (const QScreen* screen = QGuiApplication::primaryScreen())
-                    m_main->move(screen->availableGeometry().center() - m_main->rect().center());
-                // The pages parked beside the window cannot be seen: they wait until the window
-                // has been painted (built then, or, when built already, laid out and polished).
-                // Nothing reaches them meanwhile (the wait takes no operator input); they are shown
-                // again however the wait ends.
-                struct ShownAgain {
-                    std::vector<QFrame*> pages;
-                    ~ShownAgain() {
-                        for (QFrame* page : pages)
-                            page->show();
-                    }
-                } parked;
-                for (int k = 0; k < m_main->pageCount(); ++k)
-                    if (QFrame* page = m_main->pageFrame(k); page->x() == frm_Main::PageParked) {
-                        page->hide();
-                        parked.pages.push_back(page);
-                    }
-                FirstPaint paint(*m_main);
-                m_main->show();
-                paint.wait();
-            }))
-            return;
-        // The pages the operator has not seen yet, with their lists, values and states.
-        if (!run([&] { m_main->buildParkedPages(); }))
-            return;
-        if (!run([&] { m_main->Main_OpenComms(); }))
-            return;
-    }
-    // 24, 25.
-    if (!run([&] { wait.Restore(); }))
-        return;
-    if (!run([&] {
+        return false;
+    return run(step, [&] { m_main->Main_SetControls(); });
+}
+
+// 21. Drawn on-line (this starts the status poll) before the link decides.
+bool Startup::drawOnline(StepRunner& step) {
+    return run(step, [&] { m_main->Main_scaler_State(ScalerState::Online); });
+}
+
+// 22, 23. The window is painted before the link is opened: a scaler slow to answer leaves the
+// operator looking at the panel, not at nothing. Until the link is open the start-up owns it: a
+// poll tick that comes meanwhile (a slow machine, a scaler slow to accept the connection) finds a
+// long operation, reads nothing and keeps its one-second start.
+bool Startup::showWindowAndOpenLink(StepRunner& step) {
+    // The menus and the poll stay as drawn: only the flag is set.
+    const LongOperationGuard opening(m_ctx, LongOperationServices{},
+                                     LongOperationGuard::Poll::OperationStops);
+    if (!run(step, [&] { showMainWindow(); }))
+        return false;
+    // The pages the operator has not seen yet, with their lists, values and states.
+    if (!run(step, [&] { m_main->buildParkedPages(); }))
+        return false;
+    return run(step, [&] { m_main->Main_OpenComms(); });
+}
+
+// 22. Centred on the screen, and painted before the start-up goes on.
+void Startup::showMainWindow() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_main->move(screen->availableGeometry().center() - m_main->rect().center());
+    // The pages parked beside the window cannot be seen: they wait until the window has been
+    // painted (built then, or, when built already, laid out and polished). Nothing reaches them
+    // meanwhile (the wait takes no operator input); they are shown again however the wait ends.
+    struct ShownAgain {
+        std::vector<QFrame*> pages;
+        ~ShownAgain() {
+            for (QFrame* page : pages)
+                page->show();
+        }
+    } parked;
+    for (int k = 0; k < m_main->pageCount(); ++k)
+        if (QFrame* page = m_main->pageFrame(k); page->x() == frm_Main::PageParked) {
+            page->hide();
+            parked.pages.push_back(page);
+        }
+    FirstPaint paint(*m_main);
+    m_main->show();
+    paint.wait();
+}
+
+// 25, 26. The tip window when "NagScreen" is "0"; both status timers, the poll only in the states
+// that run it (on-line, demo mode).
+void Startup::showTipAndStartTimers(StepRunner& step) {
+    AppState& s = m_ctx.state;
+    if (!run(step, [&] {
             if (s.Settings.NagScreen == QLatin1String("0") && m_showTip)
                 m_showTip();
         }))
         return;
-    // 26. Both status timers; the poll only in the states that run it (on-line, demo mode).
-    run([&] {
+    run(step, [&] {
         if (s.ScalerDisabled == 0 || s.DemoMode)
             frm_Main::enableTimer(m_main->tmr_readvariablesettings());
         frm_Main::enableTimer(m_main->Tmr_checksdi());
     });
+}
+
+bool Startup::ending() const {
+    return m_shutDown || m_ctx.terminator.requested() || (m_stopAsked && m_stopAsked());
 }
 
 bool Startup::openDatabase() {

@@ -14,6 +14,7 @@ struct AppContext;
 class InstanceLock;
 class QLabel;
 class QTimer;
+class StepRunner;
 class frm_Main;
 
 // The splash window: shown by Main, it runs the start-up once it has been painted, on its first
@@ -58,6 +59,9 @@ public:
     // program register their handlers here). Only the first page's controls exist yet: a part
     // that needs a control of another page asks for it with frm_Main::whenBuilt.
     void setMainWindowReady(std::function<void(frm_Main&)> f) { m_ready = std::move(f); }
+    // Says whether a stop of the program was asked from outside (SIGINT, SIGTERM): the start-up
+    // looks at it between its steps and goes no further once it holds.
+    void setStopAsked(std::function<bool()> asked) { m_stopAsked = std::move(asked); }
     // Builds every page of the main window before it is first painted (by default only the page
     // shown first is; the others are built after the paint, before the link is opened).
     void setAllPagesBeforePaint(bool on) { m_allPagesFirst = on; }
@@ -76,6 +80,41 @@ public:
 
 private:
     void appinit();
+    // The program is ending (shut down, its end asked for, or a stop asked from outside): the
+    // start-up goes no further.
+    bool ending() const;
+    // Runs one step of main_init under the start-up error rule; false when the start-up goes no
+    // further (the operator stopped it, or the program is ending).
+    template <class F> bool run(StepRunner& step, F&& f);
+
+    // The phases of main_init, in its order; each but the first and the last answers whether the
+    // start-up goes on.
+    // The program folder (filled on first start) and its error log.
+    void startErrorLog();
+    // The configuration store's program section.
+    bool loadConfiguration(StepRunner& step);
+    // The parameter database, opened or rebuilt.
+    bool openDbConnection(StepRunner& step);
+    // ResolutionArray from the database.
+    bool readResolutionArray(StepRunner& step);
+    // The scaler held off-line and the main window loaded, not shown yet.
+    bool loadMainWindow(StepRunner& step);
+    // The shared tables and one unit record per configured unit.
+    bool dimensionArrays(StepRunner& step);
+    // The units' link settings.
+    bool loadUnitSections(StepRunner& step);
+    // The default setup file, or the default table (useDefaultTable) when it cannot be read.
+    bool loadDefaultSetup(StepRunner& step);
+    bool useDefaultTable(StepRunner& step);
+    // The window's lists, first page and values.
+    bool fillListsAndControls(StepRunner& step);
+    // The scaler drawn on-line before the link decides.
+    bool drawOnline(StepRunner& step);
+    // The main window shown and painted (showMainWindow), its other pages built, the link opened.
+    bool showWindowAndOpenLink(StepRunner& step);
+    void showMainWindow();
+    // The tip window and the status timers.
+    void showTipAndStartTimers(StepRunner& step);
     // Opens the parameter database; a file that cannot serve as one is offered for rebuilding.
     // False when the operator declined (the program is ending).
     bool openDatabase();
@@ -90,6 +129,7 @@ private:
     SetupLoader m_loadSetup;
     std::function<void()> m_showTip;
     std::function<void(frm_Main&)> m_ready;
+    std::function<bool()> m_stopAsked;
     QString m_dbName;
     QString m_dbConnectionText;
     bool m_shutDown = false;

@@ -152,8 +152,11 @@ bool MacroTransport::playPass(const std::vector<MacroRecord>& records) {
         // Once per record the window gets its events, so the transport stays usable even when
         // nothing else waits.
         m_host.processEvents(0);
-        while (s.MacroState == MacroPaused && !run.lost())
+        while (s.MacroState == MacroPaused && !run.lost() && !m_ctx.terminator.requested())
             m_host.processEvents(PausedWaitMs);
+        // The end of the program was asked for: the playback ends where it is.
+        if (m_ctx.terminator.requested())
+            return false;
         if (run.lost()) {
             endLostPlayback();
             return false;
@@ -224,8 +227,9 @@ void MacroTransport::waitTenths(int64_t tenths, bool (MacroTransport::*endsEarly
     const qint64 deadline = m_host.nowMs() + tenths * 100;
     for (;;) {
         const qint64 left = deadline - m_host.nowMs();
-        // A lost scaler has nothing left to wait for.
-        if (left <= 0 || (this->*endsEarly)(tenths) || m_ctx.link.wasLost())
+        // A lost scaler, or a program that is ending, has nothing left to wait for.
+        if (left <= 0 || (this->*endsEarly)(tenths) || m_ctx.link.wasLost() ||
+            m_ctx.terminator.requested())
             return;
         m_host.processEvents(int(qMin<qint64>(left, INT32_MAX)));
     }

@@ -367,6 +367,13 @@ void TestSmallServices::formRegistry() {
     forms.waitWhileLoaded("frm_Preferences");
     QVERIFY(!forms.IsFormLoaded("frm_preferences"));
     QVERIFY(forms.IsFormLoaded("frm_About"));
+    // It ends too when the application leaves its event loops (the program is ending), the window
+    // still loaded; the application's own loop takes events again afterwards.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    forms.waitWhileLoaded("frm_About");
+    QVERIFY(forms.IsFormLoaded("frm_About"));
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCOMPARE(QCoreApplication::exec(), 0);
     forms.remove(other);
     QVERIFY(!forms.IsFormLoaded("frm_About"));
     delete other;

@@ -166,6 +166,8 @@ private Q_SLOTS:
     void lostScalerEndsPlaybackOnce();
     void lossEndsAWaitAtOnce_data();
     void lossEndsAWaitAtOnce();
+    void endOfTheProgramEndsPlayback_data();
+    void endOfTheProgramEndsPlayback();
 };
 
 void TestMacros::writerText() {
@@ -614,6 +616,41 @@ void TestMacros::lossEndsAWaitAtOnce() {
     QCOMPARE(r.s.prompter.asked()[1].text, QStringLiteral("Scaler OFF-Line"));
     QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
     QVERIFY(!r.s.ctx.state.ScalerOnline);
+}
+
+// The end of the program is asked for (a stop signal) while the playback waits: the wait ends
+// there and nothing more is sent, also in a paused or a looping macro.
+void TestMacros::endOfTheProgramEndsPlayback_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("rate"); // tenths of a second between steps
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<QList<qint64>>("sendTimes");
+    QTest::newRow("paused") << QByteArray("130,0,1,0\r\nPAUSE\r\n130,0,2,0\r\n") << 0 << false
+                            << QList<qint64>{0};
+    QTest::newRow("a delay step of 30 s")
+        << QByteArray("130,0,1,0\r\nDELAY,30\r\n130,0,2,0\r\n") << 0 << false << QList<qint64>{0};
+    QTest::newRow("60 s between steps")
+        << QByteArray("130,0,1,0\r\n130,0,2,0\r\n") << 600 << false << QList<qint64>{0};
+    QTest::newRow("looping, 1 s between steps")
+        << QByteArray("130,0,1,0\r\n") << 10 << true << QList<qint64>{0, 1000};
+}
+
+void TestMacros::endOfTheProgramEndsPlayback() {
+    QFETCH(QByteArray, body);
+    QFETCH(int, rate);
+    QFETCH(bool, loop);
+    QFETCH(QList<qint64>, sendTimes);
+    Rig r;
+    QVERIFY(r.s.open(Transport::Tcp));
+    r.host.rateValue = rate;
+    r.host.loopValue = loop;
+    r.host.actions.push_back({1500, [&] { r.s.ctx.terminator.terminate(0); }});
+    // Bounds, never reached.
+    r.host.actions.push_back({600000, [&] { r.host.loopValue = false; }});
+    r.host.actions.push_back({600000, [&] { r.host.press(Play); }});
+    r.play(body);
+    QCOMPARE(r.sendTimes(), sendTimes);
+    QCOMPARE(r.host.now, qint64(1500));
 }
 
 QTEST_GUILESS_MAIN(TestMacros)

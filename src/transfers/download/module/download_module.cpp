@@ -93,6 +93,9 @@ void NetworkDownloader::fetch(const DownloadRequest& request, DownloadResult& re
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
+    // The loop was left before the end (the program is ending): the download is given up.
+    if (!reply->isFinished())
+        reply->abort();
     if (!overCap && reply->bytesAvailable() > 0)
         data += reply->read(qMin(reply->bytesAvailable(), cap + 1 - data.size()));
     if (data.size() > cap)
