@@ -94,18 +94,16 @@ void TransferRun::parameterMissed(AppContext& ctx, const ParameterExchange& e, H
     unanswered(ctx, std::move(miss));
 }
 
-Heard TransferRun::exchange(AppContext& ctx, const BlockExchange& e, Miss miss, QByteArray& reply) {
-    const Heard heard = exchangeFrame(ctx.link, e, reply);
-    if (heard == Heard::Answer || heard == Heard::Refusal) {
-        answered(ctx);
-        return heard;
-    }
+Heard TransferRun::exchangeOnLink(AppContext& ctx, const BlockExchange& e, QByteArray& reply) {
+    return exchangeFrame(ctx.link, e, reply);
+}
+
+void TransferRun::blockMissed(AppContext& ctx, Heard heard, Miss miss) {
     fillIn(ctx, miss);
     if (heard == Heard::LinkLost)
         linkLost(ctx, std::move(miss));
     else
         unanswered(ctx, std::move(miss));
-    return heard;
 }
 
 // A miss without its own module and procedure takes the innermost run's.

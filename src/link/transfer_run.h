@@ -87,13 +87,14 @@ public:
         bool losesScalerAtOnce = false;
     };
 
-    // One exchange with the scaler, and the runs in progress told how it went. A parameter
-    // frame's miss is made only when it is missed (`miss`); a refused write is reported at once
-    // (unless quiet). A block frame's miss says where the block was.
+    // One exchange with the scaler, and the runs in progress told how it went. Its miss is made
+    // only when it is missed (`miss()`): this runs for every exchange. A refused write is reported
+    // at once (unless quiet).
     template <class MakeMiss>
-    static Heard exchange(AppContext& ctx, const ParameterExchange& exchange,
-                          const MakeMiss& miss, QByteArray& reply, int32_t* value = nullptr);
-    static Heard exchange(AppContext& ctx, const BlockExchange& exchange, Miss miss,
+    static Heard exchange(AppContext& ctx, const ParameterExchange& exchange, const MakeMiss& miss,
+                          QByteArray& reply, int32_t* value = nullptr);
+    template <class MakeMiss>
+    static Heard exchange(AppContext& ctx, const BlockExchange& exchange, const MakeMiss& miss,
                           QByteArray& reply);
     // A transfer that finds the link lost between its exchanges says where it stopped (`miss`):
     // the run in progress tells the loss with it.
@@ -105,6 +106,8 @@ private:
     }
     static Heard exchangeOnLink(AppContext& ctx, const ParameterExchange& exchange,
                                 QByteArray& reply, int32_t* value);
+    static Heard exchangeOnLink(AppContext& ctx, const BlockExchange& exchange, QByteArray& reply);
+    static void blockMissed(AppContext& ctx, Heard heard, Miss miss);
     static void parameterMissed(AppContext& ctx, const ParameterExchange& exchange, Heard heard,
                                 Miss miss, const QByteArray& reply);
     TransferRun& root() { return *m_root; }
@@ -138,7 +141,17 @@ private:
     QString m_stop; // where and why the transfer stopped, once the scaler was lost in it
 };
 
-// The miss is made only when the exchange is missed: this runs for every exchange.
+template <class MakeMiss>
+Heard TransferRun::exchange(AppContext& ctx, const BlockExchange& exchange, const MakeMiss& miss,
+                            QByteArray& reply) {
+    const Heard heard = exchangeOnLink(ctx, exchange, reply);
+    if (heard == Heard::Answer)
+        answered(ctx);
+    else
+        blockMissed(ctx, heard, miss());
+    return heard;
+}
+
 template <class MakeMiss>
 Heard TransferRun::exchange(AppContext& ctx, const ParameterExchange& exchange,
                             const MakeMiss& miss, QByteArray& reply, int32_t* value) {

@@ -133,14 +133,17 @@ QString tableRefusal(const ResolutionArrayType& table) {
 // A frame of the table's program and the box its miss shows once the scaler answers again.
 bool programFrame(AppContext& ctx, BlockExchange block, const QString& where, const QString& box) {
     block.endText = SFrame::AckFrame();
-    TransferRun::Miss miss;
-    miss.where = where;
-    miss.number = Err::WriteNotAcknowledged;
-    miss.report = [&ctx, box] {
-        ctx.prompter.message(kTitle, box, PromptIcon::None, PromptButtons::Ok);
+    const auto miss = [&] {
+        TransferRun::Miss m;
+        m.where = where;
+        m.number = Err::WriteNotAcknowledged;
+        m.report = [&ctx, box] {
+            ctx.prompter.message(kTitle, box, PromptIcon::None, PromptButtons::Ok);
+        };
+        return m;
     };
     QByteArray reply;
-    return TransferRun::exchange(ctx, block, std::move(miss), reply) == Heard::Answer;
+    return TransferRun::exchange(ctx, block, miss, reply) == Heard::Answer;
 }
 
 // The count of entries the scaler holds (the value's low byte); nullopt when it gave none or
@@ -178,17 +181,20 @@ bool readPage(AppContext& ctx, int entry, int page, int needed,
     block.usable = [needed, &fill](const QByteArray& answer) {
         return answer.size() >= needed && fill(answer);
     };
-    TransferRun::Miss miss;
-    miss.where = QStringLiteral("resolution entry %1, page %2").arg(entry).arg(page);
-    miss.number = Err::ReadNotAnswered;
-    miss.report = [&ctx] {
-        ctx.prompter.message(kAppTitle,
-                             QStringLiteral("Problem reading resolution information from "
-                                            "scaler, please try again"),
-                             PromptIcon::Warning, PromptButtons::Ok);
+    const auto miss = [&] {
+        TransferRun::Miss m;
+        m.where = QStringLiteral("resolution entry %1, page %2").arg(entry).arg(page);
+        m.number = Err::ReadNotAnswered;
+        m.report = [&ctx] {
+            ctx.prompter.message(kAppTitle,
+                                 QStringLiteral("Problem reading resolution information from "
+                                                "scaler, please try again"),
+                                 PromptIcon::Warning, PromptButtons::Ok);
+        };
+        return m;
     };
     QByteArray answer;
-    if (TransferRun::exchange(ctx, block, std::move(miss), answer) == Heard::Answer)
+    if (TransferRun::exchange(ctx, block, miss, answer) == Heard::Answer)
         return true;
     ctx.state.AbortRequested = true;
     return false;

@@ -349,7 +349,7 @@ bool FirmwareModule::upload(TransferRun& run, const QString& path, QByteArray& a
         blockCounter(counter);
         // The block's miss says where the upload stood once it had gone out.
         ++counter;
-        const Heard heard = TransferRun::exchange(m_ctx, block, miss(), answer);
+        const Heard heard = TransferRun::exchange(m_ctx, block, miss, answer);
         if (heard == Heard::LinkLost)
             return linkLost();
         if (heard != Heard::Answer)

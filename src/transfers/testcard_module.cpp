@@ -375,14 +375,17 @@ bool TestcardModule::Image_ProtocolTransmit(const QByteArray& text) {
         block.ms = m_ctx.link.timings().testcardAckMs;
         // The progress window says the transfer failed; the run decides whether the scaler is
         // still there.
-        TransferRun::Miss miss;
-        miss.where = QStringLiteral("test card %1, block %2")
-                         .arg(TestcardNumber + 1)
-                         .arg(TestcardBlockCount);
-        miss.number = Err::WriteNotAcknowledged;
-        miss.quiet = true;
+        const auto miss = [this] {
+            TransferRun::Miss m;
+            m.where = QStringLiteral("test card %1, block %2")
+                          .arg(TestcardNumber + 1)
+                          .arg(TestcardBlockCount);
+            m.number = Err::WriteNotAcknowledged;
+            m.quiet = true;
+            return m;
+        };
         QByteArray reply;
-        if (TransferRun::exchange(m_ctx, block, std::move(miss), reply) != Heard::Answer)
+        if (TransferRun::exchange(m_ctx, block, miss, reply) != Heard::Answer)
             result = false;
         TestcardTxBuffer.remove(0, TestcardStream::BlockSize);
         ++TestcardBlockCount;

@@ -139,8 +139,8 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, QW
             segment = TestcardFile::segmentOf(answer);
             return segment.has_value();
         };
-        if (TransferRun::exchange(m_ctx, block, missAt(where + QStringLiteral(", block %1").arg(i)),
-                                  reply) != Heard::Answer)
+        const auto miss = [&] { return missAt(where + QStringLiteral(", block %1").arg(i)); };
+        if (TransferRun::exchange(m_ctx, block, miss, reply) != Heard::Answer)
             return false;
         if (read.size() < i + 2)
             read.resize(i + 2);
