@@ -5,6 +5,18 @@
 
 #include <optional>
 
+namespace {
+
+// An exchange whose answer did not come: the link was lost, nothing came, or only what cannot be
+// an answer (`reply`: everything that came meanwhile).
+Heard missed(const ScalerLink& link, const QByteArray& reply) {
+    if (link.wasLost())
+        return Heard::LinkLost;
+    return reply.isEmpty() ? Heard::Nothing : Heard::Damaged;
+}
+
+} // namespace
+
 Heard exchangeFrame(ScalerLink& link, const ParameterExchange& e, QByteArray& reply,
                     int32_t* value) {
     if (link.wasLost())
@@ -12,7 +24,7 @@ Heard exchangeFrame(ScalerLink& link, const ParameterExchange& e, QByteArray& re
     const QByteArrayView head =
         e.read ? ParameterFrame::echoOf(e.frame) : ParameterFrame::Acknowledgement;
     if (!link.SendAndWaitForAnswer(e.frame, {head, ParameterFrame::Refusal}, e.read, reply, e.ms))
-        return link.wasLost() ? Heard::LinkLost : Heard::Nothing;
+        return missed(link, reply);
     if (isRefusal(reply))
         return Heard::Refusal;
     if (!e.read)
@@ -20,7 +32,7 @@ Heard exchangeFrame(ScalerLink& link, const ParameterExchange& e, QByteArray& re
     // A damaged answer is none.
     const std::optional<int32_t> v = usableAnswerValue(reply);
     if (!v)
-        return Heard::Nothing;
+        return Heard::Damaged;
     if (value)
         *value = *v;
     return Heard::Answer;
@@ -42,6 +54,6 @@ Heard exchangeFrame(ScalerLink& link, const BlockExchange& e, QByteArray& reply)
         break;
     }
     if (!came)
-        return link.wasLost() ? Heard::LinkLost : Heard::Nothing;
-    return !e.usable || e.usable(reply) ? Heard::Answer : Heard::Nothing;
+        return missed(link, reply);
+    return !e.usable || e.usable(reply) ? Heard::Answer : Heard::Damaged;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // One exchange with the scaler, judged as the protocol reads it: a frame goes out and what it
-// waits for comes back in time (an answer), comes back as a refusal, does not come or cannot be
-// used (nothing), or the link is found lost. Nothing here counts or reports: the transfer run
-// (transfer_run.h) does, for every exchange a transfer makes.
+// waits for comes back in time (an answer), comes back as a refusal, does not come (nothing),
+// comes only in a form that cannot be used (damaged), or the link is found lost. Nothing here
+// counts or reports: the transfer run (transfer_run.h) does, for every exchange a transfer makes.
 //
 // A parameter frame is answered by a line: a read by a usable 16-character answer that begins
 // with the read's first seven characters, a write by its acknowledgement ("F4040"); either by a
@@ -20,7 +20,8 @@ class ScalerLink;
 enum class Heard {
     Answer,   // answered, usably
     Refusal,  // the scaler refused (it is there)
-    Nothing,  // no answer in time, or one that cannot be used
+    Nothing,  // no answer in time: nothing came
+    Damaged,  // something came, but no answer that can be used (a wrong checksum or length)
     LinkLost, // the link closed under the exchange, or had been given up
 };
 

@@ -30,8 +30,8 @@ void showOfflineBox(Prompter& prompter, const QString& text) {
     prompter.message(r);
 }
 
-void giveUpScaler(AppContext& ctx) {
-    ctx.link.declareLost(ScalerStoppedAnswering);
+void giveUpScaler(AppContext& ctx, const QString& why) {
+    ctx.link.declareLost(why);
 }
 
 bool tellScalerLoss(AppContext& ctx, const QString& box) {

@@ -42,6 +42,9 @@ constexpr int UnansweredInARowLost = 3;
 // What the operator reads of a scaler off-line, and why one was given up.
 inline const QString ScalerOfflineText = QStringLiteral("Scaler OFF-Line");
 inline const QString ScalerStoppedAnswering = QStringLiteral("The scaler stopped answering.");
+inline const QString ScalerAnswersDamaged =
+    QStringLiteral("The scaler's answers arrive damaged: check the link's settings (Tools > "
+                   "Communications > Communications Port) and the cable.");
 
 void setScalerState(AppContext& ctx, ScalerState to, const QString& offlineBox = QString());
 
@@ -49,9 +52,9 @@ void setScalerState(AppContext& ctx, ScalerState to, const QString& offlineBox =
 // "Scaler OFF-Line").
 void showOfflineBox(Prompter& prompter, const QString& text = QString());
 
-// Gives up a scaler that has stopped answering: its link is let go as one that closed under the
-// program, and nothing more goes out.
-void giveUpScaler(AppContext& ctx);
+// Gives up a scaler that has stopped answering (or whose answers cannot be read, `why`): its link
+// is let go as one that closed under the program, and nothing more goes out.
+void giveUpScaler(AppContext& ctx, const QString& why = ScalerStoppedAnswering);
 
 // Tells a loss of the scaler that nobody has told yet: the scaler is drawn off-line with one box,
 // `box`, or the off-line box when it is empty. False when there is no such loss.

@@ -7,8 +7,8 @@
 // on a write the value's low six digits, two checksum digits and a carriage return. The scaler
 // answers a read with a line of 16 characters ("F", six hex digits, the value as six hex digits,
 // two checksum digits, the carriage return) that begins with the read's own first seven
-// characters; it acknowledges a write with "F4040" (alone, or at the head of a whole line); an
-// answer that begins with "F0000" is a refusal.
+// characters; it acknowledges a write with "F4040" (alone, or at the head of a line of its own
+// length); an answer that begins with "F0000" is a refusal.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -26,8 +26,6 @@ constexpr QByteArrayView Acknowledgement("F4040");
 constexpr QByteArrayView Refusal("F0000");
 // The length of an answer line, its carriage return included.
 constexpr qsizetype AnswerLength = 16;
-// What may follow an acknowledgement's head on its line, the carriage return included.
-constexpr qsizetype AcknowledgementRest = AnswerLength - Acknowledgement.size();
 // The characters of a read's command that its answer begins with.
 constexpr qsizetype EchoLength = 7;
 

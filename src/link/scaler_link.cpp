@@ -345,8 +345,8 @@ bool ScalerLink::IsOpen() const {
 
 void ScalerLink::FlushInput() {
     if (d->serial && d->serial->isOpen()) {
-        // What the device holds is read rather than thrown away unseen: whether it ended a line
-        // tells where the next answer may begin.
+        // What the device holds is read and dropped with the rest (the receivers of the received
+        // signal see it too).
         d->serial->readPending(); // read by the input handler
         if (d->serial) {
             QString ended;

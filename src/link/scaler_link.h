@@ -86,19 +86,16 @@ public:
     // reply = one complete answering block frame ('S', count, count bytes), once its count is
     // satisfied; bytes before the 'S' are skipped. False and an empty reply when none came in time.
     bool SendAndReadFrame(const QByteArray& text, QByteArray& reply, int ms, bool hex);
-    // Sends `text` (bytes as they are) and waits for its own answer, a line that begins with one
-    // of `heads`; lines before it (the rest of an earlier answer, a late one) are dropped unused.
-    // A line begins after a carriage return, or where the input begins unless the stale input
-    // dropped before the send ended inside a line; a line of 16 characters or more whose last 16
-    // begin with a head holds its answer there, whatever comes before them on it (stray bytes
-    // before an answer are never part of it). The answer is the line from its head up to and
-    // including its carriage return (reply); a line that may be the rest of an earlier one (11
-    // characters or fewer) is not taken. Without `wholeLine` a write's acknowledgement ("F4040")
-    // is settled by its head alone as soon as it begins a line (or the last 16 characters of a
-    // whole line), and reply = the head: a scaler may send no more, and the rest of its line,
-    // whenever it comes, is passed over as the rest of a line, never taken for an answer or a
-    // refusal. On a time-out, reply = everything received (its newest InputLimit
-    // bytes), the lines passed over among it.
+    // Sends `text` (bytes as they are) and waits for its own answer, the 16 characters of a line
+    // that begin with one of `heads`, up to and including its carriage return (reply): a line of
+    // 16 characters or more whose last 16 begin with a head holds its answer there, whatever comes
+    // before them on it (stray bytes before an answer are never part of it); a shorter line is
+    // never an answer or a refusal, wherever it stands (the rest of an earlier acknowledgement
+    // line, a line cut short); lines before the answer are dropped unused. Without `wholeLine` a
+    // write's acknowledgement ("F4040") is settled by its head alone, wherever it stands in what
+    // arrives, and reply = the head: a scaler may send no more, and the rest of its line,
+    // whenever it comes, is passed over as a short line. On a time-out, reply = everything
+    // received (its newest InputLimit bytes), the lines passed over among it.
     bool SendAndWaitForAnswer(QByteArrayView text, std::initializer_list<QByteArrayView> heads,
                               bool wholeLine, QByteArray& reply, int ms);
     void SendText(const QByteArray& text, bool hex);

@@ -91,6 +91,7 @@ void TransferRun::parameterMissed(AppContext& ctx, const ParameterExchange& e, H
     }
     // No answer came (nothing, nothing a scaler sends, or a damaged answer): the transfer's run
     // decides whether the scaler is still there before the miss is reported.
+    miss.damaged = heard == Heard::Damaged;
     unanswered(ctx, std::move(miss));
 }
 
@@ -100,6 +101,7 @@ Heard TransferRun::exchangeOnLink(AppContext& ctx, const BlockExchange& e, QByte
 
 void TransferRun::blockMissed(AppContext& ctx, Heard heard, Miss miss) {
     fillIn(ctx, miss);
+    miss.damaged = heard == Heard::Damaged;
     if (heard == Heard::LinkLost)
         linkLost(ctx, std::move(miss));
     else
@@ -171,12 +173,16 @@ void TransferRun::missed(Miss miss, const QString& runName) {
         m_firstMiss = miss;
         m_firstMissRun = runName;
     }
+    m_missesDamaged = (m_misses == 1 || m_missesDamaged) && miss.damaged;
     if (!miss.quiet)
         m_waiting.push_back(std::move(miss));
     if (m_misses < UnansweredInARowLost && !atOnce)
         return;
-    stoppedAt(ScalerStoppedAnswering, m_firstMiss, m_firstMissRun);
-    giveUpScaler(m_ctx);
+    // Answers that came each time but could not be read are no silence: the link's settings or
+    // its cable are more likely at fault than the scaler.
+    const QString& why = m_missesDamaged ? ScalerAnswersDamaged : ScalerStoppedAnswering;
+    stoppedAt(why, m_firstMiss, m_firstMissRun);
+    giveUpScaler(m_ctx, why);
 }
 
 void TransferRun::stoppedAt(const QString& why, const Miss& miss, const QString& runName) {

@@ -14,7 +14,8 @@
 // again, and it is shown then: a miss amid answers keeps its box, and the transfer decides
 // whether it goes on. Runs nest, and misses count in the outermost run across the runs inside
 // it; every answer starts the count again. When UnansweredInARowLost exchanges in a row are
-// missed, the scaler has stopped answering: it is given up (giveUpScaler, link_state.h), the
+// missed, the scaler has stopped answering, or, when something came back each time, its answers
+// arrive damaged (the box says which): it is given up (giveUpScaler, link_state.h), the
 // waiting reports go to the log only, and nothing more goes on the line. A run that ends on a
 // miss (its transfer stopped there) asks the scaler whether it is still there with the read the
 // link opens with (the firmware version), until it answers or the count is full: an answer shows
@@ -85,6 +86,8 @@ public:
         // The scaler can answer nothing more (a boot loader that stopped taking the upload): it
         // is lost at once.
         bool losesScalerAtOnce = false;
+        // Set by the run: something came, but nothing that could be used (a damaged answer).
+        bool damaged = false;
     };
 
     // One exchange with the scaler, and the runs in progress told how it went. Its miss is made
@@ -135,6 +138,7 @@ private:
     QString m_advice;
     // Kept by the outermost run only.
     int m_misses = 0;
+    bool m_missesDamaged = false; // every miss in the row heard something it could not use
     Miss m_firstMiss;
     QString m_firstMissRun;
     std::vector<Miss> m_waiting;

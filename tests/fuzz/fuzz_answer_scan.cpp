@@ -1,8 +1,8 @@
 // What the scaler sends, as the link finds a parameter answer in it: the bytes arrive in pieces
-// (the first byte says how: whole lines or a write's acknowledgement, where the input begins and
-// how long the pieces are) and are scanned as they come. Whatever comes, an answer found lies
-// inside the input and begins with one of the heads, every answer but an acknowledgement's head
-// ends its line, and what was passed over stays within its limit.
+// (the first byte says how: whole lines or a write's acknowledgement, and how long the pieces
+// are) and are scanned as they come. Whatever comes, an answer found lies inside the input and
+// begins with one of the heads, every answer but an acknowledgement's head is a whole answer line
+// (16 characters, the carriage return last), and what was passed over stays within its limit.
 #include "answer_scan.h"
 
 #include <cstdint>
@@ -19,11 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView first = wholeLine ? QByteArrayView("F8000D2") : QByteArrayView("F4040");
     const std::initializer_list<QByteArrayView> heads{first, QByteArrayView("F0000")};
     AnswerScan scan(kLimit);
-    // Where the input begins: dropped stale bytes that end a line, an acknowledgement's head, or
-    // neither.
-    const char* const stale[] = {"\r", "F4040", "x"};
-    scan.input() = QByteArray(stale[(how >> 1) % 3]);
-    scan.drop(scan.input().size());
     QByteArray answer;
     for (qsizetype at = 0; at < rest.size(); at += piece) {
         scan.input().append(rest.sliced(at, qMin(piece, rest.size() - at)));
@@ -36,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const QByteArrayView h : heads)
                 headed = headed || answer.startsWith(h);
             // Only an acknowledgement is taken without its line's end.
-            if (!headed || (!answer.endsWith('\r') && (wholeLine || answer != first)) ||
-                (answer.endsWith('\r') && found->start > 0 && answer.size() != 16))
+            const bool acknowledgement = !wholeLine && answer == first;
+            const bool line =
+                answer.size() == 16 && answer.endsWith('\r') && answer.indexOf('\r') == 15;
+            if (!headed || !(acknowledgement || line))
                 std::abort();
         }
     }

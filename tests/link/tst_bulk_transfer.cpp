@@ -309,15 +309,21 @@ void TestBulkTransfer::silentScaler() {
     // The box names the first exchange left unanswered: 170 on channel 3 (written 7), or 163.
     QCOMPARE(rig.sim.commands()[after],
              program ? QByteArray("F0003AA000007B4\r") : QByteArray("F8000A323\r"));
+    // Garbage in place of every answer is no silence: the answers arrive damaged.
+    const QString why = instead.isEmpty()
+                            ? QStringLiteral("The scaler stopped answering.")
+                            : QStringLiteral("The scaler's answers arrive damaged: check the "
+                                             "link's settings (Tools > Communications > "
+                                             "Communications Port) and the cable.");
     QCOMPARE(rig.prompter.asked()[0].text,
-             program ? QStringLiteral("Scaler OFF-Line\r\nThe scaler stopped answering.\r\n"
-                                      "Programming settings stopped at data type 170, channel 3: "
-                                      "nothing more was sent.\r\nCheck the connection, then "
-                                      "choose Tools > Bring scaler online.")
-                     : QStringLiteral("Scaler OFF-Line\r\nThe scaler stopped answering.\r\n"
-                                      "Reading settings stopped at data type 163, channel 0: "
-                                      "nothing more was sent.\r\nCheck the connection, then "
-                                      "choose Tools > Bring scaler online."));
+             program ? QStringLiteral("Scaler OFF-Line\r\n") + why +
+                           QStringLiteral("\r\nProgramming settings stopped at data type 170, "
+                                          "channel 3: nothing more was sent.\r\nCheck the "
+                                          "connection, then choose Tools > Bring scaler online.")
+                     : QStringLiteral("Scaler OFF-Line\r\n") + why +
+                           QStringLiteral("\r\nReading settings stopped at data type 163, "
+                                          "channel 0: nothing more was sent.\r\nCheck the "
+                                          "connection, then choose Tools > Bring scaler online."));
     if (!program) {
         // The 40 values read before the silence are not taken either: the table is as it was.
         for (int dt = 128; dt <= 256; ++dt)
@@ -335,60 +341,71 @@ void TestBulkTransfer::silentScaler() {
 }
 
 // Answers damaged on the line. Stray bytes before each answer on its line are no part of it:
-// every value read is the scaler's own. An answer whose checksum is wrong is none: three in a row
-// and the scaler is lost, with one box, and nothing read is stored. Misses scattered amid answers
-// (miss, answer, miss, answer, miss) each keep their box and never add up to a loss.
+// every value read is the scaler's own. An answer whose checksum is wrong, or that is a character
+// short, is none: three in a row and the scaler is lost, with one box that says its answers arrive
+// damaged, and nothing read is stored. Misses scattered amid answers (miss, answer, miss, answer,
+// miss) each keep their box and never add up to a loss.
 void TestBulkTransfer::damagedAnswers_data() {
     QTest::addColumn<QByteArray>("prefix");     // before every answer, on its line
     QTest::addColumn<bool>("badChecksum");      // every answer's checksum one too high
+    QTest::addColumn<bool>("cut");              // every answer's last value digit left out
     QTest::addColumn<QList<int>>("unanswered"); // exchanges left without an answer
     QTest::addColumn<int>("exchanges");
     QTest::addColumn<QStringList>("boxes");
     const QString miss = QStringLiteral("Application problem");
+    const QString lost = QStringLiteral("Communications");
     QTest::newRow("three stray bytes before every answer")
-        << QByteArray("\x00\xA5\x23", 3) << false << QList<int>{} << 252 << QStringList{};
+        << QByteArray("\x00\xA5\x23", 3) << false << false << QList<int>{} << 252 << QStringList{};
     QTest::newRow("a stray letter before every answer")
-        << QByteArray("x") << false << QList<int>{} << 252 << QStringList{};
+        << QByteArray("x") << false << false << QList<int>{} << 252 << QStringList{};
     QTest::newRow("a wrong checksum on every answer")
-        << QByteArray() << true << QList<int>{} << 3
-        << QStringList{QStringLiteral("Communications")};
+        << QByteArray() << true << false << QList<int>{} << 3 << QStringList{lost};
+    QTest::newRow("every answer a character short")
+        << QByteArray() << false << true << QList<int>{1, 2, 3} << 3 << QStringList{lost};
     QTest::newRow("miss, answer, miss, answer, miss")
-        << QByteArray() << false << QList<int>{1, 3, 5} << 252 << QStringList{miss, miss, miss};
+        << QByteArray() << false << false << QList<int>{1, 3, 5} << 252
+        << QStringList{miss, miss, miss};
 }
 
 void TestBulkTransfer::damagedAnswers() {
     QFETCH(QByteArray, prefix);
     QFETCH(bool, badChecksum);
+    QFETCH(bool, cut);
     QFETCH(QList<int>, unanswered);
     QFETCH(int, exchanges);
     QFETCH(QStringList, boxes);
     Rig rig;
     AppState& s = rig.ctx.state;
+    // The exchanges whose answer is no answer at all are waited out briefly.
     rig.deadlines = std::make_unique<BriefDeadlines>(
         rig.ctx.link, std::set<int>(unanswered.begin(), unanswered.end()), &LinkTimings::answerMs,
         100);
     auto received = std::make_shared<int>(0);
     answerFrames(
-        rig.sim, [&rig, prefix, badChecksum, unanswered, received](const QByteArray& frame) {
-            if (unanswered.contains(++*received))
+        rig.sim, [&rig, prefix, badChecksum, cut, unanswered, received](const QByteArray& frame) {
+            const bool missed = unanswered.contains(++*received);
+            if (missed && !cut)
                 return QByteArray();
             QByteArray answer = rig.sim.parameterAnswer(frame);
             if (badChecksum) // "..CC\r": the checksum's last digit one higher, 9 -> A, F -> 0
                 answer[13] = "123456789ABCDEF0"[hexDigitValue(answer.at(13))];
+            if (cut)
+                answer.remove(12, 1);
             return prefix + answer;
         });
     rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
-    const bool goesOn = !badChecksum;
+    const bool goesOn = !badChecksum && !cut;
     QCOMPARE(User_ReadSettings(rig.ctx, nullptr), goesOn);
     rig.checkOutcome(exchanges, boxes, goesOn);
     if (QTest::currentTestFailed())
         return;
     if (!goesOn) {
         QCOMPARE(rig.prompter.asked()[0].text,
-                 QStringLiteral("Scaler OFF-Line\r\nThe scaler stopped answering.\r\n"
-                                "Reading settings stopped at data type 128, channel 3: nothing "
-                                "more was sent.\r\nCheck the connection, then choose Tools > "
-                                "Bring scaler online."));
+                 QStringLiteral("Scaler OFF-Line\r\nThe scaler's answers arrive damaged: check "
+                                "the link's settings (Tools > Communications > Communications "
+                                "Port) and the cable.\r\nReading settings stopped at data type "
+                                "128, channel 3: nothing more was sent.\r\nCheck the connection, "
+                                "then choose Tools > Bring scaler online."));
         for (int dt = 128; dt <= 256; ++dt)
             for (int ch = 0; ch <= 10; ++ch)
                 QCOMPARE(s.dt(dt).Value[size_t(ch)], 7);

@@ -362,12 +362,14 @@ void TestParameterProtocol::ackTailNeverSettlesTheNextCommand() {
 
 // However a write's acknowledgement comes (the bare "F4040", the whole line at once, the whole
 // line a few bytes at a time on a paced line, the rest of the line late, during the next
-// exchange), each write is settled by its own acknowledgement: the rest of a line, here one that
-// begins "F0000" (a write of 0 to data type 240 on channel 0), is neither the next write's refusal
-// nor the next read's answer.
+// exchange, a line of 16 or 17 characters whose rest begins "F0000"), each write is settled by its
+// own acknowledgement: the rest of a line, here always one that begins "F0000" (a write of 0 to
+// data type 240 on channel 0, or the simulator's line of another length), is neither the next
+// write's refusal nor the next read's answer.
 void TestParameterProtocol::acknowledgementLineIsOneLine_data() {
     QTest::addColumn<Transport>("transport");
     QTest::addColumn<bool>("bare");
+    QTest::addColumn<int>("ackLength"); // 0: the whole 16-character line of the write
     QTest::addColumn<int>("baud");
     QTest::addColumn<int>("tailPauseMs");
     QTest::addColumn<QByteArray>("arrived");
@@ -383,27 +385,42 @@ void TestParameterProtocol::acknowledgementLineIsOneLine_data() {
                            "F4040");
     // The rest of the last acknowledgement comes at once, or, late, only with a next command.
     const QByteArray lastRest("8600000107\r");
+    const QByteArray line16("F4040F000000000\r");
+    const QByteArray line17("F4040F0000000000\r");
     for (Transport t : {Transport::Pty, Transport::Tcp}) {
         const char* name = t == Transport::Tcp ? "tcp" : "pty";
-        QTest::addRow("%s bare F4040", name) << t << true << 0 << 0 << QByteArray("F4040") + bare;
-        QTest::addRow("%s whole line", name) << t << false << 0 << 0 << whole + lastRest;
+        QTest::addRow("%s bare F4040", name)
+            << t << true << 0 << 0 << 0 << QByteArray("F4040") + bare;
+        QTest::addRow("%s whole line", name) << t << false << 0 << 0 << 0 << whole + lastRest;
         QTest::addRow("%s whole line in pieces at 57600 baud", name)
-            << t << false << 57600 << 0 << whole + lastRest;
-        QTest::addRow("%s rest of the line late", name) << t << false << 0 << 1 << whole;
+            << t << false << 0 << 57600 << 0 << whole + lastRest;
+        QTest::addRow("%s rest of the line late", name) << t << false << 0 << 0 << 1 << whole;
         QTest::addRow("%s rest of the line late at 57600 baud", name)
-            << t << false << 57600 << 1 << whole;
+            << t << false << 0 << 57600 << 1 << whole;
+        for (int length : {16, 17}) {
+            const QByteArray line = length == 16 ? line16 : line17;
+            const QByteArray all = line + line + "F8000C400001155\r" + line + line;
+            QTest::addRow("%s %d-character line", name, length)
+                << t << false << length << 0 << 0 << all;
+            QTest::addRow("%s %d-character line in pieces at 57600 baud", name, length)
+                << t << false << length << 57600 << 0 << all;
+            QTest::addRow("%s %d-character line, its rest late at 57600 baud", name, length)
+                << t << false << length << 57600 << 1 << all.chopped(line.size() - 5);
+        }
     }
 }
 
 void TestParameterProtocol::acknowledgementLineIsOneLine() {
     QFETCH(Transport, transport);
     QFETCH(bool, bare);
+    QFETCH(int, ackLength);
     QFETCH(int, baud);
     QFETCH(int, tailPauseMs);
     QFETCH(QByteArray, arrived);
     SimLink f;
     f.sim.setBaud(baud);
     f.sim.setBareAcks(bare);
+    f.sim.setAckLength(ackLength);
     f.sim.setLateAckTails(tailPauseMs);
     QVERIFY(f.open(transport));
     f.sim.setValue(196, 0, 0x11);
@@ -554,6 +571,39 @@ void TestParameterProtocol::linesThatAreNoAnswer_data() {
     QTest::newRow("write: F0000 after two bytes on a 16-character line")
         << CMD_WRITE << QByteArray("ZZF000012345678\r") << true << false << TXRX_DONE
         << QByteArray("F4040") << QStringList();
+    // A line shorter than an answer line is no refusal, whatever it begins with.
+    QTest::newRow("read: a 15-character line that begins F0000")
+        << CMD_READ << QByteArray("F0000D20000A2F\r") << true << false << TXRX_DONE << answer
+        << QStringList();
+    QTest::newRow("write: a 15-character line that begins F0000")
+        << CMD_WRITE << QByteArray("F000086000001D\r") << true << false << TXRX_DONE
+        << QByteArray("F4040") << QStringList();
+    QTest::newRow("write: F0000 alone on its line")
+        << CMD_WRITE << QByteArray("F0000\r") << true << false << TXRX_DONE << QByteArray("F4040")
+        << QStringList();
+    // A write's acknowledgement counts wherever it stands; a refusal is a whole line.
+    QTest::newRow("write: stray bytes before a bare F4040")
+        << CMD_WRITE
+        << QByteArray("\x00\xA5\x23"
+                      "F4040",
+                      8)
+        << false << false << TXRX_DONE << QByteArray("F4040") << QStringList();
+    QTest::newRow("write: stray bytes before a 17-character acknowledgement line")
+        << CMD_WRITE
+        << QByteArray("\x00\xA5\x23"
+                      "F4040F0000000000\r",
+                      20)
+        << false << false << TXRX_DONE << QByteArray("F4040") << QStringList();
+    QTest::newRow("write: stray bytes before a refusal")
+        << CMD_WRITE
+        << QByteArray("\x00\xA5\x23"
+                      "F0000860000008C\r",
+                      19)
+        << false << false << TXRX_FAILED << QByteArray()
+        << QStringList{QStringLiteral("Error 9006")};
+    QTest::newRow("write: F4040 inside a refusal line")
+        << CMD_WRITE << QByteArray("F0000F404000000\r") << false << false << TXRX_FAILED
+        << QByteArray() << QStringList{QStringLiteral("Error 9006")};
 }
 
 void TestParameterProtocol::linesThatAreNoAnswer() {
@@ -574,6 +624,10 @@ void TestParameterProtocol::linesThatAreNoAnswer() {
         return line;
     });
     f.prompter.setDefaultAnswer(PromptAnswer::Ok);
+    // A read left without an answer waits out a brief deadline (a refusal settles a write at
+    // once).
+    if (result == TXRX_FAILED && cmd == CMD_READ)
+        f.ctx.link.timings().answerMs = 100;
     const int dataType = cmd == CMD_READ ? 210 : 134;
     f.ctx.state.dt(dataType).Value[0] = -7;
     QByteArray got;

@@ -66,8 +66,8 @@ void TestScalerSimProgram::servesTheLinkWithItsOptions() {
     QVERIFY(sim.waitForFinished(30000));
 }
 
-// The acknowledgement a write gets: the whole line, the bare "F4040", or the whole line with its
-// rest sent late (after the next command has come in).
+// The acknowledgement a write gets: the whole line, the bare "F4040", a line of another length,
+// or the whole line with its rest sent late (after the next command has come in).
 void TestScalerSimProgram::acknowledgementForms_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("arrived");
@@ -80,6 +80,10 @@ void TestScalerSimProgram::acknowledgementForms_data() {
                           << QByteArray("F4040"
                                         "F8000C400000145\r")
                           << false;
+    QTest::newRow("17-character line") << QStringList{"--ack-length", "17"}
+                                       << QByteArray("F4040F0000000000\r"
+                                                     "F8000C400000145\r")
+                                       << false;
     QTest::newRow("rest late") << QStringList{"--late-ack-tails", "1"}
                                << QByteArray("F4040"
                                              "860000070D\r"
@@ -172,6 +176,12 @@ void TestScalerSimProgram::refusesBadOptions_data() {
         << tcp + QStringList{"--late-ack-tails", "abc"} << "--late-ack-tails";
     QTest::newRow("late rests of bare acks")
         << tcp + QStringList{"--bare-acks", "--late-ack-tails", "5"} << "--bare-acks";
+    QTest::newRow("acknowledgement line of 5 characters")
+        << tcp + QStringList{"--ack-length", "5"} << "--ack-length";
+    QTest::newRow("acknowledgement line of 65 characters")
+        << tcp + QStringList{"--ack-length", "65"} << "--ack-length";
+    QTest::newRow("acknowledgement line of bare acks")
+        << tcp + QStringList{"--bare-acks", "--ack-length", "17"} << "--ack-length";
     QTest::newRow("image length not a number")
         << tcp + QStringList{"--image-length", "abc"} << "--image-length";
     QTest::newRow("image length of 0")
@@ -210,10 +220,10 @@ void TestScalerSimProgram::startsWithValuesInRange_data() {
     QTest::newRow("highest values")
         << line("--tcp 0 --baud 4000000 --version 16777215 --type 16777215 --fault "
                 "late:60000@2147483647 --fault-after 2147483647 --late-ack-tails 60000 "
-                "--image-length 2147483647 --verbose");
+                "--ack-length 64 --image-length 2147483647 --verbose");
     QTest::newRow("lowest values")
         << line("--tcp 0 --baud 0 --version 0 --type 0 --fault late:1@1 --fault-after 0 "
-                "--late-ack-tails 1 --image-length 1");
+                "--late-ack-tails 1 --ack-length 6 --image-length 1");
     QTest::newRow("silent") << line("--tcp 0 --fault silent");
     QTest::newRow("corrupt") << line("--tcp 0 --fault corrupt@3");
     QTest::newRow("junk") << line("--tcp 0 --fault junk");

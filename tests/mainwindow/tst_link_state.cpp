@@ -269,8 +269,11 @@ void TestLinkState::versionAnswer() {
     QVERIFY(f.connectSim());
     answerFrames(f.sim, [answer](const QByteArray&) { return answer; });
     f.c<QLabel>(QStringLiteral("lbl_softwareversion"))->setText(QStringLiteral("-"));
-    if (version.isEmpty())
+    // A line that is no answer is waited out briefly (a wait cut short fails the same way).
+    if (version.isEmpty()) {
         f.prompter.answer(PromptAnswer::Ok); // "Scaler OFF-Line"
+        f.ctx.link.timings().answerMs = 100;
+    }
     QCOMPARE(f.win->Main_OpenComms(), !version.isEmpty());
     QCOMPARE(lbl(f, "lbl_softwareversion"), version.isEmpty() ? QStringLiteral("-") : version);
     QCOMPARE(f.win->stateCaption()->text(), version.isEmpty() ? QStringLiteral(" Scaler OFF-Line")

@@ -2,6 +2,8 @@
 // scaler's refusals and damaged answers, reads stopped part-way, and a round trip through the
 // scaler.
 #include "brief_deadlines.h"
+#include "bulk_transfer.h"
+#include "data_types.h"
 #include "presets.h"
 #include "sim_frames.h"
 #include "sim_link.h"
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void stoppedReadKeepsThePresets();
     void scalerSilentPartWayStopsOnce_data();
     void scalerSilentPartWayStopsOnce();
+    void readProgramReadWithAnOddScaler_data();
+    void readProgramReadWithAnOddScaler();
 };
 
 void TestPresetsScaler::programmingFrames() {
@@ -286,6 +290,102 @@ void TestPresetsScaler::scalerSilentPartWayStopsOnce() {
              stoppedAt + QStringLiteral(": nothing more was sent."));
     QVERIFY(s.ctx.link.wasLost());
     QVERIFY(!s.ctx.state.ScalerOnline);
+}
+
+// A scaler that puts stray bytes before every answer, or acknowledges a write with a line longer
+// than a write (so that it falls behind, and the rests of its lines still arrive when the next
+// transfer starts), whose rest begins "F0000": a Read of every setting and the presets, a Program
+// of them all, and, with the link closed and opened again, a Read right after it. No box, the
+// scaler holds what it held, and the second Read reads what the first did.
+void TestPresetsScaler::readProgramReadWithAnOddScaler_data() {
+    QTest::addColumn<Transport>("transport");
+    QTest::addColumn<bool>("junk");
+    QTest::addColumn<bool>("bare");
+    QTest::addColumn<int>("ackLength"); // 0: the whole 16-character line of the write
+    for (Transport t : {Transport::Tcp, Transport::Pty}) {
+        const char* name = t == Transport::Tcp ? "tcp" : "pty at 57600 baud";
+        QTest::addRow("%s, stray bytes before every answer, bare acknowledgements", name)
+            << t << true << true << 0;
+        QTest::addRow("%s, stray bytes before every answer, 17-character acknowledgements", name)
+            << t << true << false << 17;
+        QTest::addRow("%s, 17-character acknowledgement lines", name) << t << false << false << 17;
+        QTest::addRow("%s, 16-character acknowledgement lines", name) << t << false << false << 16;
+    }
+}
+
+void TestPresetsScaler::readProgramReadWithAnOddScaler() {
+    QFETCH(Transport, transport);
+    QFETCH(bool, junk);
+    QFETCH(bool, bare);
+    QFETCH(int, ackLength);
+    SimLink s;
+    s.sim.setBaud(transport == Transport::Pty ? 57600 : 0);
+    s.sim.setBareAcks(bare);
+    s.sim.setAckLength(ackLength);
+    if (junk) {
+        s.sim.setJunk(QByteArray("\x00\xA5\x23", 3));
+        s.sim.setFault(q5sim::Fault::Junk);
+    }
+    // Every value says where it came from, (data type << 8) | channel; data type 170 holds
+    // function numbers.
+    for (int dt = 128; dt <= 255; ++dt)
+        for (int ch = 0; ch <= 10; ++ch)
+            s.sim.setValue(dt, ch, dt == 170 ? 20 + ch : (dt << 8) | ch);
+    const Entries p1{{140, 4}, {141, 5}, {142, 6}};
+    const Entries p2{{150, 1}, {151, 2}, {152, 3}, {153, 0x123456}};
+    const Entries p4{{160, 1}, {161, 2}, {162, 3}, {163, 4}, {164, 5}, {165, 6}};
+    s.sim.presets().setEntries(1, p1);
+    s.sim.presets().setEntries(2, p2);
+    s.sim.presets().setEntries(4, p4);
+    std::vector<int> held;
+    for (int dt = 128; dt <= 256; ++dt)
+        for (int ch = 0; ch <= 10; ++ch)
+            held.push_back(s.sim.value(dt, ch));
+    QVERIFY(s.open(transport));
+    DataTypes_SetupArray(s.ctx);
+    AppState& st = s.ctx.state;
+    // 7 wherever a read does not reach.
+    for (DataTypeRecord& r : st.DataTypeTable)
+        r.Value.fill(7);
+
+    QVERIFY(User_ReadSettings(s.ctx, nullptr));
+    QVERIFY(User_ReadPresets(s.ctx, nullptr));
+    QCOMPARE(st.dt(128).Value[4], 32772);
+    QCOMPARE(st.dt(187).Value[3], 47875);
+    QCOMPARE(st.dt(240).Value[9], 61449);
+    QCOMPARE(int(st.PresetArray[2].Count), 4);
+    QCOMPARE(st.PresetArray[2].Value[3], 0x123456);
+    const DataTypeTableArray read = st.DataTypeTable;
+    const PresetArrayType presets = st.PresetArray;
+
+    QVERIFY(scaler_program(s.ctx, nullptr));
+    User_ProgramPresets(s.ctx, nullptr);
+    s.ctx.link.CloseLink();
+    QVERIFY(s.open(transport));
+    for (DataTypeRecord& r : st.DataTypeTable)
+        r.Value.fill(7);
+    st.PresetArray = PresetArrayType{};
+    QVERIFY(User_ReadSettings(s.ctx, nullptr));
+    QVERIFY(User_ReadPresets(s.ctx, nullptr));
+
+    QVERIFY(s.prompter.asked().empty());
+    QCOMPARE(s.log(), QString());
+    for (std::size_t k = 0; k < read.size(); ++k)
+        QVERIFY2(st.DataTypeTable[k].Value == read[k].Value, qPrintable(QString::number(k + 128)));
+    QVERIFY(st.PresetArray == presets);
+    QCOMPARE(s.sim.presets().entries(0), Entries{});
+    QCOMPARE(s.sim.presets().entries(1), p1);
+    QCOMPARE(s.sim.presets().entries(2), p2);
+    QCOMPARE(s.sim.presets().entries(4), p4);
+    std::vector<int> now;
+    for (int dt = 128; dt <= 256; ++dt)
+        for (int ch = 0; ch <= 10; ++ch)
+            now.push_back(s.sim.value(dt, ch));
+    // The scaler holds what it held, but the SDI standard (240) on the channels a Read leaves
+    // out (all but 9) and a Program writes: the panel's own 7 there.
+    for (std::size_t ch = 0; ch <= 8; ++ch)
+        held[(240 - 128) * 11 + ch] = 7;
+    QVERIFY(now == held);
 }
 
 QTEST_GUILESS_MAIN(TestPresetsScaler)

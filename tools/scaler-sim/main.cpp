@@ -90,6 +90,7 @@ struct Settings {
     std::optional<FaultOption> fault;
     std::optional<qint64> faultAfter;
     bool bareAcks = false;
+    std::optional<qint64> ackLength;
     std::optional<qint64> lateAckTails;
     bool verbose = false;
     std::optional<qint64> imageLength;
@@ -176,6 +177,14 @@ constexpr OptionRow kOptions[] = {
     {.name = "bare-acks",
      .help = "Acknowledge a write with the five characters \"F4040\" only.",
      .on = &Settings::bareAcks},
+    {.name = "ack-length",
+     .help = "Acknowledge a write with a line of this many characters, its carriage return "
+             "included: \"F4040\", then \"F0000\" and zeros.",
+     .valueName = "n",
+     .least = q5sim::ScalerSim::ShortestAckLine,
+     .most = q5sim::ScalerSim::LongestAckLine,
+     .takes = "%1 to %2 characters",
+     .number = &Settings::ackLength},
     {.name = "late-ack-tails",
      .help = "Send the rest of a write's acknowledgement line late: this many milliseconds "
              "after its \"F4040\", and once the next command has come.",
@@ -226,6 +235,8 @@ QString takeOption(const OptionRow& row, const QString& value, Settings& s) {
 QString conflicts(const Settings& s) {
     if (s.port.has_value() == s.pty)
         return QStringLiteral("give either --tcp PORT or --pty");
+    if (s.ackLength && s.bareAcks)
+        return QStringLiteral("--ack-length: a bare acknowledgement (--bare-acks) has no line");
     if (s.lateAckTails && s.bareAcks)
         return QStringLiteral("--late-ack-tails: a bare acknowledgement (--bare-acks) has no rest "
                               "to send late");
@@ -259,6 +270,7 @@ QString readCommandLine(const QCommandLineParser& cli, Settings& s) {
 // (0x2A), fan at 3000 rpm (0x0BB8), firmware dated 14-3-6.
 void setUp(q5sim::ScalerSim& sim, q5sim::BootLoader& boot, const Settings& s) {
     sim.setBareAcks(s.bareAcks);
+    sim.setAckLength(int(s.ackLength.value_or(0)));
     sim.setLateAckTails(int(s.lateAckTails.value_or(0)));
     if (s.imageLength)
         boot.setImageLength(*s.imageLength);

@@ -344,6 +344,10 @@ void ScalerSim::onInput(const QByteArray& chunk) {
             acknowledgement = h.answer.startsWith(kAck);
             if (acknowledgement && m_bareAcks)
                 h.answer.truncate(kAck.size());
+            else if (acknowledgement && m_ackLength >= ShortestAckLine)
+                h.answer = (kAck + QByteArrayLiteral("F0000"))
+                               .leftJustified(qMin(m_ackLength, LongestAckLine) - 1, '0', true) +
+                           '\r';
         } else if (lead == 'S') {
             if (m_input.size() < 2 || m_input.size() < quint8(m_input.at(1)) + 2)
                 break;

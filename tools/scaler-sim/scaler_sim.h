@@ -97,6 +97,13 @@ public:
     // scaler promises.
     void setBareAcks(bool bare) { m_bareAcks = bare; }
     bool bareAcks() const { return m_bareAcks; }
+    // A write acknowledged by a line of another length, `length` characters with its carriage
+    // return: "F4040", then "F0000" and zeros, so that its rest looks like a refusal (0: the whole
+    // 16-character line). Not with bare acknowledgements.
+    static constexpr int ShortestAckLine = 6;
+    static constexpr int LongestAckLine = 64;
+    void setAckLength(int length) { m_ackLength = length; }
+    int ackLength() const { return m_ackLength; }
     // The rest of a whole-line acknowledgement goes late (0: at once): once `pauseMs` have passed
     // after its "F4040" and the next command has come in, so that it always arrives during the
     // next exchange. The line stays taken meanwhile, as a serial line is: the answer to that
@@ -171,6 +178,7 @@ private:
     int m_lateMs = 150;
     QByteArray m_junk = QByteArrayLiteral("~#?!%");
     bool m_bareAcks = false;
+    int m_ackLength = 0;
     int m_ackTailPauseMs = 0;
 
     QList<QByteArray> m_commands;
