@@ -351,20 +351,17 @@ void TestcardModule::Image_StreamSaveandTX(QByteArray& piece, bool final) {
             m_saveFile.reset();
             TestcardSaving = false;
         }
-        // The file is written whole; after the first unacknowledged block nothing more is sent.
-        if (!m_sendingStopped && !Image_ProtocolTransmit(piece)) {
-            m_sendingStopped = true;
-            TestcardCommsFault = true;
-        }
-        return;
     }
-    if (!Image_ProtocolTransmit(piece))
+    // After the first unacknowledged block nothing more is sent, whether or not a file is saved
+    // (the file is still written whole); the writer stops at its next check.
+    if (!m_sendingStopped && !Image_ProtocolTransmit(piece)) {
+        m_sendingStopped = true;
         TestcardCommsFault = true;
+    }
 }
 
 bool TestcardModule::Image_ProtocolTransmit(const QByteArray& text) {
     TestcardTxBuffer.append(text);
-    bool result = true;
     while (TestcardTxBuffer.size() >= TestcardStream::BlockSize) {
         const QByteArray frame =
             SFrame::BlockWrite(SFrame::AreaTestcards, TestcardNumber, TestcardBlockCount,
@@ -385,12 +382,14 @@ bool TestcardModule::Image_ProtocolTransmit(const QByteArray& text) {
             return m;
         };
         QByteArray reply;
-        if (TransferRun::exchange(m_ctx, block, miss, reply) != Heard::Answer)
-            result = false;
+        const bool acknowledged = TransferRun::exchange(m_ctx, block, miss, reply) == Heard::Answer;
         TestcardTxBuffer.remove(0, TestcardStream::BlockSize);
         ++TestcardBlockCount;
+        // No block follows an unacknowledged one, even of the same piece.
+        if (!acknowledged)
+            return false;
     }
-    return result;
+    return true;
 }
 
 void TestcardModule::Image_TCSaveFilename(bool save) {

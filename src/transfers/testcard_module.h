@@ -64,7 +64,7 @@ public:
     // the ".tc" file while one is saved, and passes it to the transmitter.
     void Image_StreamSaveandTX(QByteArray& piece, bool final);
     // Sends every complete 32 bytes as one block write, each awaiting its acknowledgement. False
-    // when a block of this call was not acknowledged.
+    // at the first block left unacknowledged: no block of this call follows it.
     bool Image_ProtocolTransmit(const QByteArray& text);
     // True: asks for a ".tc" file and opens it; False: closes the file being saved.
     void Image_TCSaveFilename(bool save);
@@ -149,8 +149,8 @@ private:
     ProgressSetters m_setters;
     int m_headerWidth = 0;
     int m_headerHeight = 0;
-    // Set at the first unacknowledged block while a file is saved: the file is written whole,
-    // and no further block is sent.
+    // Set at the first unacknowledged block: no further block is sent (a ".tc" file being saved
+    // is still written whole).
     bool m_sendingStopped = false;
     std::unique_ptr<QSaveFile> m_saveFile;
     QElapsedTimer m_pumpTimer;

@@ -8,18 +8,23 @@
 #include "whole_transfers_rig.h"
 
 #include "frm_imageinfo.h"
+#include "picture_file.h"
 #include "scaler_read.h"
+
+#include <QLineEdit>
 
 namespace {
 
 enum Command {
-    ReadCards,        // the top bar's Read of the test cards
-    ReadTable,        // the top bar's Read of the resolution table
-    ProgramTable,     // the top bar's Program of the table and the cards
-    ProgramCards,     // the top bar's Program of the cards
-    ToolsReadCard,    // Tools > Read Testcard
-    ToolsProgramCard, // Tools > Program Testcard of a ".tc" file
-    ReadSettingsOnly  // the read of every setting on its own (Main_ReadScalerSettings)
+    ReadCards,                // the top bar's Read of the test cards
+    ReadTable,                // the top bar's Read of the resolution table
+    ProgramTable,             // the top bar's Program of the table and the cards
+    ProgramCards,             // the top bar's Program of the cards
+    ToolsReadCard,            // Tools > Read Testcard
+    ToolsProgramCard,         // Tools > Program Testcard of a ".tc" file
+    ToolsProgramPicture,      // Tools > Program Testcard of a picture, its ".tc" copy declined
+    ToolsProgramPictureSaved, // the same, the compressed picture saved as a ".tc" file
+    ReadSettingsOnly          // the read of every setting on its own (Main_ReadScalerSettings)
 };
 
 } // namespace
@@ -65,6 +70,14 @@ void TestTransferLosses::silentScalerIsLostOnce_data() {
     QTest::newRow("Tools > Program Testcard, silent part-way through the card")
         << int(ToolsProgramCard) << 4 << 7
         << "Programming a test card stopped at test card 1, block 3" << twice;
+    // The card count of the dialog and blocks 0 to 3 (the header and the first blank lines) are
+    // answered; block 4 is not. Saved or not, no block follows it.
+    QTest::newRow("Tools > Program Testcard of a picture, not saved, silent part-way")
+        << int(ToolsProgramPicture) << 5 << 8
+        << "Programming a test card stopped at test card 1, block 4" << twice;
+    QTest::newRow("Tools > Program Testcard of a picture, saved, silent part-way")
+        << int(ToolsProgramPictureSaved) << 5 << 8
+        << "Programming a test card stopped at test card 1, block 4" << twice;
     QTest::newRow("read of the settings alone, silent part-way")
         << int(ReadSettingsOnly) << 40 << 43
         << "Reading settings stopped at data type 163, channel 0"
@@ -143,17 +156,30 @@ void TestTransferLosses::silentScalerIsLostOnce() {
         rig.prompter.answer(PromptAnswer::Ok);
         rig.win->menuItem(QStringLiteral("mnu_tools_readtestcard"))->trigger();
         break;
-    case ToolsProgramCard: {
-        QFile tc(rig.path("card.tc"));
-        QVERIFY(tc.open(QIODevice::WriteOnly));
-        tc.write(card(8, '\x21'));
-        tc.close();
-        rig.prompter.answerOpenFile(rig.path("card.tc"));
+    case ToolsProgramCard:
+    case ToolsProgramPicture:
+    case ToolsProgramPictureSaved: {
+        const char* chosen = command == ToolsProgramCard ? "card.tc" : "picture.png";
+        QFile file(rig.path(chosen));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(command == ToolsProgramCard ? card(8, '\x21') : pngPictureBytes());
+        file.close();
+        rig.prompter.answerOpenFile(rig.path(chosen));
+        if (command == ToolsProgramPicture) {
+            rig.prompter.answer(PromptAnswer::No); // "Save the compressed image?"
+        } else if (command == ToolsProgramPictureSaved) {
+            rig.prompter.answer(PromptAnswer::Yes);
+            rig.prompter.answerSaveFile(rig.path("picture.tc"));
+        }
         rig.prompter.answer(PromptAnswer::Ok);
+        // The card dialog: a picture's title is typed in, a ".tc" file's comes from its header.
         QTimer dialog;
         QObject::connect(&dialog, &QTimer::timeout, [] {
-            if (auto* d = qobject_cast<frm_imageinfo*>(QApplication::activeModalWidget()))
+            if (auto* d = qobject_cast<frm_imageinfo*>(QApplication::activeModalWidget())) {
+                if (d->txt_image_title()->text().isEmpty())
+                    d->txt_image_title()->setText(QStringLiteral("Picture"));
                 d->findChild<QPushButton*>(QStringLiteral("cmd_program_image"))->click();
+            }
         });
         dialog.start(2);
         rig.win->menuItem(QStringLiteral("mnu_tools_logoupload"))->trigger();

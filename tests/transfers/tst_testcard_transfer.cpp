@@ -329,12 +329,20 @@ void TestTestcardTransfer::tooLargeRefusedBeforeAnythingIsSent() {
 
 void TestTestcardTransfer::lostBlock_data() {
     QTest::addColumn<bool>("saving");
-    QTest::newRow("without the file") << false;
-    QTest::newRow("while saving the file") << true;
+    // The unacknowledged block: 12 holds picture-line bytes (the lines begin at byte 284), 4
+    // blank-line bytes.
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<int>("sent"); // block writes in all
+    QTest::newRow("without the file, in the picture lines") << false << 12 << 13;
+    QTest::newRow("without the file, in the blank lines") << false << 4 << 5;
+    QTest::newRow("while saving the file, in the picture lines") << true << 12 << 13;
+    QTest::newRow("while saving the file, in the blank lines") << true << 4 << 5;
 }
 
 void TestTestcardTransfer::lostBlock() {
     QFETCH(bool, saving);
+    QFETCH(int, lost);
+    QFETCH(int, sent);
     TestcardRig c;
     QVERIFY(bars(64, 48).save(c.path("b.bmp")));
     // A clean run first, for the stream the file must hold.
@@ -342,27 +350,23 @@ void TestTestcardTransfer::lostBlock() {
     const QByteArray good = readAll(c.path("good.tc"));
     QVERIFY(c.text().startsWith("Completed"));
 
-    // Block 12 holds picture-line bytes (the lines begin at byte 284). Its acknowledgement (of the
-    // 13th exchange) is waited for briefly; the others get patient deadlines.
-    c.rig.blocks.setUnacknowledged({{0, 12}});
-    const BriefDeadlines deadlines(c.rig.ctx.link, {13}, &LinkTimings::testcardAckMs, 100);
+    // The lost block's acknowledgement (block n is the exchange n + 1) is waited for briefly; the
+    // others get patient deadlines.
+    c.rig.blocks.setUnacknowledged({{0, lost}});
+    const BriefDeadlines deadlines(c.rig.ctx.link, {lost + 1}, &LinkTimings::testcardAckMs, 100);
     c.rig.sim.clearCommands();
     c.program(c.path("b.bmp"), 0, saving ? c.path("lost.tc") : QString());
     QCOMPARE(c.text(), QStringLiteral("Communications fault\r\nPlease ensure no other applications "
                                       "are running."));
     QCOMPARE(c.progress.progress_image()->Value(), 0);
     const QList<QByteArray> writes = c.rig.blockWrites();
-    QVERIFY(writes.size() >= 13);
-    if (saving) {
-        // The file is whole; no block is sent after the lost one.
-        QCOMPARE(readAll(c.path("lost.tc")).toHex(), good.toHex());
-        QCOMPARE(writes.size(), 13);
-    } else {
-        // The send stops after the element in progress; the lost block still counts.
-        QVERIFY(writes.size() <= 14);
-        QCOMPARE(c.module.TestcardBlockCount, static_cast<int>(writes.size()));
+    // Saved or not, no block is sent after the lost one, which still counts.
+    QCOMPARE(writes.size(), sent);
+    QCOMPARE(c.module.TestcardBlockCount, sent);
+    if (saving)
+        QCOMPARE(readAll(c.path("lost.tc")).toHex(), good.toHex()); // the file is whole
+    else
         QVERIFY(!QFileInfo::exists(c.path("lost.tc")));
-    }
     QVERIFY(!c.module.TestcardSaving);
 }
 
@@ -395,13 +399,23 @@ void TestTestcardTransfer::abortDuringConversionAndTransfer() {
 
 void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall_data() {
     QTest::addColumn<int>("fill");
-    QTest::newRow("end code takes the block's last two bytes") << 30;
-    QTest::newRow("end code's second byte begins a block") << 31;
+    QTest::addColumn<bool>("firstLost"); // block 300, the end code's, goes unacknowledged
+    QTest::addColumn<int>("sent");       // block writes after the end code and the closing block
+    QTest::newRow("end code takes the block's last two bytes") << 30 << false << 3;
+    QTest::newRow("end code's second byte begins a block") << 31 << false << 3;
+    // No block follows an unacknowledged one, not even the other block of the same piece.
+    QTest::newRow("end code's block unacknowledged") << 30 << true << 1;
 }
 
 void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall() {
     QFETCH(int, fill);
+    QFETCH(bool, firstLost);
+    QFETCH(int, sent);
     TestcardRig c;
+    if (firstLost)
+        c.rig.blocks.setUnacknowledged({{2, 300}});
+    const BriefDeadlines deadlines(c.rig.ctx.link, firstLost ? std::set<int>{1} : std::set<int>{},
+                                   &LinkTimings::testcardAckMs, 100);
     c.module.TestcardNumber = 2;
     c.module.TestcardBlockCount = 300;
     c.module.TestcardTxBuffer = QByteArray(fill, '\x11');
@@ -410,13 +424,16 @@ void TestTestcardTransfer::endCodeSendsTwoBlocksInOneCall() {
     c.module.Image_StreamSaveandTX(end, true);
     QCOMPARE(end.size(), 2 + 32 - (fill + 2) % 32);
     const QList<QByteArray> writes = c.rig.blockWrites();
-    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes.size(), firstLost ? 1 : 2);
     QCOMPARE(writes[0].left(8).toHex(' '), hex("5327220002002C01").toHex(' '));
-    QCOMPARE(writes[1].left(8).toHex(' '), hex("5327220002002D01").toHex(' '));
-    QVERIFY(c.module.TestcardTxBuffer.isEmpty());
+    if (!firstLost) {
+        QCOMPARE(writes[1].left(8).toHex(' '), hex("5327220002002D01").toHex(' '));
+        QVERIFY(c.module.TestcardTxBuffer.isEmpty());
+    }
     QByteArray closing(32, '\0');
     c.module.Image_StreamSaveandTX(closing, false);
-    QCOMPARE(c.rig.blockWrites().size(), 3);
+    QCOMPARE(c.rig.blockWrites().size(), sent);
+    QCOMPARE(c.module.TestcardCommsFault, firstLost);
 }
 
 void TestTestcardTransfer::lateOrCorruptAcknowledgementDoesNotCount() {
