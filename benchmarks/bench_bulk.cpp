@@ -22,7 +22,8 @@
 namespace {
 
 const char* const kUsage =
-    "bench_bulk [--rounds N] [--tcp-rounds N] [--acks full|bare|both] [--drop-answer panel|bare]";
+    "bench_bulk [--rounds N] [--tcp-rounds N] [--acks full|bare|both] [--drop-answer "
+    "panel|bare|warm-up]";
 
 struct Frames {
     QList<QByteArray> read;
@@ -186,6 +187,7 @@ void benchPty(bench::AckForm form, int rounds, const bench::Sabotage& sabotage) 
     l.CommsSerParam = QStringLiteral("57600,n,8,1");
     Frames frames;
     const QString how = QStringLiteral("pty %1 baud, %2").arg(baud).arg(bench::ackFormName(form));
+    sabotage.beforeWarmUp(st);
     if (const QString failure = record(panel, frames); !failure.isEmpty()) {
         printUnmeasured("(a)", how, 1.02, failure);
         return;
@@ -220,6 +222,7 @@ void benchTcp(bench::AckForm form, int rounds, const bench::Sabotage& sabotage) 
     l.CommsEthPort = QString::number(port);
     Frames frames;
     const QString how = QStringLiteral("loopback TCP, %1").arg(bench::ackFormName(form));
+    sabotage.beforeWarmUp(st);
     if (const QString failure = record(panel, frames); !failure.isEmpty()) {
         printUnmeasured("(b)", how, 1.05, failure);
         return;
@@ -245,7 +248,7 @@ int main(int argc, char** argv) {
         argc, argv, kUsage,
         {bench::Option::number("rounds", 15, bench::kShortRounds, bench::kMostRounds, "rounds"),
          bench::Option::number("tcp-rounds", 45, bench::kShortRounds, bench::kMostRounds, "rounds"),
-         bench::acksOption(), bench::Sabotage::option()});
+         bench::acksOption(), bench::Sabotage::option(true)});
     const std::vector<bench::AckForm> forms = bench::ackForms(opts.text("acks"));
     const bench::Sabotage sabotage(opts.text("drop-answer"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))

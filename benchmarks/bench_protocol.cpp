@@ -19,7 +19,7 @@
 namespace {
 
 const char* const kUsage = "bench_protocol [--tcp-blocks N] [--pty-blocks N] [--acks "
-                           "full|bare|both] [--drop-answer panel|bare]";
+                           "full|bare|both] [--drop-answer panel|bare|warm-up]";
 
 struct Exchange {
     int cmd;
@@ -115,6 +115,7 @@ void run(const Transport& tr, bench::AckForm form, const bench::Sabotage& sabota
                              .arg(n),
                          tr.limit);
     // A warm-up block of each.
+    sabotage.beforeWarmUp(st);
     if (const bench::Turn w = panelBlock(ctx, 10); !w.ok()) {
         figure.voidBeforeRounds(QStringLiteral("the warm-up failed: panel: ") + w.failure);
         figure.print();
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
         argc, argv, kUsage,
         {bench::Option::number("tcp-blocks", 41, bench::kShortRounds, bench::kMostRounds, "blocks"),
          bench::Option::number("pty-blocks", 15, bench::kShortRounds, bench::kMostRounds, "blocks"),
-         bench::acksOption(), bench::Sabotage::option()});
+         bench::acksOption(), bench::Sabotage::option(true)});
     const std::vector<bench::AckForm> forms = bench::ackForms(opts.text("acks"));
     const bench::Sabotage sabotage(opts.text("drop-answer"));
     QCoreApplication app(argc, argv);

@@ -292,16 +292,26 @@ inline void setAckForm(SimThread& st, AckForm form) {
 
 // A forced failure, to show that a failed round prints VOID: "--drop-answer panel" or
 // "--drop-answer bare" has the simulator leave one answer of that side's turn in the second round
-// unanswered (the tenth command of the turn, or its `nth`).
+// unanswered (the tenth command of the turn, or its `nth`). In a program that warms up before its
+// rounds, "--drop-answer warm-up" has it leave the tenth answer of the panel's warm-up unanswered,
+// to show a failed warm-up leaving each figure it was for unmeasured and VOID.
 class Sabotage {
 public:
-    // The option "--drop-answer panel|bare" (none by default).
-    static Option option() { return Option::word("drop-answer", "", {"panel", "bare"}); }
+    // The option "--drop-answer panel|bare" (none by default), with "warm-up" when `warmUp`.
+    static Option option(bool warmUp = false) {
+        return warmUp ? Option::word("drop-answer", "", {"panel", "bare", "warm-up"})
+                      : Option::word("drop-answer", "", {"panel", "bare"});
+    }
     explicit Sabotage(const QString& side) : m_side(side) {}
     // Called before a side's turn in `round`.
     void beforeTurn(SimThread& st, const char* side, int round, int nth = 10) const {
         if (round == 1 && m_side == QLatin1String(side))
             st.dropAnswer(nth);
+    }
+    // Called before the panel's warm-up.
+    void beforeWarmUp(SimThread& st) const {
+        if (m_side == QLatin1String("warm-up"))
+            st.dropAnswer(10);
     }
 
 private:

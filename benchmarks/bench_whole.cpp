@@ -21,7 +21,8 @@
 
 namespace {
 
-const char* const kUsage = "bench_whole [--rounds N] [--blocks N] [--drop-answer panel|bare]";
+const char* const kUsage =
+    "bench_whole [--rounds N] [--blocks N] [--drop-answer panel|bare|warm-up]";
 
 // A card 4 pixels wide whose blocks after its header are `fill`, ended by a zero block.
 QByteArray card(int blocks, char fill) {
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
         argc, argv, kUsage,
         {bench::Option::number("rounds", 7, bench::kLongRounds, bench::kMostRounds, "rounds"),
          bench::Option::number("blocks", 200, 12, q5sim::BlockFrames::CardBlocks - 1, "blocks"),
-         bench::Sabotage::option()});
+         bench::Sabotage::option(true)});
     const bench::Sabotage sabotage(opts.text("drop-answer"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
         // The warm-up read records the exchanges.
         QList<QByteArray> sent;
         if (failure.isEmpty()) {
+            sabotage.beforeWarmUp(st);
             failure = panel.readAll(&sent, 0).failure;
             panel.ctx.link.CloseLink();
         }

@@ -3,8 +3,9 @@
 // operator, and in the main loop. The panel runs as a process of its own with a home, settings
 // store and program folder of its own, its link set to the simulator on 127.0.0.1 or to a closed
 // port. Each moment is recognised by what the processes print: the simulator each command it
-// receives (--verbose), the panel each message box it opens (its "q5.prompts" log). And the
-// operator's boxes of a program that is ending.
+// receives (--verbose), the panel each message box it opens (its "q5.prompts" log). A panel whose
+// orderly stop never ends ends by the signal itself. And the operator's boxes of a program that is
+// ending.
 
 #include "qt_prompter.h"
 #include "records.h"
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -48,6 +50,81 @@ bool readUntil(QProcess& p, const QByteArray& needle, int count, QByteArray& see
     return true;
 }
 
+// A panel run as a process of its own, with a home, settings store and program folder of its own,
+// its link set to the simulator (a process of its own too) on 127.0.0.1 or to a closed port.
+struct PanelRun {
+    QTemporaryDir home;
+    QProcess simulator;
+    QByteArray simulatorSaid;
+    QProcess panel;
+    QByteArray panelSaid;
+
+    ~PanelRun() {
+        for (QProcess* p : {&panel, &simulator})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+    }
+
+    // Starts the simulator (unless the peer is closed) and then `program`, the panel or a probe
+    // running it; with `defaultSetup`, the program folder holds a default setup.
+    void start(const QString& program, Peer peer, bool defaultSetup) {
+        QVERIFY(home.isValid());
+        const QDir dir(home.path());
+        quint16 port = 0;
+        if (peer == Peer::Closed) {
+            port = q5sim::ScalerSim::closedTcpPort();
+        } else {
+            QStringList args{QStringLiteral("--tcp"), QStringLiteral("0"),
+                             QStringLiteral("--verbose")};
+            if (peer == Peer::Silent)
+                args << QStringLiteral("--fault") << QStringLiteral("silent");
+            simulator.start(QStringLiteral(Q5_SCALER_SIM), args);
+            QVERIFY(readUntil(simulator, "\n", 1, simulatorSaid));
+            const QList<QByteArray> first =
+                simulatorSaid.left(simulatorSaid.indexOf('\n')).split(' ');
+            QCOMPARE(first.value(0), QByteArray("TCP"));
+            QCOMPARE(first.value(1), QByteArray("127.0.0.1"));
+            port = first.value(2).toUShort();
+        }
+        QVERIFY(port != 0);
+
+        // The settings store as scripts/run writes it.
+        QVERIFY(dir.mkpath(QStringLiteral("config/OMBRA2")));
+        QFile conf(dir.filePath(QStringLiteral("config/OMBRA2/OMBRA2.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[SCALERControl]\nComms%20Type=0\nEthernetAddress=127.0.0.1\nEthernet%20Port=" +
+                   QByteArray::number(port) + "\n");
+        conf.close();
+        if (defaultSetup) {
+            QVERIFY(dir.mkpath(kProgramFolder));
+            QFile setup(dir.filePath(kProgramFolder + QStringLiteral("default.q5s")));
+            QVERIFY(setup.open(QIODevice::WriteOnly));
+            QVERIFY(setup.write(setupfile::write(setupfile::Tables{}, ItemSettings).bytes) > 0);
+        }
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("q5.prompts.info=true"));
+        panel.setProcessEnvironment(env);
+        panel.setProcessChannelMode(QProcess::MergedChannels);
+        panel.start(program, {});
+        QVERIFY(panel.waitForStarted());
+    }
+
+    // Waits until `line` has come `count` times from the simulator or from the panel.
+    bool waitFor(bool fromSimulator, const QByteArray& line, int count) {
+        return fromSimulator ? readUntil(simulator, line, count, simulatorSaid)
+                             : readUntil(panel, line, count, panelSaid);
+    }
+    // All the two processes said, for a failure's message.
+    QByteArray said() { return simulatorSaid + panelSaid + panel.readAll(); }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Peer)
@@ -59,6 +136,8 @@ class TestStopSignals : public QObject {
 private Q_SLOTS:
     void endsTheOrdinaryWay_data();
     void endsTheOrdinaryWay();
+    void stuckStopEndsByTheSignal_data();
+    void stuckStopEndsByTheSignal();
     void boxesOfAnEndingProgramAreCancelled_data();
     void boxesOfAnEndingProgramAreCancelled();
 };
@@ -103,58 +182,13 @@ void TestStopSignals::endsTheOrdinaryWay() {
     QFETCH(int, count);
     QFETCH(int, signal);
 
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    const QDir dir(home.path());
-
-    QProcess simulator;
-    QByteArray simulatorSaid;
-    quint16 port = 0;
-    if (peer == Peer::Closed) {
-        port = q5sim::ScalerSim::closedTcpPort();
-    } else {
-        QStringList args{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--verbose")};
-        if (peer == Peer::Silent)
-            args << QStringLiteral("--fault") << QStringLiteral("silent");
-        simulator.start(QStringLiteral(Q5_SCALER_SIM), args);
-        QVERIFY(readUntil(simulator, "\n", 1, simulatorSaid));
-        const QList<QByteArray> first = simulatorSaid.left(simulatorSaid.indexOf('\n')).split(' ');
-        QCOMPARE(first.value(0), QByteArray("TCP"));
-        QCOMPARE(first.value(1), QByteArray("127.0.0.1"));
-        port = first.value(2).toUShort();
-    }
-    QVERIFY(port != 0);
-
-    // The settings store as scripts/run writes it.
-    QVERIFY(dir.mkpath(QStringLiteral("config/OMBRA2")));
-    QFile conf(dir.filePath(QStringLiteral("config/OMBRA2/OMBRA2.conf")));
-    QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write("[SCALERControl]\nComms%20Type=0\nEthernetAddress=127.0.0.1\nEthernet%20Port=" +
-               QByteArray::number(port) + "\n");
-    conf.close();
-    if (defaultSetup) {
-        QVERIFY(dir.mkpath(kProgramFolder));
-        QFile setup(dir.filePath(kProgramFolder + QStringLiteral("default.q5s")));
-        QVERIFY(setup.open(QIODevice::WriteOnly));
-        QVERIFY(setup.write(setupfile::write(setupfile::Tables{}, ItemSettings).bytes) > 0);
-    }
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("q5.prompts.info=true"));
-    QProcess panel;
-    panel.setProcessEnvironment(env);
-    panel.setProcessChannelMode(QProcess::MergedChannels);
-    panel.start(QStringLiteral(Q5_PANEL), {});
-    QVERIFY(panel.waitForStarted());
-
-    QByteArray panelSaid;
-    QVERIFY2(fromSimulator ? readUntil(simulator, line, count, simulatorSaid)
-                           : readUntil(panel, line, count, panelSaid),
-             (simulatorSaid + panelSaid + panel.readAll()).constData());
+    PanelRun run;
+    run.start(QStringLiteral(Q5_PANEL), peer, defaultSetup);
+    if (QTest::currentTestFailed())
+        return;
+    QProcess& panel = run.panel;
+    const QDir dir(run.home.path());
+    QVERIFY2(run.waitFor(fromSimulator, line, count), run.said().constData());
     QCOMPARE(::kill(pid_t(panel.processId()), signal), 0);
     QVERIFY2(panel.waitForFinished(30000), "the panel still runs 30 s after the signal");
     QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
@@ -194,8 +228,34 @@ void TestStopSignals::endsTheOrdinaryWay() {
     // The settings store: its one file, without a lock or a temporary copy beside it.
     QCOMPARE(QDir(dir.filePath(QStringLiteral("config/OMBRA2"))).entryList(QDir::Files),
              QStringList{QStringLiteral("OMBRA2.conf")});
-    simulator.kill();
-    simulator.waitForFinished();
+}
+
+// An orderly stop that never ends (here the main window's close blocks) is cut short by the last
+// resort: the process ends by the signal it was sent, as it would without a handler, once 1.5 s
+// have passed since the signal.
+void TestStopSignals::stuckStopEndsByTheSignal_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void TestStopSignals::stuckStopEndsByTheSignal() {
+    QFETCH(int, signal);
+    PanelRun run;
+    run.start(QStringLiteral(Q5_STUCK_STOP_PROBE), Peer::Answering, true);
+    if (QTest::currentTestFailed())
+        return;
+    // The status poll reads once the main window is up.
+    QVERIFY2(run.waitFor(true, kPollRead, 1), run.said().constData());
+    QElapsedTimer sinceTheSignal;
+    sinceTheSignal.start();
+    QCOMPARE(::kill(pid_t(run.panel.processId()), signal), 0);
+    QVERIFY2(run.waitFor(false, "closing\n", 1), run.said().constData());
+    QVERIFY2(run.panel.waitForFinished(30000), "the panel still runs 30 s after the signal");
+    QCOMPARE(run.panel.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(run.panel.exitCode(), signal); // the signal that ended it
+    QVERIFY2(sinceTheSignal.elapsed() >= 1500,
+             qPrintable(QString::number(sinceTheSignal.elapsed())));
 }
 
 // The operator's boxes once the program is ending: the box that is up is answered as its cancel

@@ -1,6 +1,9 @@
 // The benchmark programs refuse a wrong command line before they measure anything: status 2,
-// nothing on stdout, and one line on stderr naming the option and what it takes.
+// nothing on stdout, and one line on stderr naming the option and what it takes; scripts/bench
+// stops there with that status. A warm-up the simulator does not answer leaves every figure it
+// was for unmeasured and VOID with its reason.
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 
 class TestCommandLines : public QObject {
@@ -8,6 +11,9 @@ class TestCommandLines : public QObject {
 private Q_SLOTS:
     void refusesBadOptions_data();
     void refusesBadOptions();
+    void scriptPassesTheStatusOn();
+    void failedWarmUpVoidsEachFigure_data();
+    void failedWarmUpVoidsEachFigure();
 };
 
 void TestCommandLines::refusesBadOptions_data() {
@@ -38,12 +44,13 @@ void TestCommandLines::refusesBadOptions_data() {
         << QByteArray("bench_protocol: --pty-blocks takes 15 to 10000 blocks, not \"14\"\n");
     QTest::newRow("unknown side to fail")
         << "bench_protocol" << QStringList{"--drop-answer", "both"}
-        << QByteArray("bench_protocol: --drop-answer takes panel or bare, not \"both\"\n");
+        << QByteArray("bench_protocol: --drop-answer takes panel, bare or warm-up, not "
+                      "\"both\"\n");
     QTest::newRow("unknown option")
         << "bench_protocol" << QStringList{"--bogus"}
         << QByteArray("bench_protocol: unknown option --bogus; usage: bench_protocol "
                       "[--tcp-blocks N] [--pty-blocks N] [--acks full|bare|both] "
-                      "[--drop-answer panel|bare]\n");
+                      "[--drop-answer panel|bare|warm-up]\n");
     QTest::newRow("no lines") << "bench_testcard" << QStringList{"--lines", "0"}
                               << QByteArray("bench_testcard: --lines takes 28 to 1800 lines, not "
                                             "\"0\"\n");
@@ -89,6 +96,81 @@ void TestCommandLines::refusesBadOptions() {
     QCOMPARE(bench.readAllStandardError(), message);
     QCOMPARE(bench.exitCode(), 2);
     QCOMPARE(bench.readAllStandardOutput(), QByteArray()); // nothing was measured
+}
+
+// scripts/bench, running the programs built here (building nothing), stops at a program that
+// ends with a status other than 0, and ends with that status.
+void TestCommandLines::scriptPassesTheStatusOn() {
+    QProcess bench;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BENCH_NO_BUILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(Q5_BINARY_DIR));
+    bench.setProcessEnvironment(env);
+    bench.start(QStringLiteral("bash"),
+                {QStringLiteral(Q5_SOURCE_DIR "/scripts/bench"), QStringLiteral("bulk"),
+                 QStringLiteral("--rounds"), QStringLiteral("abc")});
+    QVERIFY2(bench.waitForFinished(60000), qPrintable(bench.errorString()));
+    QCOMPARE(bench.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(bench.readAllStandardError(),
+             QByteArray("bench_bulk: --rounds takes 15 to 10000 rounds, not \"abc\"\n"));
+    QCOMPARE(bench.exitCode(), 2);
+    // The line before the program, and none after it.
+    const QByteArray out = bench.readAllStandardOutput();
+    QVERIFY2(out.startsWith("== bench_bulk --rounds abc   (load average "), out.constData());
+    QCOMPARE(out.count('\n'), 1);
+}
+
+void TestCommandLines::failedWarmUpVoidsEachFigure_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("output"); // all of stdout
+    // The warm-up's tenth exchange is a read of data type 210.
+    QTest::newRow("bench_protocol")
+        << "bench_protocol"
+        << QStringList{"--acks", "full", "--tcp-blocks", "15", "--pty-blocks", "15"}
+        << QByteArray("(a) loopback TCP, whole-line \"F4040\" acks, blocks of 200 exchanges, not "
+                      "measured:\n"
+                      "  target panel / bare client median <= 1.05: VOID (the warm-up failed: "
+                      "panel: no answer to F8000D252)\n"
+                      "(b) pty 57600 baud, whole-line \"F4040\" acks, blocks of 20 exchanges, not "
+                      "measured:\n"
+                      "  target panel / bare client median <= 1.02: VOID (the warm-up failed: "
+                      "panel: no answer to F8000D252)\n");
+    // The warm-up's tenth exchange is in the full read, whose miss shows a box: the figures of
+    // both transfers over both transports are void with it.
+    const QByteArray bulkWhy("VOID (the warm-up failed: panel: full read: error box \"Error 9007 "
+                             "Tried to read a scaler setting, scaler did not respond \")\n");
+    QTest::newRow("bench_bulk")
+        << "bench_bulk" << QStringList{"--acks", "full", "--rounds", "15", "--tcp-rounds", "15"}
+        << QByteArray("(a) full read (User_ReadSettings), pty 57600 baud, whole-line \"F4040\" "
+                      "acks, not measured:\n"
+                      "  target panel / bare client median <= 1.02: " +
+                      bulkWhy +
+                      "(a) full program (scaler_program), pty 57600 baud, whole-line \"F4040\" "
+                      "acks, not measured:\n"
+                      "  target panel / bare client median <= 1.02: " +
+                      bulkWhy +
+                      "(b) full read (User_ReadSettings), loopback TCP, whole-line \"F4040\" "
+                      "acks, not measured:\n"
+                      "  target panel / bare client median <= 1.05: " +
+                      bulkWhy +
+                      "(b) full program (scaler_program), loopback TCP, whole-line \"F4040\" "
+                      "acks, not measured:\n"
+                      "  target panel / bare client median <= 1.05: " +
+                      bulkWhy);
+}
+
+void TestCommandLines::failedWarmUpVoidsEachFigure() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, output);
+    QProcess bench;
+    bench.start(QStringLiteral(Q5_BINARY_DIR "/benchmarks/") + program,
+                args << QStringLiteral("--drop-answer") << QStringLiteral("warm-up"));
+    QVERIFY2(bench.waitForFinished(120000), qPrintable(bench.errorString()));
+    QCOMPARE(bench.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(bench.exitCode(), 0);
+    QCOMPARE(bench.readAllStandardOutput(), output);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLines)

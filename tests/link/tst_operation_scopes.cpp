@@ -2,8 +2,10 @@
 // over services that record their calls: what it switches off, what its end switches back on
 // (whichever way the operation ends), and the flag put back as it was. The resync scope against
 // the simulator: which writes a refresh lets through, and nested scopes putting back what they
-// found.
+// found. Runs nested in a long operation: the loss told once, and a miss named after the innermost
+// run.
 #include "long_operation.h"
+#include "parameter_frame.h"
 #include "parameter_protocol.h"
 #include "resync_scope.h"
 #include "sim_link.h"
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void nestedResyncScopesPutBackWhatTheyFound();
     void lossToldOnceWithoutTheWindow_data();
     void lossToldOnceWithoutTheWindow();
+    void missNamesTheInnermostRun_data();
+    void missNamesTheInnermostRun();
 };
 
 // `work` is what the operation does inside the guard, in order: a switch of the guard
@@ -276,6 +280,61 @@ void TestOperationScopes::lossToldOnceWithoutTheWindow() {
     QVERIFY(!rig.state.ScalerOnline);
     QCOMPARE(rig.state.ScalerDisabled, 1);
     QVERIFY(!rig.log.contains(QStringLiteral("timer on")));
+}
+
+// A miss that names no module and procedure of its own is reported under the innermost run's, not
+// under the run around it: the log line of a block or parameter exchange missed in the inner run
+// (the simulator silent for it, the scaler answering again afterwards).
+void TestOperationScopes::missNamesTheInnermostRun_data() {
+    QTest::addColumn<bool>("block");   // else a parameter exchange
+    QTest::addColumn<QString>("line"); // the log line after its time and date
+    QTest::newRow("block exchange") << true
+                                    << "FILE:inner_module SUB:InnerProcedure :  Error:9007 Desc: "
+                                       "Application-defined or object-defined error";
+    QTest::newRow("parameter exchange")
+        << false
+        << "FILE:inner_module SUB:InnerProcedure : Failed to read :  : 4638303030443235320D "
+           "Error:9007 Desc: Application-defined or object-defined error";
+}
+
+void TestOperationScopes::missNamesTheInnermostRun() {
+    QFETCH(bool, block);
+    QFETCH(QString, line);
+    SimLink f;
+    QVERIFY(f.open(Transport::Tcp));
+    f.prompter.setDefaultAnswer(PromptAnswer::Ok);
+    {
+        TransferRun outer(f.ctx, QStringLiteral("Outer"), QStringLiteral("outer_module"),
+                          QStringLiteral("OuterProcedure : "));
+        TransferRun inner(f.ctx, QStringLiteral("Inner"), QStringLiteral("inner_module"),
+                          QStringLiteral("InnerProcedure : "));
+        const auto miss = [] {
+            TransferRun::Miss m;
+            m.where = QStringLiteral("the test's exchange");
+            m.number = Err::ReadNotAnswered;
+            return m;
+        };
+        QByteArray reply;
+        // Only the missed exchange waits briefly; the simulator leaves block frames unanswered.
+        if (block) {
+            BlockExchange e;
+            e.frame = QByteArray("\x53\x03\x24\x04\x3F", 5);
+            e.awaits = BlockExchange::Awaits::Frame;
+            e.ms = 100;
+            QCOMPARE(TransferRun::exchange(f.ctx, e, miss, reply), Heard::Nothing);
+        } else {
+            f.sim.setFault(q5sim::Fault::Silent, 1);
+            const ParameterFrame::Frame read = ParameterFrame::build(CMD_READ, 0, 210);
+            QCOMPARE(TransferRun::exchange(f.ctx, ParameterExchange{read.view(), true, 100}, miss,
+                                           reply),
+                     Heard::Nothing);
+        }
+        QVERIFY(!inner.lost());
+    }
+    QVERIFY(!f.ctx.link.wasLost());
+    const QStringList lines = f.log().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].mid(lines[0].indexOf(QStringLiteral("FILE:"))), line);
 }
 
 QTEST_MAIN(TestOperationScopes)

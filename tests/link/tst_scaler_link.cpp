@@ -9,11 +9,11 @@
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <limits>
-#include <memory>
 
 Q_DECLARE_METATYPE(Transport)
 
@@ -329,29 +329,25 @@ void TestScalerLink::lostPeerEndsTheWait() {
 
 // A serial port closes its device first and removes its lock file after: in between, the
 // terminal's number is free and the lock is still there. The simulator never hands out such a
-// terminal, which a link would refuse to open ("Permission denied").
+// terminal, which a link would refuse to open ("Permission denied"). The leftover lock is made in
+// a lock folder of the test's own that the simulator looks in besides the machine's: a lock made
+// by hand in the machine's folder would keep another program's link from the terminal if the
+// number went to that program's simulator first.
 void TestScalerLink::terminalWithALeftoverLockIsNotHandedOut() {
-    if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
-        QSKIP("serial port locks are not kept in /var/lock here");
-    // The terminal given back is handed out next: another program may take it (and its lock)
-    // first, and then another one is tried.
+    QTemporaryDir locks;
+    QVERIFY(locks.isValid());
     QString used;
-    std::unique_ptr<QLockFile> leftover;
-    for (int attempt = 0; attempt < 20 && !leftover; ++attempt) {
-        {
-            q5sim::ScalerSim before;
-            QVERIFY(before.openPty());
-            used = before.ptyPath();
-        }
-        QVERIFY(used.startsWith(QStringLiteral("/dev/")));
-        auto lock =
-            std::make_unique<QLockFile>(QStringLiteral("/var/lock/LCK..") +
-                                        used.mid(5).replace(QLatin1Char('/'), QLatin1Char('_')));
-        if (lock->tryLock(0))
-            leftover = std::move(lock);
+    {
+        q5sim::ScalerSim before;
+        QVERIFY(before.openPty());
+        used = before.ptyPath();
     }
-    QVERIFY(leftover);
+    QVERIFY(used.startsWith(QStringLiteral("/dev/")));
+    QLockFile leftover(locks.filePath(QStringLiteral("LCK..") +
+                                      used.mid(5).replace(QLatin1Char('/'), QLatin1Char('_'))));
+    QVERIFY(leftover.tryLock(0));
     SimLink f;
+    f.sim.setLockFolders(QStringList{locks.path()} + q5sim::ScalerSim::machineLockFolders());
     QVERIFY2(f.open(Transport::Pty), qPrintable(f.ctx.link.lastError()));
     QVERIFY(f.sim.ptyPath() != used);
 }

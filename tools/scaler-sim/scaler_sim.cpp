@@ -49,15 +49,14 @@ constexpr qsizetype kMaxParameterFrame = 64; // longer without a CR is junk
 constexpr int kPtyAttempts = 16;
 
 // Whether a serial port lock file ("LCK.." and the device's name under /dev, '/' as '_') exists
-// for the terminal `path` in one of the places serial port locks are kept.
-bool serialLockExists(const QString& path) {
+// for the terminal `path` in one of the folders `folders`.
+bool serialLockExists(const QString& path, const QStringList& folders) {
     QString name = path;
     if (name.startsWith(QLatin1String("/dev/")))
         name.remove(0, 5);
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     const QString file = QStringLiteral("/LCK..") + name;
-    for (const QString& dir : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"),
-                               QStringLiteral("/tmp"), QDir::tempPath()})
+    for (const QString& dir : folders)
         if (QFileInfo::exists(dir + file))
             return true;
     return false;
@@ -88,6 +87,11 @@ ScalerSim::~ScalerSim() {
     m_timerNotifier.reset();
     if (m_timerFd >= 0)
         ::close(m_timerFd);
+}
+
+QStringList ScalerSim::machineLockFolders() {
+    return {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QStringLiteral("/tmp"),
+            QDir::tempPath()};
 }
 
 quint16 ScalerSim::closedTcpPort() {
@@ -153,7 +157,7 @@ bool ScalerSim::openPty() {
             m_error = QString::fromLocal8Bit(strerror(errno));
             break;
         }
-        if (serialLockExists(QString::fromLocal8Bit(name))) {
+        if (serialLockExists(QString::fromLocal8Bit(name), m_lockFolders)) {
             held.push_back(m_master);
             m_master = -1;
             name = nullptr;

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <deque>
 #include <functional>
@@ -67,9 +68,14 @@ public:
     // A port on 127.0.0.1 that nothing listens on: bound and closed again (0 when none could be
     // bound).
     static quint16 closedTcpPort();
-    // Opens a pseudo-terminal; the link opens ptyPath() as its serial device.
+    // Opens a pseudo-terminal; the link opens ptyPath() as its serial device. A terminal whose
+    // number has a serial port lock file in one of the lock folders is not handed out.
     bool openPty();
     QString ptyPath() const;
+    // The folders openPty() looks in for serial port lock files: by default the places serial
+    // port locks are kept on this machine (machineLockFolders()).
+    void setLockFolders(QStringList folders) { m_lockFolders = std::move(folders); }
+    static QStringList machineLockFolders();
     QString lastError() const { return m_error; }
 
     // Paces the answers (and the arrival of commands) like a serial line of `baud` bits per
@@ -203,6 +209,7 @@ private:
     QTcpServer* m_server = nullptr;
     QTcpSocket* m_client = nullptr;
 
+    QStringList m_lockFolders = machineLockFolders();
     int m_master = -1;
     int m_slaveKeeper = -1; // keeps the terminal up while no client has it open
     QString m_ptyPath;
