@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
-      -DQ5_SANITIZE=${Q5_SANITIZE:-OFF} >/dev/null
+bash scripts/configure.sh "$BUILD_DIR" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+     -DQ5_SANITIZE=${Q5_SANITIZE:-OFF}
 cmake --build "$BUILD_DIR" -j "$(nproc)"

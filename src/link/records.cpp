@@ -16,7 +16,9 @@ struct Writer {
         qToLittleEndian<int32_t>(v, b);
         out.append(b, 4);
     }
-    template <size_t N> void text(const std::array<char16_t, N>& t) {
+    // A button's fields: a word, or a text as 16-bit units.
+    void field(int16_t v) { i16(v); }
+    template <size_t N> void field(const std::array<char16_t, N>& t) {
         for (char16_t c : t)
             i16(static_cast<int16_t>(c));
     }
@@ -34,7 +36,8 @@ struct Reader {
         p += 4;
         return v;
     }
-    template <size_t N> void text(std::array<char16_t, N>& t) {
+    void field(int16_t& v) { v = i16(); }
+    template <size_t N> void field(std::array<char16_t, N>& t) {
         for (auto& c : t)
             c = static_cast<char16_t>(static_cast<uint16_t>(i16()));
     }
@@ -90,17 +93,7 @@ bool DataTypeRecord::fromBytes(const QByteArray& bytes, DataTypeRecord& out) {
 QByteArray ButtonDef::toBytes() const {
     Writer w;
     w.out.reserve(ByteSize);
-    w.i16(command);
-    w.i16(MessageType);
-    w.i16(Value);
-    w.i16(Repeatable);
-    w.i16(RepeatInterval);
-    w.text(Caption);
-    w.i16(Mode);
-    w.i16(FunctionIndex);
-    w.text(Alias);
-    w.i16(max);
-    w.i16(min);
+    forEachField(*this, [&](const auto& f) { w.field(f); });
     return w.out;
 }
 
@@ -109,17 +102,7 @@ bool ButtonDef::fromBytes(const QByteArray& bytes, ButtonDef& out) {
         return false;
     Reader r{bytes.constData()};
     ButtonDef b;
-    b.command = r.i16();
-    b.MessageType = r.i16();
-    b.Value = r.i16();
-    b.Repeatable = r.i16();
-    b.RepeatInterval = r.i16();
-    r.text(b.Caption);
-    b.Mode = r.i16();
-    b.FunctionIndex = r.i16();
-    r.text(b.Alias);
-    b.max = r.i16();
-    b.min = r.i16();
+    forEachField(b, [&](auto& f) { r.field(f); });
     out = b;
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The records shared by every part of the program. Layouts that travel as bytes (setup files, the
-// button strip's record text) have explicit little-endian serialisers: never copy these structs
-// as memory.
+// The records shared by every part of the program. The byte forms below (a data type's 76 bytes,
+// a button's 78 bytes and the button strip's record text made of them) have explicit
+// little-endian serialisers: never copy these structs as memory. The setup file is not written
+// in these forms: it has element layouts of its own (src/setups/setup_file.*), and takes from here
+// only the button's field order (ButtonDef::forEachField).
 
 #include "data_type_ids.h"
 
@@ -52,6 +54,7 @@ struct DataTypeRecord {
 using DataTypeTableArray = std::array<DataTypeRecord, DataTypeCount>;
 
 // One programmable front-panel button. 78 bytes; handed to the button strip as a 120-unit text.
+// The setup file stores the same fields in the same order, its texts one byte per character.
 struct ButtonDef {
     int16_t command = 0;
     int16_t MessageType = 0;
@@ -67,6 +70,22 @@ struct ButtonDef {
 
     static constexpr int ByteSize = 78;
     static constexpr int TextUnits = 120;
+    // Calls `f` with each field in its stored order, the one order of every byte form of a button
+    // (the 78 bytes here, the setup file's element): an int16_t, or a text (an array of char16_t).
+    // `Button` is ButtonDef or const ButtonDef.
+    template <class Button, class F> static void forEachField(Button& b, F&& f) {
+        f(b.command);
+        f(b.MessageType);
+        f(b.Value);
+        f(b.Repeatable);
+        f(b.RepeatInterval);
+        f(b.Caption);
+        f(b.Mode);
+        f(b.FunctionIndex);
+        f(b.Alias);
+        f(b.max);
+        f(b.min);
+    }
     QByteArray toBytes() const;
     static bool fromBytes(const QByteArray& bytes, ButtonDef& out);
     // The 120-unit text form: unit k holds bytes 2k (low half) and 2k+1; units 39..119 are zero.

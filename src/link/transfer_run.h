@@ -8,7 +8,7 @@
 // the operator chooses whether the procedure goes on), and leaves at the first step after which
 // the scaler is lost: no transfer goes on past a lost scaler, whether or not it looks.
 //
-// Exchanges: every exchange with the scaler goes through exchange() (User_ProtocolTXRX's too),
+// Exchanges: all but the firmware module's (below) go through exchange() (User_ProtocolTXRX's too),
 // which tells the runs in progress whether the scaler answered. A miss (no answer in time, or an
 // answer too damaged to read; a refusal is an answer) keeps its report until the scaler answers
 // again, and it is shown then: a miss amid answers keeps its box, and the transfer decides
@@ -21,6 +21,11 @@
 // link opens with (the firmware version), until it answers or the count is full: an answer shows
 // the waiting reports, silence loses the scaler, and the command around that transfer stops
 // there too. Without a run, a miss is reported at once.
+//
+// The firmware module (src/transfers/firmware_module.cpp) calls the link itself for the firmware's
+// name and version queries and for the boot loader's restart and handshake before an upload's
+// blocks (which go through exchange()): the boot loader speaks its own character protocol, and
+// a silence there counts no miss: each step handles its own (src/link/README.md).
 //
 // The loss is told once, by the first of: the end of a run that met it (one box that says where
 // the transfer stopped and what to do), the end of the long operation around it, the window's

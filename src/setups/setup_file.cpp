@@ -38,7 +38,9 @@ struct Out {
         w(static_cast<int16_t>(std::min<qsizetype>(t.size(), 32767)));
         b.append(t);
     }
-    template <size_t N> void fixed(const std::array<char16_t, N>& t) {
+    // A button's fields (ButtonDef::forEachField): a word, or a text one byte per character.
+    void field(int16_t v) { w(v); }
+    template <size_t N> void field(const std::array<char16_t, N>& t) {
         for (char16_t c : t)
             b.append(c > 255 ? '?' : static_cast<char>(static_cast<unsigned char>(c)));
     }
@@ -126,7 +128,9 @@ public:
         m_pos += n;
         return t;
     }
-    template <size_t N> void fixed(std::array<char16_t, N>& t) {
+    // A button's fields, as Out writes them.
+    void field(int16_t& v) { v = w(); }
+    template <size_t N> void field(std::array<char16_t, N>& t) {
         for (auto& c : t)
             c = m_ok && m_pos < RecordSize
                     ? char16_t(static_cast<unsigned char>(m_r[size_t(m_pos++)]))
@@ -181,17 +185,7 @@ bool decodeRow(const std::array<char, RecordSize>& r, DataTypeRecord& out) {
 ButtonDef decodeButton(const std::array<char, RecordSize>& r) {
     In in(r);
     ButtonDef b;
-    b.command = in.w();
-    b.MessageType = in.w();
-    b.Value = in.w();
-    b.Repeatable = in.w();
-    b.RepeatInterval = in.w();
-    in.fixed(b.Caption);
-    b.Mode = in.w();
-    b.FunctionIndex = in.w();
-    in.fixed(b.Alias);
-    b.max = in.w();
-    b.min = in.w();
+    ButtonDef::forEachField(b, [&](auto& f) { in.field(f); });
     return b;
 }
 
@@ -283,6 +277,9 @@ Layout layoutOf(const Header& h) {
 } // namespace
 
 // --- element codecs --------------------------------------------------------------------------
+// The file's own element layouts, not the records' byte forms (records.h): a data-type row has
+// no Reserved9, Reserved32, Reserved33 or Reserved37 and carries SpareText; a button has
+// ButtonDef's fields in their one order (ButtonDef::forEachField), its texts one byte a character.
 
 QByteArray encodeRow(const DataTypeRecord& d) {
     Out o;
@@ -300,17 +297,7 @@ QByteArray encodeRow(const DataTypeRecord& d) {
 
 QByteArray encodeButton(const ButtonDef& b) {
     Out o;
-    o.w(b.command);
-    o.w(b.MessageType);
-    o.w(b.Value);
-    o.w(b.Repeatable);
-    o.w(b.RepeatInterval);
-    o.fixed(b.Caption);
-    o.w(b.Mode);
-    o.w(b.FunctionIndex);
-    o.fixed(b.Alias);
-    o.w(b.max);
-    o.w(b.min);
+    ButtonDef::forEachField(b, [&](const auto& f) { o.field(f); });
     return o.b;
 }
 

@@ -97,7 +97,8 @@ struct ReadResult {
 // cannot be read takes its row of `defaultRows` (the start-up flags, values zero).
 ReadResult read(const QByteArray& bytes, int items, const DataTypeTableArray& defaultRows);
 
-// Element codecs, exposed for tests of the layouts.
+// Element codecs, exposed for tests of the layouts. These are the file's own layouts, not the
+// records' byte forms of records.h; a button keeps ButtonDef's field order.
 QByteArray encodeRow(const DataTypeRecord& row);
 QByteArray encodeButton(const ButtonDef& button);
 QByteArray encodeResolution(const ResolutionRecord& entry);

@@ -2,8 +2,8 @@
 // record, or size anything beyond the format's limits; and whatever it accepts must write back
 // into a file that it accepts again.
 //
-// The codec's source is compiled into this target so that the fuzzer's coverage instrumentation
-// reaches the reader (the libraries are built without it).
+// The codec's source is compiled into this target, which then needs only the link library (the
+// setups library would bring the main window's libraries with it).
 #include "../../src/setups/setup_file.cpp"
 
 #include <cstdio>
