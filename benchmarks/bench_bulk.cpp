@@ -5,8 +5,8 @@
 //      client, a median ratio of at most 1.02), also printed as a fraction of the wire time;
 //  (b) over loopback TCP (target: within 5 %).
 // Each runs with the simulator acknowledging writes with its whole line and with the bare
-// "F4040". A round in which either side failed is void (see bench_support.h).
-// Benchmarks are not tests: it exits 0.
+// "F4040" (--acks; a 17-character line too with "long" or "all"). A round in which either side
+// failed is void (see bench_support.h). Benchmarks are not tests: it exits 0.
 #include "bench_support.h"
 
 #include "app_context.h"
@@ -22,7 +22,7 @@
 namespace {
 
 const char* const kUsage =
-    "bench_bulk [--rounds N] [--tcp-rounds N] [--acks full|bare|both] [--drop-answer "
+    "bench_bulk [--rounds N] [--tcp-rounds N] [--acks full|bare|long|both|all] [--drop-answer "
     "panel|bare|warm-up]";
 
 struct Frames {

@@ -19,7 +19,7 @@
 namespace {
 
 const char* const kUsage = "bench_protocol [--tcp-blocks N] [--pty-blocks N] [--acks "
-                           "full|bare|both] [--drop-answer panel|bare|warm-up]";
+                           "full|bare|long|both|all] [--drop-answer panel|bare|warm-up]";
 
 struct Exchange {
     int cmd;

@@ -266,28 +266,45 @@ private:
     QMetaObject::Connection m_counting;
 };
 
-// How the simulator acknowledges a parameter write: with its whole 16-character line, or with
-// the bare five characters "F4040" (all a scaler promises).
-enum class AckForm { Full, Bare };
+// How the simulator acknowledges a parameter write: with its whole 16-character line, with the
+// bare five characters "F4040" (all a scaler promises), or with a line of 17 characters, longer
+// than the write, whose rest after "F4040" begins "F0000" (a scaler that falls behind).
+enum class AckForm { Full, Bare, Long };
 
 inline const char* ackFormName(AckForm form) {
-    return form == AckForm::Full ? "whole-line \"F4040\" acks" : "bare \"F4040\" acks";
+    switch (form) {
+    case AckForm::Full:
+        return "whole-line \"F4040\" acks";
+    case AckForm::Bare:
+        return "bare \"F4040\" acks";
+    case AckForm::Long:
+        return "17-character \"F4040\" acks";
+    }
+    return "";
 }
 
-// The option "--acks full|bare|both" (both by default) and the forms it asks for.
+// The option "--acks full|bare|long|both|all" (both by default: full and bare) and the forms it
+// asks for.
 inline Option acksOption() {
-    return Option::word("acks", "both", {"full", "bare", "both"});
+    return Option::word("acks", "both", {"full", "bare", "long", "both", "all"});
 }
 inline std::vector<AckForm> ackForms(const QString& option) {
     if (option == QLatin1String("full"))
         return {AckForm::Full};
     if (option == QLatin1String("bare"))
         return {AckForm::Bare};
+    if (option == QLatin1String("long"))
+        return {AckForm::Long};
+    if (option == QLatin1String("all"))
+        return {AckForm::Full, AckForm::Bare, AckForm::Long};
     return {AckForm::Full, AckForm::Bare};
 }
 
 inline void setAckForm(SimThread& st, AckForm form) {
-    st.run([&st, form] { st.sim->setBareAcks(form == AckForm::Bare); });
+    st.run([&st, form] {
+        st.sim->setBareAcks(form == AckForm::Bare);
+        st.sim->setAckLength(form == AckForm::Long ? 17 : 0);
+    });
 }
 
 // A forced failure, to show that a failed round prints VOID: "--drop-answer panel" or

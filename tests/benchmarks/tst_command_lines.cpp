@@ -34,8 +34,8 @@ void TestCommandLines::refusesBadOptions_data() {
         << QByteArray("bench_bulk: --tcp-rounds takes 15 to 10000 rounds, not "
                       "\"99999999999\"\n");
     QTest::newRow("unknown ack form")
-        << "bench_bulk" << QStringList{"--acks", "all"}
-        << QByteArray("bench_bulk: --acks takes full, bare or both, not \"all\"\n");
+        << "bench_bulk" << QStringList{"--acks", "every"}
+        << QByteArray("bench_bulk: --acks takes full, bare, long, both or all, not \"every\"\n");
     QTest::newRow("negative blocks")
         << "bench_protocol" << QStringList{"--tcp-blocks", "-3"}
         << QByteArray("bench_protocol: --tcp-blocks takes 15 to 10000 blocks, not \"-3\"\n");
@@ -49,7 +49,7 @@ void TestCommandLines::refusesBadOptions_data() {
     QTest::newRow("unknown option")
         << "bench_protocol" << QStringList{"--bogus"}
         << QByteArray("bench_protocol: unknown option --bogus; usage: bench_protocol "
-                      "[--tcp-blocks N] [--pty-blocks N] [--acks full|bare|both] "
+                      "[--tcp-blocks N] [--pty-blocks N] [--acks full|bare|long|both|all] "
                       "[--drop-answer panel|bare|warm-up]\n");
     QTest::newRow("no lines") << "bench_testcard" << QStringList{"--lines", "0"}
                               << QByteArray("bench_testcard: --lines takes 28 to 1800 lines, not "
