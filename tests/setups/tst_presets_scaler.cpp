@@ -337,10 +337,14 @@ void TestPresetsScaler::readProgramReadWithAnOddScaler() {
     s.sim.presets().setEntries(1, p1);
     s.sim.presets().setEntries(2, p2);
     s.sim.presets().setEntries(4, p4);
-    std::vector<int> held;
-    for (int dt = 128; dt <= 256; ++dt)
-        for (int ch = 0; ch <= 10; ++ch)
-            held.push_back(s.sim.value(dt, ch));
+    const auto simValues = [&s] {
+        std::vector<int> values;
+        for (int dt = 128; dt <= 256; ++dt)
+            for (int ch = 0; ch <= 10; ++ch)
+                values.push_back(s.sim.value(dt, ch));
+        return values;
+    };
+    std::vector<int> held = simValues();
     QVERIFY(s.open(transport));
     DataTypes_SetupArray(s.ctx);
     AppState& st = s.ctx.state;
@@ -377,15 +381,11 @@ void TestPresetsScaler::readProgramReadWithAnOddScaler() {
     QCOMPARE(s.sim.presets().entries(1), p1);
     QCOMPARE(s.sim.presets().entries(2), p2);
     QCOMPARE(s.sim.presets().entries(4), p4);
-    std::vector<int> now;
-    for (int dt = 128; dt <= 256; ++dt)
-        for (int ch = 0; ch <= 10; ++ch)
-            now.push_back(s.sim.value(dt, ch));
     // The scaler holds what it held, but the SDI standard (240) on the channels a Read leaves
     // out (all but 9) and a Program writes: the panel's own 7 there.
     for (std::size_t ch = 0; ch <= 8; ++ch)
         held[(240 - 128) * 11 + ch] = 7;
-    QVERIFY(now == held);
+    QVERIFY(simValues() == held);
 }
 
 QTEST_GUILESS_MAIN(TestPresetsScaler)
