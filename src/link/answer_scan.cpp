@@ -8,34 +8,54 @@ namespace {
 
 using ParameterFrame::Acknowledgement;
 using ParameterFrame::AnswerLength;
+using ParameterFrame::ReadAnswerHead;
 using ParameterFrame::Refusal;
 
-// How far before an acknowledgement's head a refusal's may begin for the one to lie inside the
-// other's line (its 16 characters, the carriage return last).
-constexpr qsizetype kRefusalReach = AnswerLength - 1 - Acknowledgement.size();
+// How far before an acknowledgement the head of an answer line may stand for the acknowledgement
+// to lie inside that line (its 16 characters, the carriage return last).
+constexpr qsizetype kAnswerReach = AnswerLength - 1 - Acknowledgement.size();
 
-// Where a write's acknowledgement stands in `line` (the input's first line, `whole` when its
-// carriage return has come).
-enum class Settles { No, Wait, At };
-struct Acknowledged {
-    Settles settles = Settles::No;
+// Whether `at` begins the head of an answer line that an acknowledgement may not be read out of:
+// a read's answer or a refusal.
+bool otherAnswerHead(QByteArrayView at) {
+    return at.startsWith(ReadAnswerHead) || at.startsWith(Refusal);
+}
+
+// What the input's first line (`whole` once its carriage return has come) says of a write's
+// acknowledgement.
+enum class Ack {
+    Absent,        // none on the line, or it lies inside another answer line
+    AwaitsLineEnd, // it may lie inside another answer line: the line's end decides
+    Counts,
+};
+struct AckOnLine {
+    Ack ack = Ack::Absent;
     qsizetype at = 0;
 };
 
-Acknowledged acknowledgementIn(QByteArrayView line, bool whole) {
+AckOnLine acknowledgementOn(QByteArrayView line, bool whole, bool timeUp) {
     const qsizetype at = line.indexOf(Acknowledgement);
     if (at < 0)
         return {};
-    const qsizetype from = qMax<qsizetype>(0, at - kRefusalReach);
-    if (!line.sliced(from, at - from).contains(Refusal))
-        return {Settles::At, at};
-    // "F4040" inside what may be a refusal line: that line decides once it is whole. A refusal
-    // standing at its end is the answer; otherwise the acknowledgement counts.
-    if (!whole)
-        return {Settles::Wait, at};
-    if (line.size() >= AnswerLength && line.sliced(line.size() - AnswerLength).startsWith(Refusal))
-        return {};
-    return {Settles::At, at};
+    bool headInReach = false;
+    bool lineMayEndThere = false; // an answer line from a head in reach may still end
+    for (qsizetype h = qMax<qsizetype>(0, at - kAnswerReach); h < at; ++h) {
+        if (!otherAnswerHead(line.sliced(h)))
+            continue;
+        headInReach = true;
+        lineMayEndThere = lineMayEndThere || h + AnswerLength > line.size();
+    }
+    if (!headInReach)
+        return {Ack::Counts, at};
+    if (whole) {
+        // The line's answer line is its last 16 characters: one that begins before the
+        // acknowledgement holds it.
+        const qsizetype last = line.size() - AnswerLength;
+        if (last >= 0 && last < at && otherAnswerHead(line.sliced(last)))
+            return {};
+        return {Ack::Counts, at};
+    }
+    return {lineMayEndThere && !timeUp ? Ack::AwaitsLineEnd : Ack::Counts, at};
 }
 
 } // namespace
@@ -61,23 +81,31 @@ void AnswerScan::pass(qsizetype n) {
     drop(n);
 }
 
-std::optional<AnswerScan::Found> AnswerScan::find(std::initializer_list<QByteArrayView> heads,
-                                                  bool wholeLine) {
-    // Only a write's acknowledgement settles at its head; every other answer, a refusal among
-    // them, is a whole line and is taken whole.
+std::optional<AnswerScan::Found> AnswerScan::find(std::initializer_list<QByteArrayView> heads) {
+    return scan(heads, false);
+}
+
+std::optional<AnswerScan::Found>
+AnswerScan::findAtTimeUp(std::initializer_list<QByteArrayView> heads) {
+    return scan(heads, true);
+}
+
+std::optional<AnswerScan::Found> AnswerScan::scan(std::initializer_list<QByteArrayView> heads,
+                                                  bool timeUp) {
+    // Only a write's acknowledgement settles before its line ends; every other answer, a refusal
+    // among them, is a whole line and is taken whole.
     bool acknowledges = false;
-    if (!wholeLine)
-        for (const QByteArrayView head : heads)
-            acknowledges = acknowledges || head == Acknowledgement;
+    for (const QByteArrayView head : heads)
+        acknowledges = acknowledges || head == Acknowledgement;
     for (;;) {
         const qsizetype cr = m_in.indexOf('\r');
         const bool whole = cr >= 0;
         const QByteArrayView line(m_in.constData(), whole ? cr + 1 : m_in.size());
         if (acknowledges) {
-            const Acknowledged ack = acknowledgementIn(line, whole);
-            if (ack.settles == Settles::At)
+            const AckOnLine ack = acknowledgementOn(line, whole, timeUp);
+            if (ack.ack == Ack::Counts)
                 return Found{ack.at, Acknowledgement.size()};
-            if (ack.settles == Settles::Wait)
+            if (ack.ack == Ack::AwaitsLineEnd)
                 return std::nullopt;
         }
         if (!whole)

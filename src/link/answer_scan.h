@@ -1,16 +1,32 @@
 #pragma once
-// The link's input and the finder of a parameter answer in it. What the scaler sends is appended
-// as it arrives; each wait takes what it waits for from the front, and what comes before it is
-// dropped as stale. The finder scans the input line by line (a line ends with its carriage
-// return). An answer line is 16 characters, its carriage return the last: a line of 16 characters
-// or more whose last 16 begin with a head holds its answer there, whatever comes before them on
-// it; a shorter line is never an answer and never a refusal ("F0000"), whatever it begins with and
-// wherever it stands (the rest of a write's acknowledgement line, a line cut short). Only a
-// write's acknowledgement ("F4040") settles before a carriage return: it counts wherever it stands
-// in what arrives, stray bytes before it on its line as well, unless a refusal may be the line it
-// stands in, which is then judged once it is whole. Lines before the answer are passed over and
-// kept (their newest bytes) for the report of a wait that found no answer. Nothing here waits or
-// knows a device: ScalerLink feeds it.
+// The link's input and the finder of a parameter answer in it. This is the one home of the rule
+// that says which of the bytes that arrive answer an exchange; every other place points here.
+//
+// What the scaler sends is appended as it arrives; each wait takes what it waits for from the
+// front, and what comes before it is dropped as stale. The input is read line by line (a line ends
+// with its carriage return):
+// - An answer line is 16 characters, its carriage return the last. A line of 16 characters or
+//   more whose last 16 begin with a head waited for holds its answer there, whatever stands before
+//   them on the line (stray bytes are no part of it). A shorter line is never an answer and never
+//   a refusal, whatever it begins with and wherever it stands (the rest of an acknowledgement
+//   line, a line cut short).
+// - A read waits for a whole line: its answer (the read's own first seven characters) or a
+//   refusal ("F0000").
+// - A write waits for its acknowledgement ("F4040") or a refusal line. The acknowledgement settles
+//   before its line ends: it counts wherever it stands, stray bytes before it as well, unless it
+//   may lie inside another answer line, that is, a read's answer (its head "F80") or a refusal
+//   begins within an answer line's reach before it (ten characters) on the same line. That line
+//   is judged once it is whole: when its last 16 characters are that answer and hold the
+//   "F4040", the line is that answer (a refusal refuses the write; a read's answer is passed over
+//   and the write waits on); otherwise the acknowledgement counts. It counts as well once the line
+//   has gone past where such an answer would end, and when the wait's time is up before the line
+//   ended (findAtTimeUp).
+// - The rest of an acknowledgement's line, whenever it comes, is passed over as a short line when
+//   the whole line is at most 20 characters. The rest of a longer line is 16 characters or more:
+//   when it begins "F0000", nothing tells it from a refusal that follows a bare "F4040", and it is
+//   taken for one.
+// Lines passed over are kept (their newest bytes) for the report of a wait that found no answer.
+// Nothing here waits or knows a device: ScalerLink feeds it.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -39,13 +55,15 @@ public:
     // Takes the first `n` bytes into `out`, whose room is used again.
     void take(QByteArray& out, qsizetype n);
 
-    // Whether the input holds the answer: the 16 characters of a line that begin with a head, up
-    // to its carriage return, or, without `wholeLine`, an acknowledgement's head alone, which
-    // settles a write wherever it stands. Whole lines before it are passed over on the way.
-    [[nodiscard]] std::optional<Found> find(std::initializer_list<QByteArrayView> heads,
-                                            bool wholeLine);
+    // Whether the input holds the answer to an exchange that waits for one of `heads`: a whole
+    // answer line, or, where the heads hold the acknowledgement, the acknowledgement's five
+    // characters. Whole lines before it are passed over on the way.
+    [[nodiscard]] std::optional<Found> find(std::initializer_list<QByteArrayView> heads);
+    // find() once the wait's time is up: an acknowledgement that waited for its line to end, which
+    // never came, counts.
+    [[nodiscard]] std::optional<Found> findAtTimeUp(std::initializer_list<QByteArrayView> heads);
     // Takes the answer found into `out`: what stood before it is dropped; after an
-    // acknowledgement's head the rest of its line may follow, and is passed over as a short line.
+    // acknowledgement the rest of its line may follow, and is passed over as a short line.
     void takeAnswer(const Found& found, QByteArray& out);
     // The lines passed over since the last clearPassed(), then everything else received (at most
     // the newest `passedLimit` bytes): the reply of a wait that found no answer. The input is
@@ -54,6 +72,7 @@ public:
     void clearPassed() { m_passed.clear(); }
 
 private:
+    std::optional<Found> scan(std::initializer_list<QByteArrayView> heads, bool timeUp);
     void pass(qsizetype n);
 
     QByteArray m_in;

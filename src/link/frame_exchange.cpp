@@ -7,9 +7,9 @@
 
 namespace {
 
-// An exchange whose answer did not come: the link was lost, nothing came, or only what cannot be
-// an answer (`reply`: everything that came meanwhile).
-Heard missed(const ScalerLink& link, const QByteArray& reply) {
+// What an exchange heard when its answer did not come: the link was lost, nothing came, or only
+// what cannot be an answer (`reply`: everything that came meanwhile).
+Heard heardInstead(const ScalerLink& link, const QByteArray& reply) {
     if (link.wasLost())
         return Heard::LinkLost;
     return reply.isEmpty() ? Heard::Nothing : Heard::Damaged;
@@ -23,8 +23,8 @@ Heard exchangeFrame(ScalerLink& link, const ParameterExchange& e, QByteArray& re
         return Heard::LinkLost;
     const QByteArrayView head =
         e.read ? ParameterFrame::echoOf(e.frame) : ParameterFrame::Acknowledgement;
-    if (!link.SendAndWaitForAnswer(e.frame, {head, ParameterFrame::Refusal}, e.read, reply, e.ms))
-        return missed(link, reply);
+    if (!link.SendAndWaitForAnswer(e.frame, {head, ParameterFrame::Refusal}, reply, e.ms))
+        return heardInstead(link, reply);
     if (isRefusal(reply))
         return Heard::Refusal;
     if (!e.read)
@@ -54,6 +54,6 @@ Heard exchangeFrame(ScalerLink& link, const BlockExchange& e, QByteArray& reply)
         break;
     }
     if (!came)
-        return missed(link, reply);
+        return heardInstead(link, reply);
     return !e.usable || e.usable(reply) ? Heard::Answer : Heard::Damaged;
 }

@@ -4,11 +4,12 @@
 // comes only in a form that cannot be used (damaged), or the link is found lost. Nothing here
 // counts or reports: the transfer run (transfer_run.h) does, for every exchange a transfer makes.
 //
-// A parameter frame is answered by a line: a read by a usable 16-character answer that begins
-// with the read's first seven characters, a write by its acknowledgement ("F4040"); either by a
-// refusal line ("F0000"). A block frame is answered by the bytes up to an end text (an
-// acknowledgement frame), by a whole block frame, or by a count of bytes, which the caller may
-// further judge usable or not.
+// A parameter frame is answered by a line: a read by its answer, a write by its acknowledgement
+// ("F4040"), either by a refusal ("F0000"); which bytes those are: answer_scan.h. A block frame is
+// answered by the bytes up to an end text (an acknowledgement frame), by a whole block frame, or
+// by a count of bytes, which the caller may further judge usable or not. Bytes that came but
+// answer nothing (a block frame's garbage, a wrong checksum, a line too short) make a damaged
+// miss, no silence.
 
 #include <QByteArray>
 #include <QByteArrayView>

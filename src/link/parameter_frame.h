@@ -4,11 +4,10 @@
 // sends, waits or knows the program's state.
 //
 // A command is "F", the command, the channel and the data type as two upper-case hex digits each,
-// on a write the value's low six digits, two checksum digits and a carriage return. The scaler
-// answers a read with a line of 16 characters ("F", six hex digits, the value as six hex digits,
-// two checksum digits, the carriage return) that begins with the read's own first seven
-// characters; it acknowledges a write with "F4040" (alone, or at the head of a line of its own
-// length); an answer that begins with "F0000" is a refusal.
+// on a write the value's low six digits, two checksum digits and a carriage return. A read is
+// answered by a 16-character line ("F", six hex digits, the value as six hex digits, two checksum
+// digits, the carriage return), a write by "F4040"; "F0000" begins a refusal. Which bytes that
+// arrive are the answer: answer_scan.h.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,6 +23,8 @@ namespace ParameterFrame {
 constexpr QByteArrayView Acknowledgement("F4040");
 // The head of a refusal.
 constexpr QByteArrayView Refusal("F0000");
+// The head of every read's answer: "F" and the read command (128) in hex.
+constexpr QByteArrayView ReadAnswerHead("F80");
 // The length of an answer line, its carriage return included.
 constexpr qsizetype AnswerLength = 16;
 // The characters of a read's command that its answer begins with.

@@ -450,7 +450,7 @@ bool ScalerLink::SendAndWaitFor(const QByteArray& text, const QByteArray& endTex
 }
 
 bool ScalerLink::SendAndWaitForAnswer(QByteArrayView text,
-                                      std::initializer_list<QByteArrayView> heads, bool wholeLine,
+                                      std::initializer_list<QByteArrayView> heads,
                                       QByteArray& reply, int ms) {
     reply.resize(0); // its room serves the answer
     if (!text.isEmpty()) {
@@ -463,11 +463,15 @@ bool ScalerLink::SendAndWaitForAnswer(QByteArrayView text,
     d->scan.clearPassed();
     std::optional<AnswerScan::Found> found;
     d->waitUntil(
-        [this, &heads, wholeLine, &found] {
-            found = d->scan.find(heads, wholeLine);
+        [this, &heads, &found] {
+            found = d->scan.find(heads);
             return found.has_value();
         },
         ms);
+    // An acknowledgement whose line never ended counts once the time is up (not on a link lost
+    // meanwhile).
+    if (!found && d->isOpen())
+        found = d->scan.findAtTimeUp(heads);
     if (!found) {
         // Everything that came, as an answer that was not recognised shows it.
         reply = d->scan.takeEverything();
@@ -484,19 +488,24 @@ bool ScalerLink::SendAndReadFrame(const QByteArray& text, QByteArray& reply, int
         return false;
     if (!bytes.isEmpty())
         Q_EMIT sent(bytes);
-    // The size of the frame at the front of the input once it is complete, or 0; bytes before
-    // its 'S' are dropped.
-    auto complete = [this]() -> qsizetype {
-        const qsizetype start = d->in().indexOf('S');
-        d->scan.drop(start < 0 ? d->in().size() : start);
-        if (start < 0 || d->in().size() < 2)
-            return 0;
-        const qsizetype total = qsizetype(quint8(d->in().at(1))) + 2;
-        return d->in().size() >= total ? total : 0;
+    // The frame begins at the first 'S' and is complete once its count is satisfied. What stands
+    // before it is no part of it, but it was heard: a wait that ends without a frame returns it.
+    qsizetype start = 0;
+    qsizetype total = 0;
+    const auto complete = [this, &start, &total] {
+        const QByteArray& in = d->in();
+        start = in.indexOf('S');
+        if (start < 0 || in.size() < start + 2)
+            return false;
+        total = qsizetype(quint8(in.at(start + 1))) + 2;
+        return in.size() >= start + total;
     };
-    if (!d->waitUntil([&complete] { return complete() > 0; }, ms))
+    if (!d->waitUntil(complete, ms)) {
+        reply = takeAll();
         return false;
-    d->scan.take(reply, complete());
+    }
+    d->scan.drop(start);
+    d->scan.take(reply, total);
     return true;
 }
 

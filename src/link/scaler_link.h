@@ -84,20 +84,16 @@ public:
     bool SendAndWaitFor(const QByteArray& text, const QByteArray& endText, QByteArray& reply,
                         int ms, bool hex);
     // reply = one complete answering block frame ('S', count, count bytes), once its count is
-    // satisfied; bytes before the 'S' are skipped. False and an empty reply when none came in time.
+    // satisfied; bytes before the 'S' are no part of it. False when none came in time, with
+    // reply = everything that came instead (empty when nothing came).
     bool SendAndReadFrame(const QByteArray& text, QByteArray& reply, int ms, bool hex);
-    // Sends `text` (bytes as they are) and waits for its own answer, the 16 characters of a line
-    // that begin with one of `heads`, up to and including its carriage return (reply): a line of
-    // 16 characters or more whose last 16 begin with a head holds its answer there, whatever comes
-    // before them on it (stray bytes before an answer are never part of it); a shorter line is
-    // never an answer or a refusal, wherever it stands (the rest of an earlier acknowledgement
-    // line, a line cut short); lines before the answer are dropped unused. Without `wholeLine` a
-    // write's acknowledgement ("F4040") is settled by its head alone, wherever it stands in what
-    // arrives, and reply = the head: a scaler may send no more, and the rest of its line,
-    // whenever it comes, is passed over as a short line. On a time-out, reply = everything
-    // received (its newest InputLimit bytes), the lines passed over among it.
+    // Sends `text` (bytes as they are) and waits for its own answer: a whole answer line that
+    // begins with one of `heads` (up to and including its carriage return), or, where `heads`
+    // holds the acknowledgement, its five characters (reply = "F4040"). Which bytes answer is
+    // answer_scan.h's rule. On a time-out, reply = everything received (its newest InputLimit
+    // bytes), the lines passed over among it.
     bool SendAndWaitForAnswer(QByteArrayView text, std::initializer_list<QByteArrayView> heads,
-                              bool wholeLine, QByteArray& reply, int ms);
+                              QByteArray& reply, int ms);
     void SendText(const QByteArray& text, bool hex);
     // Kept for the callers that set it (1 while the version is asked, 5 afterwards); the
     // transports here have nothing to tune with it.

@@ -6,6 +6,7 @@
 #include "frm_main.h"
 
 #include "app_context.h"
+#include "link_state.h"
 #include "main_widgets.h"
 #include "property_bag.h"
 
@@ -299,7 +300,8 @@ void frm_Main::buildWindow(Pages pages) {
     m_stateLamp = new StateLamp(client);
     registerControl(m_stateLamp, QStringLiteral("pic_scaler_state"));
     m_stateLamp->setGeometry(8, 468, 9, 17);
-    m_stateCaption = new QLabel(QStringLiteral("Scaler ON-Line"), client);
+    // Off-line until the first opening of the link decides (the program's state starts so).
+    m_stateCaption = new QLabel(QLatin1Char(' ') + ScalerOfflineText, client);
     registerControl(m_stateCaption, QStringLiteral("lbl_scaler_state"));
     m_stateCaption->setGeometry(24, 469, 400, 16);
     QPalette lp = m_stateCaption->palette();

@@ -43,7 +43,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QColor m_colour{0, 255, 0};
+    QColor m_colour{255, 0, 0}; // off-line until drawn otherwise
 };
 
 // A picture of the top option bar with its caption drawn over it: pressing any mouse button shows

@@ -1,12 +1,44 @@
 // What the scaler sends, as the link finds a parameter answer in it: the bytes arrive in pieces
-// (the first byte says how: whole lines or a write's acknowledgement, and how long the pieces
-// are) and are scanned as they come. Whatever comes, an answer found lies inside the input and
-// begins with one of the heads, every answer but an acknowledgement's head is a whole answer line
-// (16 characters, the carriage return last), and what was passed over stays within its limit.
+// (the first byte says how: a read's answer or a write's acknowledgement, and how long the pieces
+// are), are scanned as they come, and once more when the wait's time is up. Whatever comes, the
+// answers found keep check()'s rules, and what was passed over stays within its limit.
 #include "answer_scan.h"
 
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+// The answer found lies inside the input and begins with one of the heads; every answer but an
+// acknowledgement is a whole answer line (16 characters, the carriage return last), and an
+// acknowledgement never lies inside a whole line that ends in a read's answer or a refusal.
+void check(AnswerScan& scan, const AnswerScan::Found& found, QByteArray& answer,
+           std::initializer_list<QByteArrayView> heads, QByteArrayView acknowledgement) {
+    const QByteArray& in = scan.input();
+    if (found.start < 0 || found.size <= 0 || found.start + found.size > in.size())
+        std::abort();
+    if (!acknowledgement.isEmpty() && found.size == acknowledgement.size()) {
+        const qsizetype lineStart =
+            found.start == 0 ? 0 : in.lastIndexOf('\r', found.start - 1) + 1;
+        const qsizetype cr = in.indexOf('\r', found.start);
+        const qsizetype last = cr + 1 - 16;
+        if (cr >= 0 && last >= lineStart && last < found.start) {
+            const QByteArrayView answerLine = QByteArrayView(in).sliced(last);
+            if (answerLine.startsWith("F80") || answerLine.startsWith("F0000"))
+                std::abort();
+        }
+    }
+    scan.takeAnswer(found, answer);
+    bool headed = false;
+    for (const QByteArrayView h : heads)
+        headed = headed || answer.startsWith(h);
+    const bool acknowledged = !acknowledgement.isEmpty() && answer == acknowledgement;
+    const bool line = answer.size() == 16 && answer.endsWith('\r') && answer.indexOf('\r') == 15;
+    if (!headed || !(acknowledged || line))
+        std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
@@ -18,26 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const QByteArrayView first = wholeLine ? QByteArrayView("F8000D2") : QByteArrayView("F4040");
     const std::initializer_list<QByteArrayView> heads{first, QByteArrayView("F0000")};
+    const QByteArrayView acknowledgement = wholeLine ? QByteArrayView() : first;
     AnswerScan scan(kLimit);
     QByteArray answer;
     for (qsizetype at = 0; at < rest.size(); at += piece) {
         scan.input().append(rest.sliced(at, qMin(piece, rest.size() - at)));
-        if (const auto found = scan.find(heads, wholeLine)) {
-            if (found->start < 0 || found->size <= 0 ||
-                found->start + found->size > scan.input().size())
-                std::abort();
-            scan.takeAnswer(*found, answer);
-            bool headed = false;
-            for (const QByteArrayView h : heads)
-                headed = headed || answer.startsWith(h);
-            // Only an acknowledgement is taken without its line's end.
-            const bool acknowledgement = !wholeLine && answer == first;
-            const bool line =
-                answer.size() == 16 && answer.endsWith('\r') && answer.indexOf('\r') == 15;
-            if (!headed || !(acknowledgement || line))
-                std::abort();
-        }
+        if (const auto found = scan.find(heads))
+            check(scan, *found, answer, heads, acknowledgement);
     }
+    // The wait's time is up: an acknowledgement whose line never ended may count now.
+    if (const auto found = scan.findAtTimeUp(heads))
+        check(scan, *found, answer, heads, acknowledgement);
     // What a wait that found no answer reports stays within its limit.
     if (scan.takeEverything().size() > kLimit)
         std::abort();

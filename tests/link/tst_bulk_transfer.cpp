@@ -104,6 +104,8 @@ private Q_SLOTS:
     void silentScaler();
     void damagedAnswers_data();
     void damagedAnswers();
+    void lossSaysWhatTheLastMissesHeard_data();
+    void lossSaysWhatTheLastMissesHeard();
     void programChannels_data();
     void programChannels();
     void programAbort_data();
@@ -332,6 +334,8 @@ void TestBulkTransfer::silentScaler() {
                 QVERIFY(s.valueUnread(dt, ch));
             }
     }
+    // A later run that finds the link lost quotes the link's reason: the box's own.
+    QCOMPARE(rig.ctx.link.lastError(), why);
     // The misses went to the log, beside the loss, and were not shown.
     const QString log = rig.log();
     QCOMPARE(
@@ -420,6 +424,60 @@ void TestBulkTransfer::damagedAnswers() {
     QCOMPARE(s.dt(134).Value[0], 34304);
     QCOMPARE(s.dt(207).Value[10], 53002);
     QCOMPARE(s.ButtonDefs[9].FunctionIndex, int16_t(29));
+}
+
+// The box of a loss says what the misses that lost the scaler heard: its answers arrive damaged
+// only when every one of them heard something it could not use; a miss that an answer ended
+// before them does not count. Forty reads are answered, then what `replies` says comes for each
+// read in turn ("answer": the scaler's own; empty: nothing), then nothing for good.
+void TestBulkTransfer::lossSaysWhatTheLastMissesHeard_data() {
+    QTest::addColumn<QList<QByteArray>>("replies");
+    QTest::addColumn<int>("exchanges");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("why");
+    const QByteArray garbage("~#?!%\r");
+    const QString miss = QStringLiteral("Application problem");
+    const QString lost = QStringLiteral("Communications");
+    const QString silent = QStringLiteral("The scaler stopped answering.");
+    const QString damaged = QStringLiteral("The scaler's answers arrive damaged: check the link's "
+                                           "settings (Tools > Communications > Communications "
+                                           "Port) and the cable.");
+    QTest::newRow("silent, silent, garbage")
+        << QList<QByteArray>{"", "", garbage} << 43 << QStringList{lost} << silent;
+    QTest::newRow("garbage, then an answer, then silent for good")
+        << QList<QByteArray>{garbage, "answer"} << 45 << QStringList{miss, lost} << silent;
+    QTest::newRow("silent, then garbage for good")
+        << QList<QByteArray>{"", garbage, garbage, garbage} << 43 << QStringList{lost} << silent;
+    QTest::newRow("an answer between, then garbage three times")
+        << QList<QByteArray>{"", "answer", garbage, garbage, garbage} << 45
+        << QStringList{miss, lost} << damaged;
+}
+
+void TestBulkTransfer::lossSaysWhatTheLastMissesHeard() {
+    QFETCH(QList<QByteArray>, replies);
+    QFETCH(int, exchanges);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, why);
+    constexpr int kAnswered = 40;
+    Rig rig;
+    const auto replyTo = [replies](int exchange) -> QByteArray {
+        const int i = exchange - kAnswered - 1;
+        if (i < 0)
+            return "answer";
+        return i < replies.size() ? replies[i] : QByteArray();
+    };
+    rig.deadlines = std::make_unique<BriefDeadlines>(
+        rig.ctx.link, [replyTo](int exchange) { return replyTo(exchange) != "answer"; });
+    auto received = std::make_shared<int>(0);
+    answerFrames(rig.sim, [&rig, replyTo, received](const QByteArray& frame) {
+        const QByteArray reply = replyTo(++*received);
+        return reply == "answer" ? rig.sim.parameterAnswer(frame) : reply;
+    });
+    rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
+    QVERIFY(!User_ReadSettings(rig.ctx, nullptr));
+    rig.checkOutcome(exchanges, boxes, false);
+    QCOMPARE(rig.prompter.asked().back().text.section(QStringLiteral("\r\n"), 1, 1), why);
+    QCOMPARE(rig.ctx.link.lastError(), why);
 }
 
 void TestBulkTransfer::programChannels_data() {

@@ -1,5 +1,7 @@
 // The parameter protocol against the simulator: the bytes on the wire, the answers, and every way
 // an exchange can be skipped, refused or fail.
+#include "frame_exchange.h"
+#include "parameter_frame.h"
 #include "parameter_protocol.h"
 #include "sim_frames.h"
 #include "sim_link.h"
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void writeRefusalIsALineOfItsOwn();
     void linesThatAreNoAnswer_data();
     void linesThatAreNoAnswer();
+    void acknowledgementNeverReadOutOfAnotherAnswer_data();
+    void acknowledgementNeverReadOutOfAnotherAnswer();
     void refusedAtEntry_data();
     void refusedAtEntry();
     void fullMacroStopsRecordingAndReportsOnce();
@@ -362,8 +366,8 @@ void TestParameterProtocol::ackTailNeverSettlesTheNextCommand() {
 
 // However a write's acknowledgement comes (the bare "F4040", the whole line at once, the whole
 // line a few bytes at a time on a paced line, the rest of the line late, during the next
-// exchange, a line of 16 or 17 characters whose rest begins "F0000"), each write is settled by its
-// own acknowledgement: the rest of a line, here always one that begins "F0000" (a write of 0 to
+// exchange, a line of 16, 17 or 20 characters whose rest begins "F0000"), each write is settled by
+// its own acknowledgement: the rest of a line, here always one that begins "F0000" (a write of 0 to
 // data type 240 on channel 0, or the simulator's line of another length), is neither the next
 // write's refusal nor the next read's answer.
 void TestParameterProtocol::acknowledgementLineIsOneLine_data() {
@@ -387,6 +391,8 @@ void TestParameterProtocol::acknowledgementLineIsOneLine_data() {
     const QByteArray lastRest("8600000107\r");
     const QByteArray line16("F4040F000000000\r");
     const QByteArray line17("F4040F0000000000\r");
+    // The longest line whose rest is still shorter than an answer line.
+    const QByteArray line20("F4040F0000000000000\r");
     for (Transport t : {Transport::Pty, Transport::Tcp}) {
         const char* name = t == Transport::Tcp ? "tcp" : "pty";
         QTest::addRow("%s bare F4040", name)
@@ -397,8 +403,8 @@ void TestParameterProtocol::acknowledgementLineIsOneLine_data() {
         QTest::addRow("%s rest of the line late", name) << t << false << 0 << 0 << 1 << whole;
         QTest::addRow("%s rest of the line late at 57600 baud", name)
             << t << false << 0 << 57600 << 1 << whole;
-        for (int length : {16, 17}) {
-            const QByteArray line = length == 16 ? line16 : line17;
+        for (int length : {16, 17, 20}) {
+            const QByteArray line = length == 16 ? line16 : length == 17 ? line17 : line20;
             const QByteArray all = line + line + "F8000C400001155\r" + line + line;
             QTest::addRow("%s %d-character line", name, length)
                 << t << false << length << 0 << 0 << all;
@@ -640,6 +646,105 @@ void TestParameterProtocol::linesThatAreNoAnswer() {
         shown << r.text.section(QStringLiteral("\r\n"), 0, 0);
     QCOMPARE(shown, boxes);
     QVERIFY(!f.ctx.link.wasLost());
+}
+
+// "F4040" inside another answer line acknowledges nothing: a read's answer that comes late,
+// during a write's wait, holds it in its data type or value, and a refusal may hold it too. The
+// line decides once it is whole, also when it comes in pieces (each piece goes out once the link
+// has the one before): the write goes on waiting, and takes the refusal or the acknowledgement
+// that follows, or misses when nothing more comes. An "F4040" whose line may still be such an
+// answer but never ends counts once the write's time is up. The write is of 0 to data type 240.
+void TestParameterProtocol::acknowledgementNeverReadOutOfAnotherAnswer_data() {
+    QTest::addColumn<Transport>("transport");
+    QTest::addColumn<QList<QByteArray>>("pieces"); // what comes for the write, in order
+    QTest::addColumn<bool>("timeRunsOut");         // nothing settles the write before its time
+    QTest::addColumn<int>("heard");                // Heard
+    QTest::addColumn<QByteArray>("reply");
+    const QByteArray lateRead("F8000C4F404013D\r"); // data type 196, value F40401
+    const QByteArray stray("\x00\xA5\x23", 3);
+    const QByteArray refusal("F0000F0000000F0\r");
+    for (Transport t : {Transport::Tcp, Transport::Pty}) {
+        const char* name = t == Transport::Tcp ? "tcp" : "pty";
+        QTest::addRow("%s late read answer, F4040 in its value, then silence", name)
+            << t << QList<QByteArray>{lateRead} << true << int(Heard::Damaged) << lateRead;
+        QTest::addRow("%s late read answer, F4040 in its value, then a refusal", name)
+            << t << QList<QByteArray>{lateRead, refusal} << false << int(Heard::Refusal) << refusal;
+        QTest::addRow("%s late read answer, F4040 in its data type and value", name)
+            << t << QList<QByteArray>{"F8000CF404012E1\r", refusal} << false << int(Heard::Refusal)
+            << refusal;
+        QTest::addRow("%s late read answer in two pieces", name)
+            << t << QList<QByteArray>{"F8000C4F4040", "13D\r", refusal} << false
+            << int(Heard::Refusal) << refusal;
+        QTest::addRow("%s late read answer after stray bytes", name)
+            << t << QList<QByteArray>{stray + lateRead, refusal} << false << int(Heard::Refusal)
+            << refusal;
+        QTest::addRow("%s late read answer, then the acknowledgement", name)
+            << t << QList<QByteArray>{lateRead, "F4040"} << false << int(Heard::Answer)
+            << QByteArray("F4040");
+        // The refusal's head stands ten characters before the "F4040" (the most an answer line
+        // allows), the line comes in two pieces, or stray bytes stand before the refusal.
+        QTest::addRow("%s refusal, F4040 at its end", name)
+            << t << QList<QByteArray>{"F0000ABCDEF4040\r"} << false << int(Heard::Refusal)
+            << QByteArray("F0000ABCDEF4040\r");
+        QTest::addRow("%s refusal in two pieces, F4040 in the first", name)
+            << t << QList<QByteArray>{"F0000F4040", "00000\r"} << false << int(Heard::Refusal)
+            << QByteArray("F0000F404000000\r");
+        QTest::addRow("%s refusal after stray bytes, F4040 inside", name)
+            << t << QList<QByteArray>{"xxF0000F404000000\r"} << false << int(Heard::Refusal)
+            << QByteArray("F0000F404000000\r");
+        // A head before an acknowledgement whose line ends elsewhere is a stray byte like any.
+        QTest::addRow("%s a read's head before a whole acknowledgement line", name)
+            << t << QList<QByteArray>{"F80F4040F000000000\r"} << false << int(Heard::Answer)
+            << QByteArray("F4040");
+        QTest::addRow("%s a read's head in stray bytes before a bare F4040", name)
+            << t << QList<QByteArray>{stray + "F80" + stray + "F4040"} << true << int(Heard::Answer)
+            << QByteArray("F4040");
+    }
+}
+
+void TestParameterProtocol::acknowledgementNeverReadOutOfAnotherAnswer() {
+    QFETCH(Transport, transport);
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(bool, timeRunsOut);
+    QFETCH(int, heard);
+    QFETCH(QByteArray, reply);
+    SimLink f;
+    QVERIFY(f.open(transport));
+    const ParameterFrame::Frame write = ParameterFrame::build(CMD_WRITE, 0, 240, 0);
+    answerFrames(f.sim, [&pieces](const QByteArray&) { return pieces.first(); });
+    qsizetype total = 0;
+    for (const QByteArray& p : pieces)
+        total += p.size();
+    qsizetype received = 0;
+    qsizetype expected = 0; // the bytes the link has once the last piece sent is in
+    int next = 0;
+    QObject::connect(&f.ctx.link, &ScalerLink::received, [&](const QByteArray& b) {
+        received += b.size();
+        if (received == expected && next < pieces.size()) {
+            expected += pieces[next].size();
+            f.sim.sendUnsolicited(pieces[next++]);
+        }
+    });
+    // A write that something settles waits as long as a busy machine needs. One whose time runs
+    // out is judged only when everything came within it: when a busy machine brings the bytes
+    // later, they are let in (the next write drops them as stale) and the write goes again with
+    // more time.
+    int ms = timeRunsOut ? 250 : f.ctx.link.timings().answerMs;
+    Heard got = Heard::Nothing;
+    QByteArray gotReply;
+    for (;;) {
+        received = 0;
+        expected = pieces.first().size();
+        next = 1;
+        got = exchangeFrame(f.ctx.link, ParameterExchange{write.view(), false, ms}, gotReply);
+        if (received == total)
+            break;
+        QTRY_COMPARE_WITH_TIMEOUT(received, total, 20000);
+        ms *= 4;
+        QVERIFY(ms <= 16000);
+    }
+    QCOMPARE(int(got), heard);
+    QCOMPARE(gotReply, reply);
 }
 
 void TestParameterProtocol::refusedAtEntry_data() {

@@ -1,5 +1,6 @@
 // The link itself: how it opens (and refuses to), its waits over a real pseudo-terminal and
 // loopback TCP, the hex conversions, and what it does with stale input and a lost peer.
+#include "answer_scan.h"
 #include "parameter_protocol.h"
 #include "scaler_link.h"
 #include "sim_link.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void waits_data();
     void waits();
     void staleInputIsDroppedBeforeASend();
+    void failedWaitReportsTheNewestLines();
     void eachWaitKeepsItsOwnDeadline();
     void briefDeadlinesPutBackTheTimingsFound();
     void lostPeerEndsTheWait_data();
@@ -246,6 +248,23 @@ void TestScalerLink::staleInputIsDroppedBeforeASend() {
     QCOMPARE(reply, QByteArray("ONE\r"));
     QVERIFY(f.ctx.link.SendAndWaitFor("Y", "\r", reply, 20000, false));
     QCOMPARE(reply, QByteArray("Y-ANSWER\r"));
+}
+
+// A wait that finds no answer reports what came: the lines it passed over, however many, then
+// what came after them, at most the newest bytes its limit keeps.
+void TestScalerLink::failedWaitReportsTheNewestLines() {
+    AnswerScan scan(64);
+    for (int i = 1; i <= 10; ++i) {
+        scan.input().append("line " + QByteArray::number(i).rightJustified(2, '0') + "........\r");
+        QVERIFY(!scan.find({"F8000D2", "F0000"}));
+    }
+    scan.input().append("tail");
+    QCOMPARE(scan.takeEverything(), QByteArray(" 07........\r"
+                                               "line 08........\r"
+                                               "line 09........\r"
+                                               "line 10........\r"
+                                               "tail"));
+    QVERIFY(scan.input().isEmpty());
 }
 
 // Waits follow each other with deadlines of their own: a short one after a long one still ends

@@ -96,6 +96,13 @@ void TestStartup::startsAgainstSimulator() {
     sim.setValue(137, 0, 525);
     StartupRig app(sim.tcpPort());
     app.prompter.answer(PromptAnswer::Ok); // "Startup error": there is no default.q5s yet
+    // The box stands over the main window before the link is opened: its lamp says off-line.
+    QStringList behindBoxes;
+    app.prompter.setWhileShown([&app, &behindBoxes](const PromptRequest&) {
+        const frm_Main* w = app.window();
+        behindBoxes << (w ? w->stateColour().name() + w->stateCaption()->text()
+                          : QStringLiteral("no main window"));
+    });
     // The timers start inside start(): the first poll comes at least 700 ms after the clock
     // started before it, from the poll timer running at its one-second start. The first status
     // read is the one after the version read and the whole read; it is caught as it arrives,
@@ -115,6 +122,7 @@ void TestStartup::startsAgainstSimulator() {
     QCOMPARE(app.prompter.asked().size(), size_t(1));
     QCOMPARE(app.prompter.asked()[0].title, QStringLiteral("Startup error"));
     QCOMPARE(app.prompter.asked()[0].text, kStartupError);
+    QCOMPARE(behindBoxes, QStringList{QStringLiteral("#ff0000 Scaler OFF-Line")});
     QTRY_VERIFY(app.startup.splash() == nullptr);
 
     // The first frame on the wire is the firmware-version read; the scaler is on-line. With no

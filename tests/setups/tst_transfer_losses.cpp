@@ -44,44 +44,56 @@ void TestTransferLosses::silentScalerIsLostOnce_data() {
     // What went out after the first unanswered frame: only the firmware-version read that asks
     // whether the scaler is still there, never a block or count of another card.
     QTest::addColumn<QList<QByteArray>>("asked");
+    // What comes back instead of each answer from then on: nothing, or garbage.
+    QTest::addColumn<QByteArray>("instead");
     const QByteArray version("F8000D252\r");
     const QList<QByteArray> twice{version, version};
+    const QByteArray garbage("~#?!%\r");
     QTest::newRow("Read, silent right after the card count")
-        << int(ReadCards) << 1 << 4 << "Reading a test card stopped at test card 1" << twice;
+        << int(ReadCards) << 1 << 4 << "Reading a test card stopped at test card 1" << twice
+        << QByteArray();
     // The count, card 1's count and its blocks 0 to 2 are answered; block 3 is not.
     QTest::newRow("Read, silent part-way through the first card")
         << int(ReadCards) << 5 << 8 << "Reading a test card stopped at test card 1, block 3"
-        << twice;
+        << twice << QByteArray();
     QTest::newRow("Read, silent right after the resolution count")
         << int(ReadTable) << 1 << 4
-        << "Reading the resolution table stopped at resolution entry 1, page 0" << twice;
+        << "Reading the resolution table stopped at resolution entry 1, page 0" << twice
+        << QByteArray();
     // The table's start frame goes unanswered and the scaler is asked twice more: no card is
     // sent.
     QTest::newRow("Program, silent from the table's start frame")
         << int(ProgramTable) << 0 << 3
-        << "Programming the resolution table stopped at its start frame" << twice;
+        << "Programming the resolution table stopped at its start frame" << twice << QByteArray();
     QTest::newRow("Program, silent part-way through the first card")
         << int(ProgramCards) << 5 << 8 << "Programming a test card stopped at test card 1, block 5"
-        << twice;
+        << twice << QByteArray();
     QTest::newRow("Tools > Read Testcard, silent from the start")
         << int(ToolsReadCard) << 0 << 3 << "Reading a test card stopped at the count of test cards"
-        << twice;
+        << twice << QByteArray();
     // The card count of the dialog and blocks 0 to 2 are answered; block 3 is not.
     QTest::newRow("Tools > Program Testcard, silent part-way through the card")
         << int(ToolsProgramCard) << 4 << 7
-        << "Programming a test card stopped at test card 1, block 3" << twice;
+        << "Programming a test card stopped at test card 1, block 3" << twice << QByteArray();
     // The card count of the dialog and blocks 0 to 3 (the header and the first blank lines) are
     // answered; block 4 is not. Saved or not, no block follows it.
     QTest::newRow("Tools > Program Testcard of a picture, not saved, silent part-way")
         << int(ToolsProgramPicture) << 5 << 8
-        << "Programming a test card stopped at test card 1, block 4" << twice;
+        << "Programming a test card stopped at test card 1, block 4" << twice << QByteArray();
     QTest::newRow("Tools > Program Testcard of a picture, saved, silent part-way")
         << int(ToolsProgramPictureSaved) << 5 << 8
-        << "Programming a test card stopped at test card 1, block 4" << twice;
+        << "Programming a test card stopped at test card 1, block 4" << twice << QByteArray();
     QTest::newRow("read of the settings alone, silent part-way")
         << int(ReadSettingsOnly) << 40 << 43
         << "Reading settings stopped at data type 163, channel 0"
-        << QList<QByteArray>{"F8000A424\r", "F8000A525\r"};
+        << QList<QByteArray>{"F8000A424\r", "F8000A525\r"} << QByteArray();
+    // Garbage in place of a block or of the answers that follow is no silence.
+    QTest::newRow("Read, garbage part-way through the first card")
+        << int(ReadCards) << 5 << 8 << "Reading a test card stopped at test card 1, block 3"
+        << twice << garbage;
+    QTest::newRow("Read, garbage right after the resolution count")
+        << int(ReadTable) << 1 << 4
+        << "Reading the resolution table stopped at resolution entry 1, page 0" << twice << garbage;
 }
 
 void TestTransferLosses::silentScalerIsLostOnce() {
@@ -90,6 +102,7 @@ void TestTransferLosses::silentScalerIsLostOnce() {
     QFETCH(int, sent);
     QFETCH(QString, stoppedAt);
     QFETCH(QList<QByteArray>, asked);
+    QFETCH(QByteArray, instead);
     Rig rig;
     ProgramSettings& p = rig.ctx.state.Settings;
     p.AllSettings = p.AllPresets = p.AllResolution = p.AllTestcards = false;
@@ -118,17 +131,27 @@ void TestTransferLosses::silentScalerIsLostOnce() {
             *d = 100;
         rig.ctx.link.timings() = t;
     };
+    // Garbage answers every frame from the first unanswered one on, which is on the line, not
+    // yet read, when the link says it was sent.
+    const auto garbageFromNow = [&rig, instead] {
+        rig.sim.setInputOverride([instead](const QByteArray& in) {
+            return q5sim::ScalerSim::Handled{in.size(), instead};
+        });
+    };
     int frames = 0;
     QList<QByteArray> afterTheMiss;
     QObject::connect(&rig.ctx.link, &ScalerLink::sent, rig.win.get(), [&](const QByteArray& b) {
         if (++frames == after)
             brief();
+        if (frames == after + 1 && !instead.isEmpty())
+            garbageFromNow();
         if (frames > after + 1)
             afterTheMiss << b;
     });
     if (after == 0)
         brief();
-    rig.sim.setFault(q5sim::Fault::Silent, -1, after);
+    if (instead.isEmpty())
+        rig.sim.setFault(q5sim::Fault::Silent, -1, after);
 
     switch (Command(command)) {
     case ReadCards:
@@ -198,10 +221,17 @@ void TestTransferLosses::silentScalerIsLostOnce() {
     QVERIFY(rig.prompter.allAnswered());
     const PromptRequest& box = rig.prompter.asked().back();
     QCOMPARE(box.title, QStringLiteral("Communications"));
-    QCOMPARE(box.text, QStringLiteral("Scaler OFF-Line\r\nThe scaler stopped answering.\r\n") +
+    const QString why = instead.isEmpty()
+                            ? QStringLiteral("The scaler stopped answering.")
+                            : QStringLiteral("The scaler's answers arrive damaged: check the "
+                                             "link's settings (Tools > Communications > "
+                                             "Communications Port) and the cable.");
+    QCOMPARE(box.text, QStringLiteral("Scaler OFF-Line\r\n") + why + QStringLiteral("\r\n") +
                            stoppedAt +
                            QStringLiteral(": nothing more was sent.\r\nCheck the connection, "
                                           "then choose Tools > Bring scaler online."));
+    // A later run that finds the link lost says the same.
+    QCOMPARE(rig.ctx.link.lastError(), why);
     for (const PromptRequest& r : rig.prompter.asked()) {
         QVERIFY2(r.text != QStringLiteral("Save to file?"), "cards not read are offered");
         QVERIFY2(!r.text.startsWith(QStringLiteral("No Reply")), qPrintable(r.text));

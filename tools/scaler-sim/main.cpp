@@ -179,7 +179,9 @@ constexpr OptionRow kOptions[] = {
      .on = &Settings::bareAcks},
     {.name = "ack-length",
      .help = "Acknowledge a write with a line of this many characters, its carriage return "
-             "included: \"F4040\", then \"F0000\" and zeros.",
+             "included: \"F4040\", then \"F0000\" and zeros. From 21 on, the line's rest is a "
+             "whole line that begins \"F0000\": when it arrives after the next command, the "
+             "panel takes it for that command's refusal.",
      .valueName = "n",
      .least = q5sim::ScalerSim::ShortestAckLine,
      .most = q5sim::ScalerSim::LongestAckLine,
