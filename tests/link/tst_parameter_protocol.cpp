@@ -737,7 +737,7 @@ void TestParameterProtocol::acknowledgementNeverReadOutOfAnotherAnswer() {
         expected = pieces.first().size();
         next = 1;
         got = exchangeFrame(f.ctx.link, ParameterExchange{write.view(), false, ms}, gotReply);
-        if (received == total)
+        if (!timeRunsOut || received == total)
             break;
         QTRY_COMPARE_WITH_TIMEOUT(received, total, 20000);
         ms *= 4;
