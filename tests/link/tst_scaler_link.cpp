@@ -1,6 +1,7 @@
 // The link itself: how it opens (and refuses to), its waits over a real pseudo-terminal and
 // loopback TCP, the hex conversions, and what it does with stale input and a lost peer.
 #include "answer_scan.h"
+#include "frame_exchange.h"
 #include "parameter_protocol.h"
 #include "scaler_link.h"
 #include "sim_link.h"
@@ -225,6 +226,22 @@ void TestScalerLink::waits() {
     QVERIFY(link.SendAndWaitFor(QByteArray(), QByteArray(), reply, 120, false));
     QVERIFY(clock.elapsed() >= 119);
     QCOMPARE(reply, QByteArray("ABCDEFGHI"));
+
+    // Bytes came but no whole frame (garbage; a frame cut short after stray bytes): false, with
+    // everything that came, so the exchange is a damaged miss, not a silent one. Listened for
+    // once the bytes are in.
+    for (const QByteArray& came : {QByteArray("~#?!%"), QByteArray("xy\x53\x05\x40")}) {
+        f.sim.setHandler('G', [came](const QByteArray&) {
+            return q5sim::ScalerSim::Handled{1, came};
+        });
+        arrived.clear();
+        link.SendText("G", false);
+        QTRY_COMPARE(arrivedBytes(), came.size());
+        BlockExchange listen;
+        listen.awaits = BlockExchange::Awaits::Frame;
+        QCOMPARE(exchangeFrame(link, listen, reply), Heard::Damaged);
+        QCOMPARE(reply, came);
+    }
 
     // Nothing comes: false within the time-out, and an empty frame.
     f.sim.setFault(q5sim::Fault::Silent);
