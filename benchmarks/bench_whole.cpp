@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kUsage =
@@ -68,11 +70,15 @@ struct Panel : MainWindowRig {
         return QString();
     }
     // One Read of everything; `frames` receives what went on the line, and `expected` frames
-    // must go out (0: any number).
+    // must go out (0: any number). A box other than the read's two questions (an error box, which
+    // takes the answer meant for the next question) fails the turn, named by its text.
     bench::Turn readAll(QList<QByteArray>* frames, qsizetype expected) {
+        static const QStringList questions{
+            QStringLiteral("Reading all testcards may take a long time"),
+            QStringLiteral("Save to file?")};
         prompter.clear();
-        prompter.answer(PromptAnswer::Ok);     // "Reading all testcards may take a long time"
-        prompter.answer(PromptAnswer::Cancel); // "Save to file?"
+        prompter.answer(PromptAnswer::Ok);     // the first question
+        prompter.answer(PromptAnswer::Cancel); // the second
         ctx.state.TestcardBuffers[1].clear();
         QList<QByteArray> sent;
         auto c = QObject::connect(&ctx.link, &ScalerLink::sent,
@@ -87,7 +93,12 @@ struct Panel : MainWindowRig {
         QObject::disconnect(c);
         qApp->removeEventFilter(&dialogs);
         win->tmr_readvariablesettings()->stop();
-        if (!prompter.unexpected().isEmpty())
+        const auto box =
+            std::find_if(prompter.asked().begin(), prompter.asked().end(),
+                         [](const PromptRequest& r) { return !questions.contains(r.text); });
+        if (box != prompter.asked().end())
+            t.failure = QStringLiteral("unexpected box \"%1\"").arg(box->text);
+        else if (!prompter.unexpected().isEmpty())
             t.failure = QStringLiteral("unexpected box \"%1\"").arg(prompter.unexpected().first());
         else if (!prompter.allAnswered())
             t.failure = QStringLiteral("the read ended before its last question");

@@ -36,7 +36,8 @@ void rejectModalDialogs() {
 
 } // namespace
 
-int runPanel(int argc, char** argv, const std::function<void(QApplication&)>& watch) {
+int runPanel(int argc, char** argv, const std::function<void(QApplication&)>& watch,
+             const LinkTimings& timings) {
     // Before the application object: a stop signal that comes while it starts is kept.
     installStopSignals(kLastResortMs);
     QApplication app(argc, argv);
@@ -51,6 +52,7 @@ int runPanel(int argc, char** argv, const std::function<void(QApplication&)>& wa
     QtPrompter prompter;
     Terminator terminator;
     AppContext ctx(prompter, terminator);
+    ctx.link.timings() = timings;
     terminator.addCleanup([&ctx] { ctx.link.CloseLink(); });
     // Once the end is asked for, the box that is up counts as cancelled and no other is shown.
     terminator.addCleanup([&prompter] { prompter.closeForGood(); });

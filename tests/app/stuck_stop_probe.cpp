@@ -1,5 +1,6 @@
 // The panel as the program runs it, except that its orderly stop never ends: the main window's
-// close event, which the stop sends, blocks for good. The probe prints "closing" as it comes.
+// close event, which the stop sends, blocks for good. The probe prints "closing" as it comes. Its
+// link waits patiently on the scaler (LinkTimings::patient()), as the patient panel's does.
 #include "panel_main.h"
 
 #include <QApplication>
@@ -27,5 +28,7 @@ protected:
 
 int main(int argc, char** argv) {
     static StuckClose stuck;
-    return runPanel(argc, argv, [](QApplication& app) { app.installEventFilter(&stuck); });
+    return runPanel(
+        argc, argv, [](QApplication& app) { app.installEventFilter(&stuck); },
+        LinkTimings::patient());
 }

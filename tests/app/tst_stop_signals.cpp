@@ -4,12 +4,18 @@
 // store and program folder of its own, its link set to the simulator on 127.0.0.1 or to a closed
 // port. Each moment is recognised by what the processes print: the simulator each command it
 // receives (--verbose), the panel each message box it opens (its "q5.prompts" log). A panel whose
-// orderly stop never ends ends by the signal itself. And the operator's boxes of a program that is
-// ending.
+// orderly stop never ends ends by the signal itself, soon after its last resort. And the
+// operator's boxes of a program that is ending.
+//
+// Where the moment is one of the panel's waits on the scaler, the panel is the program with a
+// patient link (patient_panel_probe, every answer awaited 20 s instead of the scaler's 100 ms):
+// with the scaler's own timing, a loaded machine that delays the simulator's first answer past
+// 100 ms takes the panel off-line, and it then neither waits for that answer any more nor polls,
+// so the moment the row names never comes, or has passed when the signal arrives. A patient panel
+// is still waiting when the signal comes, and on-line and polling once its start-up has ended.
 
 #include "qt_prompter.h"
 #include "records.h"
-#include "scaler_sim.h"
 #include "setup_file.h"
 
 #include <QApplication>
@@ -21,6 +27,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -58,6 +65,10 @@ struct PanelRun {
     QByteArray simulatorSaid;
     QProcess panel;
     QByteArray panelSaid;
+    // The closed port: bound for the whole run and never listening, so that a connection to it is
+    // refused and no other program on the machine can take it meanwhile (a port merely found free
+    // may be another test's listener by the time the panel connects).
+    QTcpSocket closed;
 
     ~PanelRun() {
         for (QProcess* p : {&panel, &simulator})
@@ -74,7 +85,8 @@ struct PanelRun {
         const QDir dir(home.path());
         quint16 port = 0;
         if (peer == Peer::Closed) {
-            port = q5sim::ScalerSim::closedTcpPort();
+            QVERIFY(closed.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+            port = closed.localPort();
         } else {
             QStringList args{QStringLiteral("--tcp"), QStringLiteral("0"),
                              QStringLiteral("--verbose")};
@@ -145,6 +157,8 @@ private Q_SLOTS:
 void TestStopSignals::endsTheOrdinaryWay_data() {
     QTest::addColumn<Peer>("peer");
     QTest::addColumn<bool>("defaultSetup");
+    // The panel with a patient link, or the program itself (its moment waits on no answer).
+    QTest::addColumn<bool>("patient");
     // The moment to send the signal: the `count`-th time `line` comes from the simulator or from
     // the panel.
     QTest::addColumn<bool>("fromSimulator");
@@ -154,36 +168,38 @@ void TestStopSignals::endsTheOrdinaryWay_data() {
 
     // The version read is the first command of the start-up; a silent scaler keeps it waiting.
     QTest::newRow("start-up, waiting for the first answer: SIGTERM")
-        << Peer::Silent << true << true << QByteArray("RX ") << 1 << SIGTERM;
+        << Peer::Silent << true << true << true << QByteArray("RX ") << 1 << SIGTERM;
     QTest::newRow("start-up, waiting for the first answer: SIGINT")
-        << Peer::Silent << true << true << QByteArray("RX ") << 1 << SIGINT;
+        << Peer::Silent << true << true << true << QByteArray("RX ") << 1 << SIGINT;
     // A first start: no default setup.
     QTest::newRow("first-start box: SIGTERM")
-        << Peer::Answering << false << false << QByteArray("No default.q5s file found") << 1
-        << SIGTERM;
-    QTest::newRow("first-start box: SIGINT")
-        << Peer::Answering << false << false << QByteArray("No default.q5s file found") << 1
-        << SIGINT;
-    QTest::newRow("box of the link that cannot open: SIGTERM")
-        << Peer::Closed << true << false << QByteArray("Can't Open default communications port")
+        << Peer::Answering << false << false << false << QByteArray("No default.q5s file found")
         << 1 << SIGTERM;
-    // The status poll reads once the start-up has ended.
+    QTest::newRow("first-start box: SIGINT")
+        << Peer::Answering << false << false << false << QByteArray("No default.q5s file found")
+        << 1 << SIGINT;
+    QTest::newRow("box of the link that cannot open: SIGTERM")
+        << Peer::Closed << true << false << false
+        << QByteArray("Can't Open default communications port") << 1 << SIGTERM;
+    // The status poll reads once the start-up has ended, the panel on-line.
     QTest::newRow("main loop: SIGTERM")
-        << Peer::Answering << true << true << kPollRead << 1 << SIGTERM;
+        << Peer::Answering << true << true << true << kPollRead << 1 << SIGTERM;
     QTest::newRow("main loop: SIGINT")
-        << Peer::Answering << true << true << kPollRead << 1 << SIGINT;
+        << Peer::Answering << true << true << true << kPollRead << 1 << SIGINT;
 }
 
 void TestStopSignals::endsTheOrdinaryWay() {
     QFETCH(Peer, peer);
     QFETCH(bool, defaultSetup);
+    QFETCH(bool, patient);
     QFETCH(bool, fromSimulator);
     QFETCH(QByteArray, line);
     QFETCH(int, count);
     QFETCH(int, signal);
 
     PanelRun run;
-    run.start(QStringLiteral(Q5_PANEL), peer, defaultSetup);
+    run.start(patient ? QStringLiteral(Q5_PATIENT_PANEL) : QStringLiteral(Q5_PANEL), peer,
+              defaultSetup);
     if (QTest::currentTestFailed())
         return;
     QProcess& panel = run.panel;
@@ -232,7 +248,7 @@ void TestStopSignals::endsTheOrdinaryWay() {
 
 // An orderly stop that never ends (here the main window's close blocks) is cut short by the last
 // resort: the process ends by the signal it was sent, as it would without a handler, once 1.5 s
-// have passed since the signal.
+// have passed since the signal, and not much later.
 void TestStopSignals::stuckStopEndsByTheSignal_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << SIGTERM;
@@ -245,7 +261,7 @@ void TestStopSignals::stuckStopEndsByTheSignal() {
     run.start(QStringLiteral(Q5_STUCK_STOP_PROBE), Peer::Answering, true);
     if (QTest::currentTestFailed())
         return;
-    // The status poll reads once the main window is up.
+    // The status poll reads once the main window is up and the (patient) panel on-line.
     QVERIFY2(run.waitFor(true, kPollRead, 1), run.said().constData());
     QElapsedTimer sinceTheSignal;
     sinceTheSignal.start();
@@ -254,8 +270,15 @@ void TestStopSignals::stuckStopEndsByTheSignal() {
     QVERIFY2(run.panel.waitForFinished(30000), "the panel still runs 30 s after the signal");
     QCOMPARE(run.panel.exitStatus(), QProcess::CrashExit);
     QCOMPARE(run.panel.exitCode(), signal); // the signal that ended it
-    QVERIFY2(sinceTheSignal.elapsed() >= 1500,
-             qPrintable(QString::number(sinceTheSignal.elapsed())));
+    // The time from the test's kill() to its seeing the end holds, beside the last resort's 1.5 s,
+    // three waits for a CPU: the probe's handler running (it arms the timer), the timer's SIGALRM
+    // being handled (the process ends), and this thread waking to the end. On a machine whose
+    // cores each have several threads ready to run, each wait is a matter of scheduler turns of a
+    // few milliseconds, tens of milliseconds at worst; the 1.5 s on top of the last resort leave
+    // that more than ten times over, and a last resort of 3 s or more still fails the row.
+    const qint64 ms = sinceTheSignal.elapsed();
+    QVERIFY2(ms >= 1500, qPrintable(QString::number(ms)));
+    QVERIFY2(ms <= 3000, qPrintable(QString::number(ms)));
 }
 
 // The operator's boxes once the program is ending: the box that is up is answered as its cancel

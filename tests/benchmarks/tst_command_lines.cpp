@@ -6,6 +6,26 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+namespace {
+
+// Whether `output` is `expected` line by line, except that a VOID reason may go on after the
+// failure it names first ("(... full read: ...)" as "(... full read: ...; full program: ...)"): a
+// warm-up that runs on after its first miss may miss again on a loaded machine, where an answer
+// can come after the scaler's own deadline, and its reason then names that miss too.
+bool sameUpToLaterMisses(const QByteArray& output, const QByteArray& expected) {
+    const QList<QByteArray> got = output.split('\n');
+    const QList<QByteArray> want = expected.split('\n');
+    if (got.size() != want.size())
+        return false;
+    for (qsizetype i = 0; i < got.size(); ++i)
+        if (got[i] != want[i] && !(want[i].endsWith(')') && got[i].endsWith(')') &&
+                                   got[i].startsWith(want[i].chopped(1) + "; ")))
+            return false;
+    return true;
+}
+
+} // namespace
+
 class TestCommandLines : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -158,6 +178,15 @@ void TestCommandLines::failedWarmUpVoidsEachFigure_data() {
                       "acks, not measured:\n"
                       "  target panel / bare client median <= 1.05: " +
                       bulkWhy);
+    // The warm-up's tenth exchange is a read of the settings: its error box takes the answer
+    // meant for the read's first question.
+    QTest::newRow("bench_whole")
+        << "bench_whole" << QStringList{"--blocks", "12"}
+        << QByteArray("whole Read of everything over the pty at 57600 baud (all parameters, 2 "
+                      "presets, 3 resolutions, 2 cards of 13 blocks), not measured:\n"
+                      "  target panel / bare client median <= 1.02: VOID (the warm-up failed: "
+                      "panel: unexpected box \"Error 9007 Tried to read a scaler setting, scaler "
+                      "did not respond \")\n");
 }
 
 void TestCommandLines::failedWarmUpVoidsEachFigure() {
@@ -170,7 +199,9 @@ void TestCommandLines::failedWarmUpVoidsEachFigure() {
     QVERIFY2(bench.waitForFinished(120000), qPrintable(bench.errorString()));
     QCOMPARE(bench.exitStatus(), QProcess::NormalExit);
     QCOMPARE(bench.exitCode(), 0);
-    QCOMPARE(bench.readAllStandardOutput(), output);
+    const QByteArray out = bench.readAllStandardOutput();
+    QVERIFY2(sameUpToLaterMisses(out, output),
+             ("printed:\n" + out + "expected:\n" + output).constData());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLines)

@@ -319,8 +319,12 @@ private Q_SLOTS:
             prompter.answer(a == "Y"   ? PromptAnswer::Yes
                             : a == "N" ? PromptAnswer::No
                                        : PromptAnswer::Ok);
+        // The operator aborts the slow download once it is under way: as soon as its request has
+        // reached the server (an abort before that would end a download that never began).
         if (scenario == "slow")
-            QTimer::singleShot(300, &client, [&client] { client.abort(); });
+            server.onRequest = [&client](const QString&) {
+                QTimer::singleShot(0, &client, [&client] { client.abort(); });
+            };
         RecordingView view;
         check.run(&view);
 

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -40,6 +41,8 @@ public:
     QSslServer server;
     std::map<QString, Route> routes;
     QStringList requested;
+    // Called with each request's path as it arrives, before it is answered.
+    std::function<void(const QString&)> onRequest;
 
     bool start(const QSslCertificate& cert, const QSslKey& key) {
         QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
@@ -68,6 +71,8 @@ private:
             buffer->clear();
             const QString path = line.size() > 1 ? QString::fromLatin1(line[1]) : QString();
             requested << path;
+            if (onRequest)
+                onRequest(path);
             const auto it = routes.find(path);
             const Route r = it == routes.end() ? Route{404, "missing"} : it->second;
             QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
