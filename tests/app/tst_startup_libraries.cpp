@@ -31,9 +31,10 @@ void TestStartupLibraries::initTestCase() {
     QVERIFY(m_home.isValid());
     const QString config = m_home.filePath(QStringLiteral("config"));
     const QString data = m_home.filePath(QStringLiteral("data"));
-    // The link points at a loopback port bound and closed first; the window is painted before
-    // the link opens.
-    const quint16 closed = q5sim::ScalerSim::closedTcpPort();
+    // The link points at a loopback port that refuses it; the window is painted before the link
+    // opens.
+    const q5sim::ClosedPort closedPort;
+    const quint16 closed = closedPort.port();
     QVERIFY(closed != 0);
     {
         QSettings s(config + QStringLiteral("/OMBRA2/OMBRA2.conf"), QSettings::IniFormat);

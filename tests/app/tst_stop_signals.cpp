@@ -16,6 +16,7 @@
 
 #include "qt_prompter.h"
 #include "records.h"
+#include "scaler_sim.h"
 #include "setup_file.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -65,10 +65,9 @@ struct PanelRun {
     QByteArray simulatorSaid;
     QProcess panel;
     QByteArray panelSaid;
-    // The closed port: bound for the whole run and never listening, so that a connection to it is
-    // refused and no other program on the machine can take it meanwhile (a port merely found free
-    // may be another test's listener by the time the panel connects).
-    QTcpSocket closed;
+    // The closed port, held for the whole run (a port merely found free may be another test's
+    // listener by the time the panel connects).
+    q5sim::ClosedPort closed;
 
     ~PanelRun() {
         for (QProcess* p : {&panel, &simulator})
@@ -85,8 +84,8 @@ struct PanelRun {
         const QDir dir(home.path());
         quint16 port = 0;
         if (peer == Peer::Closed) {
-            QVERIFY(closed.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
-            port = closed.localPort();
+            port = closed.port();
+            QVERIFY(port != 0);
         } else {
             QStringList args{QStringLiteral("--tcp"), QStringLiteral("0"),
                              QStringLiteral("--verbose")};

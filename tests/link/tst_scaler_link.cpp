@@ -146,7 +146,8 @@ void TestScalerLink::openUsesTheUnitsSettings() {
     // The active unit (0) opens with CurrentLink; unit 1 with its own settings.
     f.ctx.state.CurrentLink.CommsType = 0;
     f.ctx.state.CurrentLink.CommsEthAddress = QStringLiteral("127.0.0.1");
-    const quint16 closed = q5sim::ScalerSim::closedTcpPort();
+    const q5sim::ClosedPort closedPort;
+    const quint16 closed = closedPort.port();
     QVERIFY(closed != 0);
     f.ctx.state.CurrentLink.CommsEthPort = QString::number(closed); // nothing listens there
     f.ctx.state.MultiUnitArray.resize(2);

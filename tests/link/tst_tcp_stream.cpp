@@ -178,12 +178,13 @@ void TestTcpStream::connectFailures() {
     QFETCH(bool, silent);
     QFETCH(QString, why);
     SilentListener listener;
+    const q5sim::ClosedPort closedPort;
     quint16 port = 0;
     if (silent) {
         QVERIFY(listener.start());
         port = listener.port;
     } else {
-        port = q5sim::ScalerSim::closedTcpPort();
+        port = closedPort.port();
         QVERIFY(port != 0);
     }
     QString got;

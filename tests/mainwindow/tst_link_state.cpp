@@ -138,8 +138,9 @@ void TestLinkState::openCommsWithoutScaler() {
     QFETCH(QString, port);
     QFETCH(QString, reason);
     MainWindowRig f;
+    const q5sim::ClosedPort closedPort;
     if (port == QLatin1String("closed")) {
-        const quint16 closed = q5sim::ScalerSim::closedTcpPort();
+        const quint16 closed = closedPort.port();
         QVERIFY(closed != 0);
         port = QString::number(closed);
         reason = reason.arg(closed);

@@ -218,7 +218,8 @@ void TestStartup::loadedDefaultSetupShowsNoBox() {
 
 void TestStartup::secondStartIsRefused() {
     QTemporaryDir lockFolder;
-    const quint16 closed = q5sim::ScalerSim::closedTcpPort();
+    const q5sim::ClosedPort closedPort;
+    const quint16 closed = closedPort.port();
     auto first = std::make_unique<StartupRig>(closed);
     first->startup.setLockFolder(lockFolder.path());
     QVERIFY(first->startup.Main());

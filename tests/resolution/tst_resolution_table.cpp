@@ -367,7 +367,8 @@ void TestResolutionTable::scalerMenuRefusals() {
     LinkSettings& l = e.ctx.state.CurrentLink;
     l.CommsType = 0;
     l.CommsEthAddress = QStringLiteral("127.0.0.1");
-    const quint16 closed = q5sim::ScalerSim::closedTcpPort();
+    const q5sim::ClosedPort closedPort;
+    const quint16 closed = closedPort.port();
     QVERIFY(closed != 0);
     l.CommsEthPort = QString::number(closed);
     e.ctx.state.ResolutionArray = fiveEntries();
@@ -418,8 +419,9 @@ void TestResolutionTable::mainWindowCommitsAndReconnects() {
     };
     QVERIFY(f.connectSim());
     f.ctx.state.ResolutionArray = fiveEntries();
+    const q5sim::ClosedPort closedPort;
     if (!scalerThere) {
-        const quint16 closed = q5sim::ScalerSim::closedTcpPort();
+        const quint16 closed = closedPort.port();
         QVERIFY(closed != 0);
         f.ctx.state.CurrentLink.CommsEthPort = QString::number(closed); // nobody listens there
     }

@@ -94,13 +94,16 @@ QStringList ScalerSim::machineLockFolders() {
             QDir::tempPath()};
 }
 
-quint16 ScalerSim::closedTcpPort() {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
+ClosedPort::ClosedPort() : m_socket(std::make_unique<QTcpSocket>()) {
+    // Not shared: a listener that asks to reuse the address cannot take it either.
+    if (!m_socket->bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress))
+        m_socket.reset();
+}
+
+ClosedPort::~ClosedPort() = default;
+
+quint16 ClosedPort::port() const {
+    return m_socket ? m_socket->localPort() : 0;
 }
 
 bool ScalerSim::listenTcp(quint16 port) {

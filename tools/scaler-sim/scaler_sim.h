@@ -40,6 +40,21 @@ enum class Fault {
     DropLink,        // the connection is dropped instead of answering
 };
 
+// A port on 127.0.0.1 that refuses every connection for as long as this object lives: bound,
+// never listening, and held, so that no other program can listen on it meanwhile.
+class ClosedPort {
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    // 0 when no port could be bound.
+    quint16 port() const;
+
+private:
+    std::unique_ptr<QTcpSocket> m_socket;
+};
+
 class ScalerSim : public QObject {
     Q_OBJECT
 public:
@@ -65,9 +80,6 @@ public:
     // the old. False when the port cannot be had.
     bool listenTcp(quint16 port = 0);
     quint16 tcpPort() const;
-    // A port on 127.0.0.1 that nothing listens on: bound and closed again (0 when none could be
-    // bound).
-    static quint16 closedTcpPort();
     // Opens a pseudo-terminal; the link opens ptyPath() as its serial device. A terminal whose
     // number has a serial port lock file in one of the lock folders is not handed out.
     bool openPty();
