@@ -75,6 +75,9 @@ function(q5_tests)
     target_include_directories(${_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
                                ${PROJECT_SOURCE_DIR}/tests/support)
     target_link_libraries(${_target} PRIVATE ${ARG_LIBS} Qt6::Test q5testfolders)
+    # A test's debugging information is its line tables (enough for a backtrace with files and
+    # lines): the full information of every test program makes a quarter of the build's time.
+    target_compile_options(${_target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
     target_compile_definitions(${_target} PRIVATE
       Q5_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
       Q5_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
