@@ -195,17 +195,23 @@ void TestTcpStream::connectFailures() {
     QCOMPARE(got, why);
 }
 
+// An IPv6 address connects over an IPv6 socket: here 127.0.0.1 written as an IPv4-mapped IPv6
+// address, so that the connection stays on 127.0.0.1.
 void TestTcpStream::connectsOverIPv6() {
+    const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+    if (probe < 0)
+        QSKIP("this machine has no IPv6 sockets");
+    ::close(probe);
     QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHostIPv6, 0))
-        QSKIP("this machine has no IPv6 loopback");
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QString why;
-    const auto stream = TcpStream::connectTo(*TcpAddress::parse(QStringLiteral("0:0::1")),
+    const auto stream = TcpStream::connectTo(*TcpAddress::parse(QStringLiteral("::ffff:127.0.0.1")),
                                              server.serverPort(), 20000, why);
     QVERIFY2(stream, qPrintable(why));
     QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(20000));
     QTcpSocket* peer = server.nextPendingConnection();
     QVERIFY(peer);
+    QCOMPARE(peer->peerAddress(), QHostAddress(QHostAddress::LocalHost));
     QVERIFY(stream->write("F4040", 5, why));
     QTRY_COMPARE_WITH_TIMEOUT(peer->bytesAvailable(), qint64(5), 20000);
     QCOMPARE(peer->readAll(), QByteArray("F4040"));
