@@ -3,12 +3,13 @@
 // own, offscreen) and for a minimal Qt program showing one empty window linked with Qt Widgets
 // alone. Both are whole processes, started the same way and taking turns; the figure is the
 // median of the paired ratios. Target: the panel at most 2x the minimal window.
-// The panel's link points at a loopback port that was bound and closed first: nothing answers
-// there, and the window is painted before the link is opened.
+// The panel's link points at a loopback port that refuses it (bound, never listening): nothing
+// answers there, and the window is painted before the link is opened.
 // Usage: bench_startup [--rounds N]
 #include "bench_support.h"
 
 #include "config_store.h"
+#include "scaler_sim.h"
 #include "setup_file.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 namespace {
@@ -56,12 +56,10 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     const QString config = home.filePath(QStringLiteral("config"));
     const QString data = home.filePath(QStringLiteral("data"));
-    quint16 port = 0;
-    {
-        QTcpServer closed;
-        if (closed.listen(QHostAddress::LocalHost))
-            port = closed.serverPort();
-    }
+    // Held for the whole run: a port merely found free may be another program's by the time the
+    // panel connects.
+    const q5sim::ClosedPort closed;
+    const quint16 port = closed.port();
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     {
         QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
