@@ -154,16 +154,6 @@ void TestMultiUnit::unitsKeepTheirOwnScaler() {
 }
 
 namespace {
-// A loopback port nobody listens on: bound, then closed again.
-QString closedPort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return QString();
-    const QString port = QString::number(probe.serverPort());
-    probe.close();
-    return port;
-}
-
 QStringList boxTexts(const ScriptedPrompter& p, size_t from = 0) {
     QStringList texts;
     for (size_t i = from; i < p.asked().size(); ++i)
@@ -181,8 +171,9 @@ void TestMultiUnit::unitWithoutScalerEndsOffline() {
     AppState& s = f.ctx.state;
     QVERIFY(f.win->Main_OpenComms());
     f.win->tmr_readvariablesettings()->stop();
-    const QString nobody = closedPort();
-    QVERIFY(!nobody.isEmpty());
+    const q5sim::ClosedPort closed;
+    QVERIFY(closed.port() != 0);
+    const QString nobody = QString::number(closed.port());
 
     f.win->menuItem(QStringLiteral("mnu_tools_multiunit"))->trigger();
     frm_multiunit_switch* w = f.win->multiUnitWindow();
@@ -248,7 +239,9 @@ void TestMultiUnit::unitsAddedOrRemovedOffline() {
     LinkSettings& l = s.CurrentLink;
     l.CommsType = 0;
     l.CommsEthAddress = QStringLiteral("127.0.0.1");
-    l.CommsEthPort = closedPort();
+    const q5sim::ClosedPort closed;
+    QVERIFY(closed.port() != 0);
+    l.CommsEthPort = QString::number(closed.port());
     f.prompter.setDefaultAnswer(PromptAnswer::Ok);
     QVERIFY(!f.win->Main_OpenComms());
     QCOMPARE(f.win->stateCaption()->text(), QStringLiteral(" Scaler OFF-Line"));
@@ -281,7 +274,9 @@ void TestMultiUnit::firstOpeningCopiesTheState() {
     AppState& s = c.ctx.state;
     s.CurrentLink.CommsType = 0;
     s.CurrentLink.CommsEthAddress = QStringLiteral("127.0.0.1");
-    s.CurrentLink.CommsEthPort = closedPort();
+    const q5sim::ClosedPort closed;
+    QVERIFY(closed.port() != 0);
+    s.CurrentLink.CommsEthPort = QString::number(closed.port());
     s.MultiUnitArray.resize(4);
     s.MultiUnitArray[0].Enabled = VB_TRUE;
     s.MultiUnitArray[0].Link = s.CurrentLink;
@@ -367,7 +362,9 @@ void TestMultiUnit::unitWindowLook() {
     LinkSettings& l = f.ctx.state.CurrentLink;
     l.CommsType = 0;
     l.CommsEthAddress = QStringLiteral("127.0.0.1");
-    l.CommsEthPort = closedPort();
+    const q5sim::ClosedPort closed;
+    QVERIFY(closed.port() != 0);
+    l.CommsEthPort = QString::number(closed.port());
     f.ctx.state.MultiUnitArray[0].Enabled = VB_TRUE;
     f.ctx.state.MultiUnitArray[0].Link = l;
     f.ctx.state.MultiUnitArray[0].Link.CommsName = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW");
