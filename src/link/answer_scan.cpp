@@ -33,7 +33,7 @@ struct AckOnLine {
     qsizetype at = 0;
 };
 
-AckOnLine acknowledgementOn(QByteArrayView line, bool whole, bool timeUp) {
+AckOnLine acknowledgementOn(QByteArrayView line, bool whole) {
     const qsizetype at = line.indexOf(Acknowledgement);
     if (at < 0)
         return {};
@@ -55,7 +55,7 @@ AckOnLine acknowledgementOn(QByteArrayView line, bool whole, bool timeUp) {
             return {};
         return {Ack::Counts, at};
     }
-    return {lineMayEndThere && !timeUp ? Ack::AwaitsLineEnd : Ack::Counts, at};
+    return {lineMayEndThere ? Ack::AwaitsLineEnd : Ack::Counts, at};
 }
 
 } // namespace
@@ -82,16 +82,6 @@ void AnswerScan::pass(qsizetype n) {
 }
 
 std::optional<AnswerScan::Found> AnswerScan::find(std::initializer_list<QByteArrayView> heads) {
-    return scan(heads, false);
-}
-
-std::optional<AnswerScan::Found>
-AnswerScan::findAtTimeUp(std::initializer_list<QByteArrayView> heads) {
-    return scan(heads, true);
-}
-
-std::optional<AnswerScan::Found> AnswerScan::scan(std::initializer_list<QByteArrayView> heads,
-                                                  bool timeUp) {
     // Only a write's acknowledgement settles before its line ends; every other answer, a refusal
     // among them, is a whole line and is taken whole.
     bool acknowledges = false;
@@ -102,7 +92,7 @@ std::optional<AnswerScan::Found> AnswerScan::scan(std::initializer_list<QByteArr
         const bool whole = cr >= 0;
         const QByteArrayView line(m_in.constData(), whole ? cr + 1 : m_in.size());
         if (acknowledges) {
-            const AckOnLine ack = acknowledgementOn(line, whole, timeUp);
+            const AckOnLine ack = acknowledgementOn(line, whole);
             if (ack.ack == Ack::Counts)
                 return Found{ack.at, Acknowledgement.size()};
             if (ack.ack == Ack::AwaitsLineEnd)

@@ -19,8 +19,9 @@
 //   is judged once it is whole: when its last 16 characters are that answer and hold the
 //   "F4040", the line is that answer (a refusal refuses the write; a read's answer is passed over
 //   and the write waits on); otherwise the acknowledgement counts. It counts as well once the line
-//   has gone past where such an answer would end, and when the wait's time is up before the line
-//   ended (findAtTimeUp).
+//   has gone past where such an answer would end. A line whose end never comes within the wait
+//   decides nothing: the deadline may have cut that answer (a refusal, a late read answer), so
+//   the write is left unanswered, and what came is its reply.
 // - The rest of an acknowledgement's line, whenever it comes, is passed over as a short line when
 //   the whole line is at most 20 characters. The rest of a longer line is 16 characters or more:
 //   when it begins "F0000", nothing tells it from a refusal that follows a bare "F4040", and it is
@@ -57,13 +58,12 @@ public:
 
     // Whether the input holds the answer to an exchange that waits for one of `heads`: a whole
     // answer line, or, where the heads hold the acknowledgement, the acknowledgement's five
-    // characters. Whole lines before it are passed over on the way.
+    // characters. Whole lines before it are passed over on the way. An acknowledgement that
+    // awaits its line's end is not found until that end comes (and never when it does not).
     [[nodiscard]] std::optional<Found> find(std::initializer_list<QByteArrayView> heads);
-    // find() once the wait's time is up: an acknowledgement that waited for its line to end, which
-    // never came, counts.
-    [[nodiscard]] std::optional<Found> findAtTimeUp(std::initializer_list<QByteArrayView> heads);
     // Takes the answer found into `out`: what stood before it is dropped; after an
-    // acknowledgement the rest of its line may follow, and is passed over as a short line.
+    // acknowledgement the rest of its line may follow (above: passed over when the whole line is
+    // at most 20 characters).
     void takeAnswer(const Found& found, QByteArray& out);
     // The lines passed over since the last clearPassed(), then everything else received (at most
     // the newest `passedLimit` bytes): the reply of a wait that found no answer. The input is
@@ -72,7 +72,6 @@ public:
     void clearPassed() { m_passed.clear(); }
 
 private:
-    std::optional<Found> scan(std::initializer_list<QByteArrayView> heads, bool timeUp);
     void pass(qsizetype n);
 
     QByteArray m_in;

@@ -34,6 +34,8 @@ std::optional<quint16> parsePort(const QString& text) {
 } // namespace
 
 struct ScalerLink::Impl {
+    explicit Impl(ScalerLink& owner) : link(owner) {}
+    ScalerLink& link;
     LinkTimings timings;
     ConfigProvider config;
     PortMapper mapper = &ScalerLink::defaultPortMapping;
@@ -107,11 +109,20 @@ struct ScalerLink::Impl {
     // inside another one (from an event handled meanwhile) leaves the outer one to check its own
     // condition when it returns. A pass ends at the latest when the deadline timer fires; a peer
     // that keeps sending cannot hold the wait past its deadline either, as every pass checks it.
+    // A wait that would end unmet first takes what has reached the machine and not been read yet
+    // (on a busy machine the program may not have got to bytes that came in time), and checks
+    // once more; a link found closed then is lost.
     template <class Cond> bool waitUntil(const Cond& cond, int ms) {
         if (cond())
             return true;
-        if (!isOpen() || ms <= 0)
-            return false;
+        if (isOpen() && ms > 0 && waitForEvents(cond, ms))
+            return true;
+        link.takeArrived();
+        return cond();
+    }
+
+    // waitUntil's passes over the program's events (on an open link, for `ms` > 0).
+    template <class Cond> bool waitForEvents(const Cond& cond, int ms) {
         if (levels.size() <= depth) {
             auto level = std::make_unique<Level>();
             level->timer = std::make_unique<QTimer>();
@@ -147,7 +158,7 @@ struct ScalerLink::Impl {
     }
 };
 
-ScalerLink::ScalerLink(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
+ScalerLink::ScalerLink(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(*this)) {}
 
 ScalerLink::~ScalerLink() {
     if (d->serial)
@@ -277,6 +288,12 @@ void ScalerLink::takeInput() {
         declareLost(ended);
     else if (d->hasDevice() && !IsOpen())
         declareLost(QStringLiteral("The scaler closed the connection"));
+}
+
+void ScalerLink::takeArrived() {
+    if (d->serial && d->serial->isOpen())
+        d->serial->readPending(); // its input handler takes what the port reads
+    takeInput();
 }
 
 void ScalerLink::declareLost(const QString& reason) {
@@ -468,10 +485,6 @@ bool ScalerLink::SendAndWaitForAnswer(QByteArrayView text,
             return found.has_value();
         },
         ms);
-    // An acknowledgement whose line never ended counts once the time is up (not on a link lost
-    // meanwhile).
-    if (!found && d->isOpen())
-        found = d->scan.findAtTimeUp(heads);
     if (!found) {
         // Everything that came, as an answer that was not recognised shows it.
         reply = d->scan.takeEverything();

@@ -148,6 +148,8 @@ private:
     bool openTcp(const LinkSettings& settings);
     bool openSerial(const LinkSettings& settings);
     void takeInput();
+    // Takes what has reached the machine and not been read yet, as the input handler would.
+    void takeArrived();
     QByteArray takeAll();
     bool sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut);
     bool put(QByteArrayView bytes);

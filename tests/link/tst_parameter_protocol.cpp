@@ -40,6 +40,8 @@ private Q_SLOTS:
     void linesThatAreNoAnswer();
     void acknowledgementNeverReadOutOfAnotherAnswer_data();
     void acknowledgementNeverReadOutOfAnotherAnswer();
+    void acknowledgementAwaitingItsLineEndIsLostWithTheLink_data();
+    void acknowledgementAwaitingItsLineEndIsLostWithTheLink();
     void refusedAtEntry_data();
     void refusedAtEntry();
     void fullMacroStopsRecordingAndReportsOnce();
@@ -653,7 +655,9 @@ void TestParameterProtocol::linesThatAreNoAnswer() {
 // line decides once it is whole, also when it comes in pieces (each piece goes out once the link
 // has the one before): the write goes on waiting, and takes the refusal or the acknowledgement
 // that follows, or misses when nothing more comes. An "F4040" whose line may still be such an
-// answer but never ends counts once the write's time is up. The write is of 0 to data type 240.
+// answer and does not end before the write's time is up acknowledges nothing either: the deadline
+// may have cut that answer, and the write misses with what came as its reply. An "F4040" that no
+// such answer can hold counts at once. The write is of 0 to data type 240.
 void TestParameterProtocol::acknowledgementNeverReadOutOfAnotherAnswer_data() {
     QTest::addColumn<Transport>("transport");
     QTest::addColumn<QList<QByteArray>>("pieces"); // what comes for the write, in order
@@ -696,8 +700,27 @@ void TestParameterProtocol::acknowledgementNeverReadOutOfAnotherAnswer_data() {
         QTest::addRow("%s a read's head before a whole acknowledgement line", name)
             << t << QList<QByteArray>{"F80F4040F000000000\r"} << false << int(Heard::Answer)
             << QByteArray("F4040");
+        // Lines the deadline cuts: a refusal whose digits hold "F4040", a late read answer, and a
+        // read's head in stray bytes before a bare "F4040".
+        QTest::addRow("%s refusal cut by the deadline after its F4040", name)
+            << t << QList<QByteArray>{"F0000F4040"} << true << int(Heard::Damaged)
+            << QByteArray("F0000F4040");
+        QTest::addRow("%s late read answer cut by the deadline after its F4040", name)
+            << t << QList<QByteArray>{"F8000C4F4040"} << true << int(Heard::Damaged)
+            << QByteArray("F8000C4F4040");
         QTest::addRow("%s a read's head in stray bytes before a bare F4040", name)
-            << t << QList<QByteArray>{stray + "F80" + stray + "F4040"} << true << int(Heard::Answer)
+            << t << QList<QByteArray>{stray + "F80" + stray + "F4040"} << true
+            << int(Heard::Damaged)
+            << QByteArray("\x00\xA5\x23"
+                          "F80\x00\xA5\x23"
+                          "F4040",
+                          14);
+        // No answer line can hold these: they count at once.
+        QTest::addRow("%s stray bytes before a bare F4040", name)
+            << t << QList<QByteArray>{stray + "F4040"} << false << int(Heard::Answer)
+            << QByteArray("F4040");
+        QTest::addRow("%s a read's head, its line gone past where its answer would end", name)
+            << t << QList<QByteArray>{"F80xxF4040yyyyyy"} << false << int(Heard::Answer)
             << QByteArray("F4040");
     }
 }
@@ -745,6 +768,37 @@ void TestParameterProtocol::acknowledgementNeverReadOutOfAnotherAnswer() {
     }
     QCOMPARE(int(got), heard);
     QCOMPARE(gotReply, reply);
+}
+
+// The link is lost while an "F4040" waits for its line to end (the line may be a refusal): the
+// write is not done, and the loss is its own, not the next exchange's.
+void TestParameterProtocol::acknowledgementAwaitingItsLineEndIsLostWithTheLink_data() {
+    QTest::addColumn<Transport>("transport");
+    QTest::newRow("tcp") << Transport::Tcp;
+    QTest::newRow("pty") << Transport::Pty;
+}
+
+void TestParameterProtocol::acknowledgementAwaitingItsLineEndIsLostWithTheLink() {
+    QFETCH(Transport, transport);
+    SimLink f;
+    QVERIFY(f.open(transport));
+    const QByteArray cut("F0000F4040");
+    answerFrames(f.sim, [&cut](const QByteArray&) { return cut; });
+    qsizetype received = 0;
+    QObject::connect(&f.ctx.link, &ScalerLink::received, [&](const QByteArray& b) {
+        received += b.size();
+        if (received == cut.size())
+            f.sim.dropLink();
+    });
+    const ParameterFrame::Frame write = ParameterFrame::build(CMD_WRITE, 0, 240, 0);
+    QByteArray reply;
+    QCOMPARE(int(exchangeFrame(
+                 f.ctx.link, ParameterExchange{write.view(), false, f.ctx.link.timings().answerMs},
+                 reply)),
+             int(Heard::LinkLost));
+    QCOMPARE(received, cut.size());
+    QVERIFY(f.ctx.link.wasLost());
+    QVERIFY(f.ctx.link.takeLoss());
 }
 
 void TestParameterProtocol::refusedAtEntry_data() {

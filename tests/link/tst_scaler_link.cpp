@@ -13,8 +13,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <limits>
 
 Q_DECLARE_METATYPE(Transport)
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void waits();
     void staleInputIsDroppedBeforeASend();
     void failedWaitReportsTheNewestLines();
+    void bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp_data();
+    void bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp();
     void eachWaitKeepsItsOwnDeadline();
     void briefDeadlinesPutBackTheTimingsFound();
     void lostPeerEndsTheWait_data();
@@ -283,6 +287,42 @@ void TestScalerLink::failedWaitReportsTheNewestLines() {
                                                "line 10........\r"
                                                "tail"));
     QVERIFY(scan.input().isEmpty());
+}
+
+void TestScalerLink::bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp_data() {
+    waits_data();
+}
+
+// A busy program may not get to bytes that reached the machine in time before the wait's time is
+// up: the wait reads them and judges them before it ends unanswered. Here the program handles no
+// events at all: the simulator puts the answer on the line, and waits whose time is already up
+// look for it. Each is tried again until the bytes have reached the link's end of the line (on
+// the pseudo-terminal they pass the terminal's buffer first); a wait that never reads them fails.
+void TestScalerLink::bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp() {
+    QFETCH(Transport, transport);
+    SimLink f;
+    QSignalSpy connected(&f.sim, &q5sim::ScalerSim::clientConnected);
+    QVERIFY2(f.open(transport), qPrintable(f.ctx.link.lastError()));
+    if (transport == Transport::Tcp)
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    ScalerLink& link = f.ctx.link;
+    const auto triedUntil = [](const std::function<bool()>& wait) {
+        for (int tries = 0; tries < 20000; ++tries) {
+            if (wait())
+                return true;
+            QThread::msleep(1);
+        }
+        return false;
+    };
+    QByteArray reply;
+    f.sim.sendUnsolicited("F4040");
+    QVERIFY(triedUntil([&] {
+        return link.SendAndWaitForAnswer({}, {"F4040", "F0000"}, reply, 0);
+    }));
+    QCOMPARE(reply, QByteArray("F4040"));
+    f.sim.sendUnsolicited("xy\x53\x02\x40\x95");
+    QVERIFY(triedUntil([&] { return link.SendAndReadFrame({}, reply, 0, false); }));
+    QCOMPARE(reply, QByteArray("\x53\x02\x40\x95"));
 }
 
 // Waits follow each other with deadlines of their own: a short one after a long one still ends
