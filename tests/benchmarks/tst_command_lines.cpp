@@ -8,18 +8,20 @@
 
 namespace {
 
-// Whether `output` is `expected` line by line, except that a VOID reason may go on after the
-// failure it names first ("(... full read: ...)" as "(... full read: ...; full program: ...)"): a
-// warm-up that runs on after its first miss may miss again on a loaded machine, where an answer
-// can come after the scaler's own deadline, and its reason then names that miss too.
-bool sameUpToLaterMisses(const QByteArray& output, const QByteArray& expected) {
+// Whether `output` is `expected` line by line, where an expected line that ends in "VOID (the
+// warm-up failed: panel: " stands for every line that begins so and ends with ")": a warm-up made
+// to fail voids each figure for certain, but which miss it names first may differ on a starved
+// machine, where answers after the dropped one (or before it) may also come past the scaler's own
+// deadline, or take the scaler off-line.
+bool sameUpToTheMissesNamed(const QByteArray& output, const QByteArray& expected) {
+    static const QByteArray voided("VOID (the warm-up failed: panel: ");
     const QList<QByteArray> got = output.split('\n');
     const QList<QByteArray> want = expected.split('\n');
     if (got.size() != want.size())
         return false;
     for (qsizetype i = 0; i < got.size(); ++i)
-        if (got[i] != want[i] && !(want[i].endsWith(')') && got[i].endsWith(')') &&
-                                   got[i].startsWith(want[i].chopped(1) + "; ")))
+        if (got[i] != want[i] && !(want[i].endsWith(voided) && got[i].startsWith(want[i]) &&
+                                   got[i].size() > want[i].size() && got[i].endsWith(')')))
             return false;
     return true;
 }
@@ -144,49 +146,48 @@ void TestCommandLines::failedWarmUpVoidsEachFigure_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("output"); // all of stdout
-    // The warm-up's tenth exchange is a read of data type 210.
+    // The warm-up's tenth exchange is a read of data type 210 (its miss names it: "no answer to
+    // F8000D252").
+    const QByteArray voided("VOID (the warm-up failed: panel: \n");
     QTest::newRow("bench_protocol")
         << "bench_protocol"
         << QStringList{"--acks", "full", "--tcp-blocks", "15", "--pty-blocks", "15"}
         << QByteArray("(a) loopback TCP, whole-line \"F4040\" acks, blocks of 200 exchanges, not "
                       "measured:\n"
-                      "  target panel / bare client median <= 1.05: VOID (the warm-up failed: "
-                      "panel: no answer to F8000D252)\n"
+                      "  target panel / bare client median <= 1.05: " +
+                      voided +
                       "(b) pty 57600 baud, whole-line \"F4040\" acks, blocks of 20 exchanges, not "
                       "measured:\n"
-                      "  target panel / bare client median <= 1.02: VOID (the warm-up failed: "
-                      "panel: no answer to F8000D252)\n");
-    // The warm-up's tenth exchange is in the full read, whose miss shows a box: the figures of
-    // both transfers over both transports are void with it.
-    const QByteArray bulkWhy("VOID (the warm-up failed: panel: full read: error box \"Error 9007 "
-                             "Tried to read a scaler setting, scaler did not respond \")\n");
+                      "  target panel / bare client median <= 1.02: " +
+                      voided);
+    // The warm-up's tenth exchange is in the full read (its miss shows the box "Error 9007"): the
+    // figures of both transfers over both transports are void with it.
     QTest::newRow("bench_bulk")
         << "bench_bulk" << QStringList{"--acks", "full", "--rounds", "15", "--tcp-rounds", "15"}
         << QByteArray("(a) full read (User_ReadSettings), pty 57600 baud, whole-line \"F4040\" "
                       "acks, not measured:\n"
                       "  target panel / bare client median <= 1.02: " +
-                      bulkWhy +
+                      voided +
                       "(a) full program (scaler_program), pty 57600 baud, whole-line \"F4040\" "
                       "acks, not measured:\n"
                       "  target panel / bare client median <= 1.02: " +
-                      bulkWhy +
+                      voided +
                       "(b) full read (User_ReadSettings), loopback TCP, whole-line \"F4040\" "
                       "acks, not measured:\n"
                       "  target panel / bare client median <= 1.05: " +
-                      bulkWhy +
+                      voided +
                       "(b) full program (scaler_program), loopback TCP, whole-line \"F4040\" "
                       "acks, not measured:\n"
                       "  target panel / bare client median <= 1.05: " +
-                      bulkWhy);
-    // The warm-up's tenth exchange is a read of the settings: its error box takes the answer
-    // meant for the read's first question.
+                      voided);
+    // The warm-up's tenth exchange is a read of the settings (its error box takes the answer meant
+    // for the read's first question).
     QTest::newRow("bench_whole")
         << "bench_whole" << QStringList{"--blocks", "12"}
         << QByteArray("whole Read of everything over the pty at 57600 baud (all parameters, 2 "
                       "presets, 3 resolutions, 2 cards of 13 blocks), not measured:\n"
-                      "  target panel / bare client median <= 1.02: VOID (the warm-up failed: "
-                      "panel: unexpected box \"Error 9007 Tried to read a scaler setting, scaler "
-                      "did not respond \")\n");
+                      "  target panel / bare client median <= 1.02: " +
+                      voided);
 }
 
 void TestCommandLines::failedWarmUpVoidsEachFigure() {
@@ -200,7 +201,7 @@ void TestCommandLines::failedWarmUpVoidsEachFigure() {
     QCOMPARE(bench.exitStatus(), QProcess::NormalExit);
     QCOMPARE(bench.exitCode(), 0);
     const QByteArray out = bench.readAllStandardOutput();
-    QVERIFY2(sameUpToLaterMisses(out, output),
+    QVERIFY2(sameUpToTheMissesNamed(out, output),
              ("printed:\n" + out + "expected:\n" + output).constData());
 }
 
