@@ -5,9 +5,10 @@
 // plain bytes.
 //
 // Every wait handles the program's events until the reply is complete or the deadline passes, so
-// the window stays alive and a transfer runs at the wire's own speed. Input that arrived before a
-// send (a late answer to an earlier command) is dropped before the next command goes out. A call
-// with an empty text sends nothing and drops nothing: it only listens.
+// the window stays alive and a transfer runs at the wire's own speed; before it ends without its
+// reply it reads what has already reached the machine, and judges that too. Input that arrived
+// before a send (a late answer to an earlier command) is dropped before the next command goes
+// out. A call with an empty text sends nothing and drops nothing: it only listens.
 //
 // Input kept while waiting is bounded (InputLimit bytes, or the count a call asks for when that is
 // more): a peer that floods the line loses its oldest bytes, never the program's memory, and every
@@ -90,7 +91,8 @@ public:
     // Sends `text` (bytes as they are) and waits for its own answer: a whole answer line that
     // begins with one of `heads` (up to and including its carriage return), or, where `heads`
     // holds the acknowledgement, its five characters (reply = "F4040"). Which bytes answer is
-    // answer_scan.h's rule. On a time-out, reply = everything received (its newest InputLimit
+    // answer_scan.h's rule: an acknowledgement whose line may still be another answer, and does
+    // not end in time, is none. On a time-out, reply = everything received (its newest InputLimit
     // bytes), the lines passed over among it.
     bool SendAndWaitForAnswer(QByteArrayView text, std::initializer_list<QByteArrayView> heads,
                               QByteArray& reply, int ms);

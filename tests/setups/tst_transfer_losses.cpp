@@ -32,13 +32,13 @@ enum Command {
 class TestTransferLosses : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void silentScalerIsLostOnce_data();
-    void silentScalerIsLostOnce();
+    void scalerThatStopsAnsweringIsLostOnce_data();
+    void scalerThatStopsAnsweringIsLostOnce();
 };
 
-void TestTransferLosses::silentScalerIsLostOnce_data() {
+void TestTransferLosses::scalerThatStopsAnsweringIsLostOnce_data() {
     QTest::addColumn<int>("command");
-    QTest::addColumn<int>("after"); // exchanges answered before the silence
+    QTest::addColumn<int>("after"); // exchanges answered before the answers stop
     QTest::addColumn<int>("sent");  // frames the panel put on the line in all
     QTest::addColumn<QString>("stoppedAt");
     // What went out after the first unanswered frame: only the firmware-version read that asks
@@ -96,7 +96,7 @@ void TestTransferLosses::silentScalerIsLostOnce_data() {
         << "Reading the resolution table stopped at resolution entry 1, page 0" << twice << garbage;
 }
 
-void TestTransferLosses::silentScalerIsLostOnce() {
+void TestTransferLosses::scalerThatStopsAnsweringIsLostOnce() {
     QFETCH(int, command);
     QFETCH(int, after);
     QFETCH(int, sent);
