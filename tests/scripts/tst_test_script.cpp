@@ -1,0 +1,220 @@
+// scripts/test on a clone of its own: a folder holding a copy of the script, stubs for the scripts
+// it calls first (dependencies, build, gtf) and a build folder whose one test is a shell command
+// writing one file. The sandbox's "home/" is the real HOME the script is given, laid out as a
+// desktop user's: the panel's settings are there from an earlier start. A file another program
+// makes or changes there during the run does not fail the run; a file under a name this program's
+// programs use there (the organisation, the simulator, a program the build made) does, and the
+// script names it.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray describe(const Run& r) {
+    return "status " + QByteArray::number(r.status) + ", stdout: " + r.out + ", stderr: " + r.err;
+}
+
+// A temporary folder holding "home/" (the real HOME given to the script), "tmp/" (its TMPDIR) and
+// the clone at `clone` (relative to the root). The clone's build folder holds two programs, a test
+// program "tests/link/link_tst_widget" and "q5panel", as the build makes them.
+class Sandbox {
+public:
+    explicit Sandbox(const QString& clone)
+        : m_root(QFileInfo(m_dir.path()).canonicalFilePath()), m_clone(clone) {
+        QDir root(m_root);
+        root.mkpath(clone + QStringLiteral("/scripts"));
+        root.mkpath(clone + QStringLiteral("/build/tests/link"));
+        root.mkpath(QStringLiteral("tmp"));
+        m_ok = QFile::copy(QStringLiteral(Q5_SOURCE_DIR "/scripts/test"),
+                           path(clone + QStringLiteral("/scripts/test")));
+        for (const char* stub : {"deps.sh", "build.sh", "gtf.sh"})
+            m_ok = write(clone + QStringLiteral("/scripts/") + QLatin1String(stub), "exit 0\n") &&
+                   m_ok;
+        for (const char* program : {"build/tests/link/link_tst_widget", "build/q5panel"})
+            m_ok = write(clone + QLatin1Char('/') + QLatin1String(program), "#!/bin/sh\n",
+                         QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner) &&
+                   m_ok;
+        m_ok = write(clone + QStringLiteral("/build/CTestTestfile.cmake"),
+                     "add_test(writes \"/bin/sh\" \"" + path(QStringLiteral("write.sh")).toUtf8() +
+                         "\")\n") &&
+               m_ok;
+        // A desktop user's HOME: the panel's settings and another program's, written before the
+        // run, and the XDG folders but the state folder.
+        const QDateTime before(QDate(2024, 3, 1), QTime(12, 0));
+        for (const char* file : {"home/.config/OMBRA2/OMBRA2.conf", "home/.config/other.conf"})
+            m_ok = write(QLatin1String(file), "[General]\n") && setTime(file, before) && m_ok;
+        root.mkpath(QStringLiteral("home/.local/share"));
+        root.mkpath(QStringLiteral("home/.cache"));
+    }
+    bool isValid() const { return m_dir.isValid() && m_ok; }
+    QString path(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
+
+    // The clone's scripts/test run with home/ as HOME while its test appends a line to `file`
+    // (relative to the root), making the folders it needs.
+    Run testWriting(const QString& file) const {
+        const QString target = path(file);
+        const QString command = QStringLiteral("mkdir -p '%1' && echo written >> '%2'\n")
+                                    .arg(QFileInfo(target).path(), target);
+        if (!write(QStringLiteral("write.sh"), command.toUtf8()))
+            return {};
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("JOBS"), QStringLiteral("1"));
+        env.remove(QStringLiteral("BUILD_DIR"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(m_root);
+        p.start(QStringLiteral("bash"), {path(m_clone + QStringLiteral("/scripts/test"))});
+        Run r;
+        // A run that hangs is ended by CTest's time limit.
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) {
+            r.err = p.errorString().toUtf8();
+            return r;
+        }
+        r.status = p.exitCode();
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+    bool exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
+
+private:
+    bool write(const QString& relative, const QByteArray& text,
+               QFile::Permissions permissions = {}) const {
+        QDir(m_root).mkpath(QFileInfo(relative).path());
+        QFile f(path(relative));
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() &&
+               (permissions == QFile::Permissions() || f.setPermissions(permissions));
+    }
+    bool setTime(const char* relative, const QDateTime& time) const {
+        QFile f(path(QLatin1String(relative)));
+        return f.open(QIODevice::ReadWrite) &&
+               f.setFileTime(time, QFileDevice::FileModificationTime);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    QString m_clone;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class TestTestScript : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void othersFilesPass_data();
+    void othersFilesPass();
+    void ownNamesFail_data();
+    void ownNamesFail();
+};
+
+// Each case: the clone at `clone`; during the run a file is written at `file` (relative to the
+// sandbox's root, home/ being the real HOME).
+void TestTestScript::othersFilesPass_data() {
+    QTest::addColumn<QString>("clone");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("top's settings") << "clone"
+                                    << "home/.config/procps/toprc";
+    QTest::newRow("another program's settings, changed") << "clone"
+                                                         << "home/.config/other.conf";
+    QTest::newRow("another program's data") << "clone"
+                                            << "home/.local/share/some-other-program/data";
+    QTest::newRow("another program's state, in a new state folder")
+        << "clone"
+        << "home/.local/state/some-other-program/state";
+    QTest::newRow("another program's cache") << "clone"
+                                             << "home/.cache/some-other-program/cache.bin";
+    QTest::newRow("a new file at the top of HOME") << "clone"
+                                                   << "home/.lesshst";
+    QTest::newRow("a name that only begins as the simulator's")
+        << "clone"
+        << "home/.config/scaler-simulator.conf";
+    // The build and ctest write into the clone all along.
+    QTest::newRow("the clone itself, at the top of HOME under the panel's name")
+        << "home/q5panel"
+        << "home/q5panel/build/written";
+}
+
+void TestTestScript::othersFilesPass() {
+    QFETCH(QString, clone);
+    QFETCH(QString, file);
+    Sandbox box(clone);
+    QVERIFY(box.isValid());
+    const Run r = box.testWriting(file);
+    QVERIFY2(r.status == 0 && r.err.isEmpty(), describe(r).constData());
+    QVERIFY(box.exists(file));
+}
+
+// Each case: as above; the run fails and `listed` are the lines naming what it found.
+void TestTestScript::ownNamesFail_data() {
+    QTest::addColumn<QString>("clone");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("the panel's settings, changed")
+        << "clone"
+        << "home/.config/OMBRA2/OMBRA2.conf" << QStringList{"  ~/.config/OMBRA2/OMBRA2.conf"};
+    QTest::newRow("the panel's program folder")
+        << "clone"
+        << "home/.local/share/OMBRA2/Q5 Control Panel/default.q5s"
+        << QStringList{"  ~/.local/share/OMBRA2", "  ~/.local/share/OMBRA2/Q5 Control Panel",
+                       "  ~/.local/share/OMBRA2/Q5 Control Panel/default.q5s"};
+    QTest::newRow("the simulator's cache")
+        << "clone"
+        << "home/.cache/scaler-sim/cache.bin"
+        << QStringList{"  ~/.cache/scaler-sim", "  ~/.cache/scaler-sim/cache.bin"};
+    QTest::newRow("a test program's settings, named after its executable")
+        << "clone"
+        << "home/.config/link_tst_widget.conf" << QStringList{"  ~/.config/link_tst_widget.conf"};
+    QTest::newRow("a test program's settings without an organisation")
+        << "clone"
+        << "home/.config/Unknown Organization/link_tst_widget.conf"
+        << QStringList{"  ~/.config/Unknown Organization/link_tst_widget.conf"};
+    QTest::newRow("a test program's state, in a new state folder")
+        << "clone"
+        << "home/.local/state/link_tst_widget/state"
+        << QStringList{"  ~/.local/state/link_tst_widget",
+                       "  ~/.local/state/link_tst_widget/state"};
+    QTest::newRow("a file at the top of HOME named after the panel")
+        << "clone"
+        << "home/.q5panel" << QStringList{"  ~/.q5panel"};
+    QTest::newRow("the panel's settings, with the clone in HOME under the panel's name")
+        << "home/q5panel"
+        << "home/.config/OMBRA2/OMBRA2.conf" << QStringList{"  ~/.config/OMBRA2/OMBRA2.conf"};
+}
+
+void TestTestScript::ownNamesFail() {
+    QFETCH(QString, clone);
+    QFETCH(QString, file);
+    QFETCH(QStringList, listed);
+    Sandbox box(clone);
+    QVERIFY(box.isValid());
+    const Run r = box.testWriting(file);
+    QVERIFY2(r.status == 1, describe(r).constData());
+    QVERIFY(box.exists(file));
+    const QStringList lines = QString::fromUtf8(r.err).split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0),
+             QStringLiteral("scripts/test: the tests wrote outside their own folders:"));
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^  "))), listed);
+    // The reader learns that a panel working meanwhile writes there too.
+    QVERIFY2(QString::fromUtf8(r.err).simplified().contains(
+                 QStringLiteral("a panel, the simulator or another copy of the suite "
+                                "that ran meanwhile writes under them too")),
+             r.err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestTestScript)
+#include "tst_test_script.moc"
