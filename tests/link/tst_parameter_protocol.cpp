@@ -511,6 +511,9 @@ void TestParameterProtocol::writeRefusalIsALineOfItsOwn_data() {
         << QByteArray("~F0000~~~~~~~~~~~~~~\r") << QStringList{QStringLiteral("Scaler OFF-Line")};
     QTest::newRow("F0000 after a stray byte on a short line")
         << QByteArray("xF0000\r") << QStringList{QStringLiteral("Scaler OFF-Line")};
+    // A refusal or a late read answer that the deadline may have cut acknowledges nothing.
+    QTest::newRow("a refusal that holds F4040, cut by the deadline")
+        << QByteArray("F0000F4040") << QStringList{QStringLiteral("Scaler OFF-Line")};
 }
 
 void TestParameterProtocol::writeRefusalIsALineOfItsOwn() {
@@ -612,6 +615,13 @@ void TestParameterProtocol::linesThatAreNoAnswer_data() {
     QTest::newRow("write: F4040 inside a refusal line")
         << CMD_WRITE << QByteArray("F0000F404000000\r") << false << false << TXRX_FAILED
         << QByteArray() << QStringList{QStringLiteral("Error 9006")};
+    // The deadline cuts a line that may be a refusal or a late read answer: no acknowledgement.
+    QTest::newRow("write: a refusal that holds F4040, cut by the deadline")
+        << CMD_WRITE << QByteArray("F0000F4040") << false << false << TXRX_FAILED << QByteArray()
+        << QStringList{QStringLiteral("Error 9006")};
+    QTest::newRow("write: a late read answer that holds F4040, cut by the deadline")
+        << CMD_WRITE << QByteArray("F8000C4F4040") << false << false << TXRX_FAILED << QByteArray()
+        << QStringList{QStringLiteral("Error 9006")};
 }
 
 void TestParameterProtocol::linesThatAreNoAnswer() {
@@ -632,9 +642,9 @@ void TestParameterProtocol::linesThatAreNoAnswer() {
         return line;
     });
     f.prompter.setDefaultAnswer(PromptAnswer::Ok);
-    // A read left without an answer waits out a brief deadline (a refusal settles a write at
-    // once).
-    if (result == TXRX_FAILED && cmd == CMD_READ)
+    // A read left without an answer, and a write whose line does not end, wait out a brief
+    // deadline (a refusal settles a write at once).
+    if (result == TXRX_FAILED && (cmd == CMD_READ || !line.endsWith('\r')))
         f.ctx.link.timings().answerMs = 100;
     const int dataType = cmd == CMD_READ ? 210 : 134;
     f.ctx.state.dt(dataType).Value[0] = -7;
