@@ -4,6 +4,8 @@
 // outside the clone used from a copy or moved itself), is configured afresh, saying so: its cache
 // is removed and the rest of the folder stays. A clone reached through a symbolic link is the same
 // clone, and its cache is left alone.
+#include "script_run.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,29 +14,6 @@
 #include <QTest>
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs `program` with `args` in `folder` to its end (a run that hangs is ended by CTest's time
-// limit).
-Run run(const QString& folder, const QString& program, const QStringList& args) {
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) {
-        r.err = p.errorString().toUtf8();
-        return r;
-    }
-    r.status = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 // A temporary folder holding "clone/": scripts/configure.sh and a CMake project with no
 // languages. Every other folder a case makes (copies, links, build folders) is in it too.

@@ -5,6 +5,8 @@
 // makes or changes there during the run does not fail the run; a file under a name this program's
 // programs use there (the organisation, the simulator, a program the build made) does, and the
 // script names it.
+#include "script_run.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,12 +17,6 @@
 #include <QTest>
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 QByteArray describe(const Run& r) {
     return "status " + QByteArray::number(r.status) + ", stdout: " + r.out + ", stderr: " + r.err;
@@ -74,20 +70,8 @@ public:
         env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
         env.insert(QStringLiteral("JOBS"), QStringLiteral("1"));
         env.remove(QStringLiteral("BUILD_DIR"));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_root);
-        p.start(QStringLiteral("bash"), {path(m_clone + QStringLiteral("/scripts/test"))});
-        Run r;
-        // A run that hangs is ended by CTest's time limit.
-        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) {
-            r.err = p.errorString().toUtf8();
-            return r;
-        }
-        r.status = p.exitCode();
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return run(m_root, QStringLiteral("bash"),
+                   {path(m_clone + QStringLiteral("/scripts/test"))}, env);
     }
     bool exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
 
