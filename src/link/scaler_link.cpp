@@ -361,20 +361,9 @@ bool ScalerLink::IsOpen() const {
 }
 
 void ScalerLink::FlushInput() {
-    if (d->serial && d->serial->isOpen()) {
-        // What the device holds is read and dropped with the rest (the receivers of the received
-        // signal see it too).
-        d->serial->readPending(); // read by the input handler
-        if (d->serial) {
-            QString ended;
-            d->readIntoInput(ended);
-        }
-    } else if (d->tcp) {
-        QString ended;
-        d->readIntoInput(ended);
-        if (!ended.isEmpty())
-            declareLost(ended);
-    }
+    // What the device holds is read and dropped with the rest (the receivers of the received
+    // signal see it too).
+    takeArrived();
     d->scan.drop(d->in().size());
 }
 
