@@ -16,7 +16,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <functional>
 #include <limits>
 
 Q_DECLARE_METATYPE(Transport)
@@ -36,6 +35,8 @@ private Q_SLOTS:
     void failedWaitReportsTheNewestLines();
     void bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp_data();
     void bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp();
+    void staleBytesNotYetReadAreDroppedBeforeASend_data();
+    void staleBytesNotYetReadAreDroppedBeforeASend();
     void eachWaitKeepsItsOwnDeadline();
     void briefDeadlinesPutBackTheTimingsFound();
     void lostPeerEndsTheWait_data();
@@ -289,15 +290,29 @@ void TestScalerLink::failedWaitReportsTheNewestLines() {
     QVERIFY(scan.input().isEmpty());
 }
 
+namespace {
+
+// Waits, handling no events, until the last `count` bytes the simulator put on the line have
+// reached the link's end of it (on the pseudo-terminal they pass the terminal's buffer first).
+bool reachedWithoutEvents(const q5sim::ScalerSim& sim, qsizetype count) {
+    for (int tries = 0; tries < 20000; ++tries) {
+        if (sim.reachedPanel(count))
+            return true;
+        QThread::msleep(1);
+    }
+    return false;
+}
+
+} // namespace
+
 void TestScalerLink::bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp_data() {
     waits_data();
 }
 
 // A busy program may not get to bytes that reached the machine in time before the wait's time is
 // up: the wait reads them and judges them before it ends unanswered. Here the program handles no
-// events at all: the simulator puts the answer on the line, and waits whose time is already up
-// look for it. Each is tried again until the bytes have reached the link's end of the line (on
-// the pseudo-terminal they pass the terminal's buffer first); a wait that never reads them fails.
+// events at all: the simulator's answer reaches the machine, and waits whose time is already up
+// look for it.
 void TestScalerLink::bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp() {
     QFETCH(Transport, transport);
     SimLink f;
@@ -306,23 +321,37 @@ void TestScalerLink::bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp() {
     if (transport == Transport::Tcp)
         QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
     ScalerLink& link = f.ctx.link;
-    const auto triedUntil = [](const std::function<bool()>& wait) {
-        for (int tries = 0; tries < 20000; ++tries) {
-            if (wait())
-                return true;
-            QThread::msleep(1);
-        }
-        return false;
-    };
     QByteArray reply;
     f.sim.sendUnsolicited("F4040");
-    QVERIFY(triedUntil([&] {
-        return link.SendAndWaitForAnswer({}, {"F4040", "F0000"}, reply, 0);
-    }));
+    QVERIFY(reachedWithoutEvents(f.sim, 5));
+    QVERIFY(link.SendAndWaitForAnswer({}, {"F4040", "F0000"}, reply, 0));
     QCOMPARE(reply, QByteArray("F4040"));
     f.sim.sendUnsolicited("xy\x53\x02\x40\x95");
-    QVERIFY(triedUntil([&] { return link.SendAndReadFrame({}, reply, 0, false); }));
+    QVERIFY(reachedWithoutEvents(f.sim, 6));
+    QVERIFY(link.SendAndReadFrame({}, reply, 0, false));
     QCOMPARE(reply, QByteArray("\x53\x02\x40\x95"));
+}
+
+void TestScalerLink::staleBytesNotYetReadAreDroppedBeforeASend_data() {
+    waits_data();
+}
+
+// Bytes that reached the machine before a command goes out are stale, whether the program has
+// read them or not: a late "F4040" waiting there never acknowledges the write sent after it.
+// The program handles no events, so the simulator never answers the write itself.
+void TestScalerLink::staleBytesNotYetReadAreDroppedBeforeASend() {
+    QFETCH(Transport, transport);
+    SimLink f;
+    QSignalSpy connected(&f.sim, &q5sim::ScalerSim::clientConnected);
+    QVERIFY2(f.open(transport), qPrintable(f.ctx.link.lastError()));
+    if (transport == Transport::Tcp)
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    f.sim.sendUnsolicited("F4040");
+    QVERIFY(reachedWithoutEvents(f.sim, 5));
+    QByteArray reply;
+    QVERIFY(!f.ctx.link.SendAndWaitForAnswer("F00008600000187\r", {"F4040", "F0000"}, reply, 0));
+    QCOMPARE(reply, QByteArray());
+    QCOMPARE(f.wire, QList<QByteArray>{"F00008600000187\r"});
 }
 
 // Waits follow each other with deadlines of their own: a short one after a long one still ends

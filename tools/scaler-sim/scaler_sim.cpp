@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <termios.h>
@@ -424,6 +426,20 @@ void ScalerSim::respond(QByteArray answer, qint64 readyAt, bool acknowledgement)
 void ScalerSim::sendUnsolicited(const QByteArray& bytes, int delayMs) {
     if (!bytes.isEmpty())
         enqueue(bytes, m_clock.nsecsElapsed() + qint64(qMax(0, delayMs)) * 1'000'000);
+}
+
+bool ScalerSim::reachedPanel(qsizetype count) const {
+    if (m_client) {
+        // Nothing left to send, and everything sent acknowledged by the panel's machine.
+        int unacknowledged = 0;
+        return m_client->bytesToWrite() == 0 &&
+               ::ioctl(int(m_client->socketDescriptor()), SIOCOUTQ, &unacknowledged) == 0 &&
+               unacknowledged == 0;
+    }
+    // The terminal's input side holds them, ready to read.
+    int waiting = 0;
+    return m_slaveKeeper >= 0 && ::ioctl(m_slaveKeeper, FIONREAD, &waiting) == 0 &&
+           waiting >= count;
 }
 
 void ScalerSim::releaseHeld(qint64 now) {

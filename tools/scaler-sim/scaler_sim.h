@@ -145,6 +145,9 @@ public:
     void setInputOverride(InputHandler handler) { m_override = std::move(handler); }
     // Puts bytes on the line `delayMs` from now, unasked (paced like answers, never faulted).
     void sendUnsolicited(const QByteArray& bytes, int delayMs = 0);
+    // Whether the last `count` bytes put on the line, none of which the panel has read yet, have
+    // reached the panel's end of it (a test that handles no events waits on this).
+    bool reachedPanel(qsizetype count) const;
 
     // Every command received, in order, as it came on the wire.
     const QList<QByteArray>& commands() const { return m_commands; }
