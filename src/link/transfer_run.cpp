@@ -71,7 +71,7 @@ void TransferRun::parameterMissed(AppContext& ctx, const ParameterExchange& e, H
     // A scaler already lost hears nothing more, and its loss is told once, on its own: the
     // exchange fails without a report.
     if (heard == Heard::LinkLost) {
-        linkLost(ctx, std::move(miss));
+        lostIn(ctx, miss);
         return;
     }
     // The report quotes the frame as hex text, and what came back.
@@ -103,7 +103,7 @@ void TransferRun::blockMissed(AppContext& ctx, Heard heard, Miss miss) {
     fillIn(ctx, miss);
     miss.damaged = heard == Heard::Damaged;
     if (heard == Heard::LinkLost)
-        linkLost(ctx, std::move(miss));
+        lostIn(ctx, miss);
     else
         unanswered(ctx, std::move(miss));
 }
@@ -130,6 +130,16 @@ void TransferRun::unanswered(AppContext& ctx, Miss miss) {
 }
 
 void TransferRun::linkLost(AppContext& ctx, Miss miss) {
+    stopOnLoss(ctx, miss, false);
+}
+
+void TransferRun::lostIn(AppContext& ctx, const Miss& exchange) {
+    stopOnLoss(ctx, exchange, true);
+}
+
+// `miss` says where the transfer was: the exchange that found the link lost (`sent`), or the
+// place between exchanges where the transfer found it so.
+void TransferRun::stopOnLoss(AppContext& ctx, const Miss& miss, bool sent) {
     TransferRun* run = ctx.transferRun;
     if (!run || !run->root().m_stop.isEmpty())
         return;
@@ -138,7 +148,15 @@ void TransferRun::linkLost(AppContext& ctx, Miss miss) {
         why = QStringLiteral("The link to the scaler was lost");
     if (!why.endsWith(QLatin1Char('.')))
         why += QLatin1Char('.');
-    run->root().stoppedAt(why, miss, run->m_name);
+    TransferRun& root = run->root();
+    if (root.m_misses == 0) {
+        root.stoppedAt(why, miss, run->m_name, QString());
+        return;
+    }
+    // Exchanges were left unanswered just before the loss: the answers stopped at the first of
+    // them, and this exchange, when it names a place, is the last that went out.
+    const QString last = sent && !miss.where.isEmpty() ? miss.where : root.m_lastSent;
+    root.stoppedAt(why, root.m_firstMiss, root.m_firstMissRun, last);
 }
 
 void TransferRun::heard() {
@@ -167,11 +185,16 @@ void TransferRun::missed(Miss miss, const QString& runName) {
     if (lost())
         return;
     const bool atOnce = miss.losesScalerAtOnce;
-    // The transfer stopped where the silence began; a miss after which nothing can answer is
-    // where it stopped itself.
+    // The answers stopped where the row of misses began; a miss after which nothing can answer
+    // is where the transfer stopped itself.
     if (m_misses++ == 0 || atOnce) {
         m_firstMiss = miss;
         m_firstMissRun = runName;
+        m_lastSent.clear();
+    } else if (!miss.where.isEmpty()) {
+        // The exchanges that went out after it are in doubt too: the box names the last of them.
+        // (The question whether the scaler is still there names no place: it changes nothing.)
+        m_lastSent = miss.where;
     }
     m_missesDamaged = (m_misses == 1 || m_missesDamaged) && miss.damaged;
     if (!miss.quiet)
@@ -181,14 +204,25 @@ void TransferRun::missed(Miss miss, const QString& runName) {
     // Answers that came each time but could not be read are no silence: the link's settings or
     // its cable are more likely at fault than the scaler.
     const QString& why = m_missesDamaged ? ScalerAnswersDamaged : ScalerStoppedAnswering;
-    stoppedAt(why, m_firstMiss, m_firstMissRun);
+    stoppedAt(why, m_firstMiss, m_firstMissRun, m_lastSent);
     giveUpScaler(m_ctx, why);
 }
 
-void TransferRun::stoppedAt(const QString& why, const Miss& miss, const QString& runName) {
-    m_stop =
-        why +
-        QStringLiteral("\r\n%1 stopped at %2: nothing more was sent.").arg(runName, miss.where);
+// `miss` is where the answers stopped, `lastSent` the place of the last exchange that went out
+// after it (empty: none did). Two exchanges may share a place (a preset's entries, a macro's steps
+// that set one control): the last is then that place "again".
+void TransferRun::stoppedAt(const QString& why, const Miss& miss, const QString& runName,
+                            const QString& lastSent) {
+    if (lastSent.isEmpty())
+        m_stop =
+            why +
+            QStringLiteral("\r\n%1 stopped at %2: nothing more was sent.").arg(runName, miss.where);
+    else
+        m_stop =
+            why + QStringLiteral("\r\n%1: the answers stopped at %2; the last exchange sent "
+                                 "was %3, and nothing more was sent.")
+                      .arg(runName, miss.where,
+                           lastSent == miss.where ? lastSent + QStringLiteral(" again") : lastSent);
     logWaiting();
     QString line = m_stop;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));

@@ -29,7 +29,9 @@
 //
 // The loss is told once, by the first of: the end of a run that met it (one box that says where
 // the transfer stopped and what to do), the end of the long operation around it, the window's
-// handler of a lost link (tellScalerLoss, link_state.h).
+// handler of a lost link (tellScalerLoss, link_state.h). The box names where the answers stopped
+// and, when exchanges of the row went out after it, the last of them: the exchanges from the one
+// to the other are those the scaler may or may not have taken.
 //
 //   TransferRun run(ctx, QStringLiteral("Reading settings"), kModule, kProcedure);
 //   for (...)
@@ -121,12 +123,16 @@ private:
     TransferRun& root() { return *m_root; }
     // What the exchanges tell the runs.
     static void answered(AppContext& ctx);
+    // The link was found lost by `exchange`, which went out.
+    static void lostIn(AppContext& ctx, const Miss& exchange);
+    static void stopOnLoss(AppContext& ctx, const Miss& miss, bool sent);
     static void unanswered(AppContext& ctx, Miss miss);
     static void fillIn(AppContext& ctx, Miss& miss);
 
     void heard();
     void missed(Miss miss, const QString& runName);
-    void stoppedAt(const QString& why, const Miss& miss, const QString& runName);
+    void stoppedAt(const QString& why, const Miss& miss, const QString& runName,
+                   const QString& lastSent);
     void askWhetherThere();
     void showWaiting();
     void logWaiting();
@@ -146,6 +152,7 @@ private:
     bool m_missesDamaged = false; // every miss in the row heard something it could not use
     Miss m_firstMiss;
     QString m_firstMissRun;
+    QString m_lastSent; // the place of the row's last exchange after its first (empty: none)
     std::vector<Miss> m_waiting;
     QString m_stop; // where and why the transfer stopped, once the scaler was lost in it
 };

@@ -234,6 +234,7 @@ void TestBulkTransfer::readAbort() {
     rig.abortOn(abortAt);
     HiResPerc bar;
     QCOMPARE(User_ReadSettings(rig.ctx, &bar), answer);
+    QVERIFY2(!rig.sim.commands().isEmpty(), "the read sent nothing");
     QCOMPARE(rig.sim.commands().last(), lastFrame);
     QCOMPARE(rig.ctx.state.ButtonDefs[0].FunctionIndex, int16_t(functionIndex0));
     QCOMPARE(bar.Value(), barValue);
@@ -308,9 +309,12 @@ void TestBulkTransfer::silentScaler() {
         }
         return;
     }
-    // The box names the first exchange left unanswered: 170 on channel 3 (written 7), or 163.
+    // The box names the first exchange left unanswered, 170 on channel 3 (written 7) or 163, and
+    // the last one sent, 170 on channel 5 or 165.
     QCOMPARE(rig.sim.commands()[after],
              program ? QByteArray("F0003AA000007B4\r") : QByteArray("F8000A323\r"));
+    QCOMPARE(rig.sim.commands().last(),
+             program ? QByteArray("F0005AA000007B6\r") : QByteArray("F8000A525\r"));
     // Garbage in place of every answer is no silence: the answers arrive damaged.
     const QString why = instead.isEmpty()
                             ? QStringLiteral("The scaler stopped answering.")
@@ -319,13 +323,17 @@ void TestBulkTransfer::silentScaler() {
                                              "Communications Port) and the cable.");
     QCOMPARE(rig.prompter.asked()[0].text,
              program ? QStringLiteral("Scaler OFF-Line\r\n") + why +
-                           QStringLiteral("\r\nProgramming settings stopped at data type 170, "
-                                          "channel 3: nothing more was sent.\r\nCheck the "
-                                          "connection, then choose Tools > Bring scaler online.")
+                           QStringLiteral("\r\nProgramming settings: the answers stopped at data "
+                                          "type 170, channel 3; the last exchange sent was data "
+                                          "type 170, channel 5, and nothing more was sent.\r\n"
+                                          "Check the connection, then choose Tools > Bring "
+                                          "scaler online.")
                      : QStringLiteral("Scaler OFF-Line\r\n") + why +
-                           QStringLiteral("\r\nReading settings stopped at data type 163, "
-                                          "channel 0: nothing more was sent.\r\nCheck the "
-                                          "connection, then choose Tools > Bring scaler online."));
+                           QStringLiteral("\r\nReading settings: the answers stopped at data type "
+                                          "163, channel 0; the last exchange sent was data type "
+                                          "165, channel 0, and nothing more was sent.\r\nCheck "
+                                          "the connection, then choose Tools > Bring scaler "
+                                          "online."));
     if (!program) {
         // The 40 values read before the silence are not taken either: the table is as it was.
         for (int dt = 128; dt <= 256; ++dt)
@@ -341,7 +349,7 @@ void TestBulkTransfer::silentScaler() {
     QCOMPARE(
         log.count(program ? QStringLiteral("Failed to write") : QStringLiteral("Failed to read")),
         3);
-    QCOMPARE(log.count(QStringLiteral("settings stopped at data type")), 1);
+    QCOMPARE(log.count(QStringLiteral("settings: the answers stopped at data type")), 1);
 }
 
 // Answers damaged on the line. Stray bytes before each answer on its line are no part of it:
@@ -407,9 +415,10 @@ void TestBulkTransfer::damagedAnswers() {
         QCOMPARE(rig.prompter.asked()[0].text,
                  QStringLiteral("Scaler OFF-Line\r\nThe scaler's answers arrive damaged: check "
                                 "the link's settings (Tools > Communications > Communications "
-                                "Port) and the cable.\r\nReading settings stopped at data type "
-                                "128, channel 3: nothing more was sent.\r\nCheck the connection, "
-                                "then choose Tools > Bring scaler online."));
+                                "Port) and the cable.\r\nReading settings: the answers stopped "
+                                "at data type 128, channel 3; the last exchange sent was data "
+                                "type 128, channel 5, and nothing more was sent.\r\nCheck the "
+                                "connection, then choose Tools > Bring scaler online."));
         for (int dt = 128; dt <= 256; ++dt)
             for (int ch = 0; ch <= 10; ++ch)
                 QCOMPARE(s.dt(dt).Value[size_t(ch)], 7);

@@ -232,27 +232,46 @@ void TestOperationScopes::nestedResyncScopesPutBackWhatTheyFound() {
 
 // Without the window, a scaler lost inside runs nested in a long operation meets every teller
 // on the way out (the end of each run, the end of the guard, the link's own signal): the operator
-// is told once, in the box that says where the transfer stopped, and the state is off-line.
+// is told once, in the box that says where the answers stopped and the last exchange sent, and the
+// state is off-line. Each read asks for another channel.
 void TestOperationScopes::lossToldOnceWithoutTheWindow_data() {
-    QTest::addColumn<bool>("silent"); // else the link closes
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("silent");    // reads left unanswered, from the first
+    QTest::addColumn<int>("closeAt");   // the read as which the link closes (0: never)
+    QTest::addColumn<QString>("why");   // empty: the link's own reason
+    QTest::addColumn<QString>("where"); // the box's line that says where
+    QTest::addColumn<int>("sent");
     QTest::newRow("silent scaler")
-        << true
-        << "Scaler OFF-Line\r\nThe scaler stopped answering.\r\nInner stopped at data type "
-           "134, channel 0: nothing more was sent.\r\nCheck the connection, then choose Tools > "
-           "Bring scaler online.";
-    QTest::newRow("link closed") << false << "";
+        << 5 << 0 << "The scaler stopped answering."
+        << "Inner: the answers stopped at data type 134, channel 0; the last exchange sent was "
+           "data type 134, channel 2, and nothing more was sent."
+        << 3;
+    QTest::newRow("link closed") << 0 << 1 << ""
+                                 << "Inner stopped at data type 134, channel 0: nothing more was "
+                                    "sent."
+                                 << 1;
+    // The answers stopped before the link closed: the box says so.
+    QTest::newRow("silent, then the link closed")
+        << 1 << 2 << ""
+        << "Inner: the answers stopped at data type 134, channel 0; the last exchange sent was "
+           "data type 134, channel 1, and nothing more was sent."
+        << 2;
 }
 
 void TestOperationScopes::lossToldOnceWithoutTheWindow() {
-    QFETCH(bool, silent);
-    QFETCH(QString, text);
+    QFETCH(int, silent);
+    QFETCH(int, closeAt);
+    QFETCH(QString, why);
+    QFETCH(QString, where);
+    QFETCH(int, sent);
     GuardRig rig;
     QVERIFY(rig.open(Transport::Tcp));
-    if (silent)
-        rig.silentFrom(0);
-    else
-        rig.sim.setFault(q5sim::Fault::DropLink, 1);
+    if (silent > 0)
+        rig.silentFrom(0, silent);
+    int reads = 0;
+    QObject::connect(&rig.ctx.link, &ScalerLink::sent, &rig.ctx.link, [&] {
+        if (++reads == closeAt)
+            rig.sim.dropLink();
+    });
     rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
     {
         LongOperationGuard guard(rig.ctx, rig.services());
@@ -262,7 +281,7 @@ void TestOperationScopes::lossToldOnceWithoutTheWindow() {
                           QStringLiteral("inner"));
         for (int i = 0; i < 5 && inner([&] {
                             QByteArray reply;
-                            User_ProtocolTXRX(rig.ctx, CMD_READ, 0, 0, 134, reply, false);
+                            User_ProtocolTXRX(rig.ctx, CMD_READ, i, 0, 134, reply, false);
                         });
              ++i) {
         }
@@ -272,11 +291,15 @@ void TestOperationScopes::lossToldOnceWithoutTheWindow() {
     QCoreApplication::processEvents();
     QCOMPARE(rig.prompter.asked().size(), size_t(1));
     QCOMPARE(rig.prompter.asked()[0].title, QStringLiteral("Communications"));
-    if (!text.isEmpty())
-        QCOMPARE(rig.prompter.asked()[0].text, text);
-    else
-        QVERIFY(rig.prompter.asked()[0].text.startsWith(QStringLiteral("Scaler OFF-Line\r\n")));
-    QCOMPARE(rig.wire.size(), silent ? 3 : 1);
+    const QStringList lines = rig.prompter.asked()[0].text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("Scaler OFF-Line"));
+    if (!why.isEmpty())
+        QCOMPARE(lines[1], why);
+    QCOMPARE(lines[2], where);
+    QCOMPARE(lines[3],
+             QStringLiteral("Check the connection, then choose Tools > Bring scaler online."));
+    QCOMPARE(rig.wire.size(), sent);
     QVERIFY(!rig.state.ScalerOnline);
     QCOMPARE(rig.state.ScalerDisabled, 1);
     QVERIFY(!rig.log.contains(QStringLiteral("timer on")));

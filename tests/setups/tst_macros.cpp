@@ -575,8 +575,12 @@ void TestMacros::lostScalerEndsPlaybackOnce() {
     if (!why.isEmpty())
         QCOMPARE(box.text.section(QStringLiteral("\r\n"), 1, 1), why);
     QCOMPARE(box.text.section(QStringLiteral("\r\n"), 2, 2),
-             QStringLiteral("Macro playback stopped at data type 130, channel 0: nothing more was "
-                            "sent."));
+             silentAfter >= 0
+                 ? QStringLiteral("Macro playback: the answers stopped at data type 130, channel "
+                                  "0; the last exchange sent was data type 130, channel 0 again, "
+                                  "and nothing more was sent.")
+                 : QStringLiteral("Macro playback stopped at data type 130, channel 0: nothing "
+                                  "more was sent."));
     QCOMPARE(r.host.calls, calls);
     QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
     QCOMPARE(r.host.selected, Stop);

@@ -253,24 +253,33 @@ void TestPresetsScaler::stoppedReadKeepsThePresets() {
 }
 
 // The scaler stops answering part-way: the third exchange left unanswered in a row stops the
-// presets there, with one box naming the first of them, and the scaler off-line.
+// presets there, with one box naming the first of them and the last, and the scaler off-line.
+// A preset's entries share their data type and channel: the last may be the same place "again".
 void TestPresetsScaler::scalerSilentPartWayStopsOnce_data() {
     QTest::addColumn<bool>("program");
     QTest::addColumn<int>("after"); // exchanges answered before the silence
     QTest::addColumn<QByteArray>("firstUnanswered");
-    QTest::addColumn<QString>("stoppedAt");
-    // Starts of presets 0, 1 and 2, then preset 2's last entry: its type (185), its value (40).
-    QTest::newRow("programming") << true << 4 << QByteArray("F0002F20000281C\r")
-                                 << "Programming presets stopped at data type 242, channel 2";
-    // Preset 0's count (2), its first type (140), its first value.
-    QTest::newRow("reading") << false << 2 << QByteArray("F8000F272\r")
-                             << "Reading presets stopped at data type 242, channel 0";
+    QTest::addColumn<QByteArray>("lastSent");
+    QTest::addColumn<QString>("stoppedAt"); // the box's line that says where the answers stopped
+    // Starts of presets 0, 1 and 2, then preset 2's last entry: its type (185), its value (40)
+    // unanswered; then the entry before it, its type (134) and its value (250).
+    QTest::newRow("programming")
+        << true << 4 << QByteArray("F0002F20000281C\r") << QByteArray("F0002F20000FAEE\r")
+        << "Programming presets: the answers stopped at data type 242, channel 2; the last "
+           "exchange sent was data type 242, channel 2 again, and nothing more was sent.";
+    // Preset 0's count (2), its first type (140), its first value unanswered; then preset 0's
+    // second type and preset 1's count.
+    QTest::newRow("reading") << false << 2 << QByteArray("F8000F272\r") << QByteArray("F8001F475\r")
+                             << "Reading presets: the answers stopped at data type 242, channel 0; "
+                                "the last exchange sent was data type 244, channel 1, and nothing "
+                                "more was sent.";
 }
 
 void TestPresetsScaler::scalerSilentPartWayStopsOnce() {
     QFETCH(bool, program);
     QFETCH(int, after);
     QFETCH(QByteArray, firstUnanswered);
+    QFETCH(QByteArray, lastSent);
     QFETCH(QString, stoppedAt);
     SimLink s;
     QVERIFY(s.open(Transport::Tcp));
@@ -284,10 +293,10 @@ void TestPresetsScaler::scalerSilentPartWayStopsOnce() {
         User_ReadPresets(s.ctx, nullptr);
     QCOMPARE(s.sim.commands().size(), after + 3);
     QCOMPARE(s.sim.commands()[after], firstUnanswered);
+    QCOMPARE(s.sim.commands().last(), lastSent);
     QCOMPARE(s.prompter.asked().size(), size_t(1));
     QCOMPARE(s.prompter.asked()[0].title, QStringLiteral("Communications"));
-    QCOMPARE(s.prompter.asked()[0].text.section(QStringLiteral("\r\n"), 2, 2),
-             stoppedAt + QStringLiteral(": nothing more was sent."));
+    QCOMPARE(s.prompter.asked()[0].text.section(QStringLiteral("\r\n"), 2, 2), stoppedAt);
     QVERIFY(s.ctx.link.wasLost());
     QVERIFY(!s.ctx.state.ScalerOnline);
 }

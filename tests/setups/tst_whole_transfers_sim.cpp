@@ -483,31 +483,48 @@ void TestWholeTransfersSim::statusTickStaysOffTheLink() {
 
 // The scaler is lost part-way through a Read, a Program or Tools > Read Presets (option 10): it
 // stops answering, or the link closes as a write goes out. The command stops there, nothing more
-// goes on the line, one box says where it stopped, and afterwards the lamp, ScalerOnline, the
-// status poll and the link all say off-line; a Read stopped so keeps the table the window held. A
-// slider moved then sends nothing and shows nothing, and "Bring scaler online" brings the scaler
-// back.
+// goes on the line, one box says where the answers stopped and the last exchange that went out
+// (one place when the link closed at once), and afterwards the lamp, ScalerOnline, the status poll
+// and the link all say off-line; a Read stopped so keeps the table the window held. A slider moved
+// then sends nothing and shows nothing, and "Bring scaler online" brings the scaler back.
 void TestWholeTransfersSim::scalerLostPartWay_data() {
     QTest::addColumn<int>("option");
     QTest::addColumn<bool>("silent");          // else the link closes
     QTest::addColumn<int>("after");            // exchanges answered first
     QTest::addColumn<int>("sent");             // frames the panel put on the line
-    QTest::addColumn<QByteArray>("stopFrame"); // the start of the frame the box names
+    QTest::addColumn<QByteArray>("stopFrame"); // the start of the first frame the box names
+    QTest::addColumn<QByteArray>("lastFrame"); // the start of the last frame sent
     QTest::addColumn<QString>("why");
-    QTest::addColumn<QString>("stoppedAt");
-    QTest::newRow("Read, scaler silent part-way")
-        << 1 << true << 40 << 43 << QByteArray("F8000A3") << "The scaler stopped answering."
-        << "Reading settings stopped at data type 163, channel 0";
-    QTest::newRow("Program, scaler silent part-way")
-        << 2 << true << 40 << 43 << QByteArray("F0003AA") << "The scaler stopped answering."
-        << "Programming settings stopped at data type 170, channel 3";
+    QTest::addColumn<QString>("stoppedAt"); // the box's line that says where
+    QTest::newRow("Read, silent from its 2nd read")
+        << 1 << true << 1 << 4 << QByteArray("F800480") << QByteArray("F800680")
+        << "The scaler stopped answering."
+        << "Reading settings: the answers stopped at data type 128, channel 4; the last exchange "
+           "sent was data type 128, channel 6, and nothing more was sent.";
+    QTest::newRow("Read, silent from its 41st read")
+        << 1 << true << 40 << 43 << QByteArray("F8000A3") << QByteArray("F8000A5")
+        << "The scaler stopped answering."
+        << "Reading settings: the answers stopped at data type 163, channel 0; the last exchange "
+           "sent was data type 165, channel 0, and nothing more was sent.";
+    QTest::newRow("Program, silent from its 20th write")
+        << 2 << true << 19 << 22 << QByteArray("F00098A") << QByteArray("F000191")
+        << "The scaler stopped answering."
+        << "Programming settings: the answers stopped at data type 138, channel 9; the last "
+           "exchange sent was data type 145, channel 1, and nothing more was sent.";
+    QTest::newRow("Program, silent from its 41st write")
+        << 2 << true << 40 << 43 << QByteArray("F0003AA") << QByteArray("F0005AA")
+        << "The scaler stopped answering."
+        << "Programming settings: the answers stopped at data type 170, channel 3; the last "
+           "exchange sent was data type 170, channel 5, and nothing more was sent.";
     QTest::newRow("Program, link closed at the 21st write")
-        << 2 << false << 20 << 21 << QByteArray("F000091") << ""
-        << "Programming settings stopped at data type 145, channel 0";
+        << 2 << false << 20 << 21 << QByteArray("F000091") << QByteArray("F000091") << ""
+        << "Programming settings stopped at data type 145, channel 0: nothing more was sent.";
     // Preset 0's count (3) and its first type are read; nothing is offered for saving after.
     QTest::newRow("Tools > Read Presets, scaler silent part-way")
-        << 10 << true << 2 << 5 << QByteArray("F8000F2") << "The scaler stopped answering."
-        << "Reading presets stopped at data type 242, channel 0";
+        << 10 << true << 2 << 5 << QByteArray("F8000F2") << QByteArray("F8000F3")
+        << "The scaler stopped answering."
+        << "Reading presets: the answers stopped at data type 242, channel 0; the last exchange "
+           "sent was data type 243, channel 0, and nothing more was sent.";
 }
 
 void TestWholeTransfersSim::scalerLostPartWay() {
@@ -516,6 +533,7 @@ void TestWholeTransfersSim::scalerLostPartWay() {
     QFETCH(int, after);
     QFETCH(int, sent);
     QFETCH(QByteArray, stopFrame);
+    QFETCH(QByteArray, lastFrame);
     QFETCH(QString, why);
     QFETCH(QString, stoppedAt);
     Rig rig;
@@ -541,6 +559,7 @@ void TestWholeTransfersSim::scalerLostPartWay() {
 
     QCOMPARE(frames, sent);
     QCOMPARE(rig.sim.commands().value(after).left(7), stopFrame);
+    QCOMPARE(rig.sim.commands().value(sent - 1).left(7), lastFrame);
     QCOMPARE(rig.prompter.asked().size(), size_t(1));
     const PromptRequest& box = rig.prompter.asked()[0];
     QCOMPARE(box.title, QStringLiteral("Communications"));
@@ -549,7 +568,7 @@ void TestWholeTransfersSim::scalerLostPartWay() {
     QCOMPARE(lines[0], QStringLiteral("Scaler OFF-Line"));
     if (!why.isEmpty())
         QCOMPARE(lines[1], why);
-    QCOMPARE(lines[2], stoppedAt + QStringLiteral(": nothing more was sent."));
+    QCOMPARE(lines[2], stoppedAt);
     QCOMPARE(lines[3],
              QStringLiteral("Check the connection, then choose Tools > Bring scaler online."));
     // Lamp, flags, poll, link and menus all say off-line.
