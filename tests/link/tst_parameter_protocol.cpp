@@ -718,6 +718,20 @@ void TestParameterProtocol::acknowledgementNeverReadOutOfAnotherAnswer_data() {
         QTest::addRow("%s late read answer cut by the deadline after its F4040", name)
             << t << QList<QByteArray>{"F8000C4F4040"} << true << int(Heard::Damaged)
             << QByteArray("F8000C4F4040");
+        // Whole but for the carriage return when the time is up: as cut as any. With its carriage
+        // return in time, the line is that answer.
+        QTest::addRow("%s refusal cut by the deadline before its carriage return", name)
+            << t << QList<QByteArray>{"F0000F404000000"} << true << int(Heard::Damaged)
+            << QByteArray("F0000F404000000");
+        QTest::addRow("%s late read answer cut by the deadline before its carriage return", name)
+            << t << QList<QByteArray>{"F8000C4F404013D"} << true << int(Heard::Damaged)
+            << QByteArray("F8000C4F404013D");
+        QTest::addRow("%s refusal, its carriage return apart", name)
+            << t << QList<QByteArray>{"F0000F404000000", "\r"} << false << int(Heard::Refusal)
+            << QByteArray("F0000F404000000\r");
+        QTest::addRow("%s late read answer, its carriage return apart", name)
+            << t << QList<QByteArray>{"F8000C4F404013D", "\r", refusal} << false
+            << int(Heard::Refusal) << refusal;
         QTest::addRow("%s a read's head in stray bytes before a bare F4040", name)
             << t << QList<QByteArray>{stray + "F80" + stray + "F4040"} << true
             << int(Heard::Damaged)

@@ -6,6 +6,7 @@
 #include "scaler_link.h"
 #include "sim_link.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
@@ -37,6 +38,9 @@ private Q_SLOTS:
     void bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp();
     void staleBytesNotYetReadAreDroppedBeforeASend_data();
     void staleBytesNotYetReadAreDroppedBeforeASend();
+    void waitBusyPastItsDeadlineStillFindsItsAnswer_data();
+    void waitBusyPastItsDeadlineStillFindsItsAnswer();
+    void lastLookFindsTheConnectionClosed();
     void eachWaitKeepsItsOwnDeadline();
     void briefDeadlinesPutBackTheTimingsFound();
     void lostPeerEndsTheWait_data();
@@ -352,6 +356,64 @@ void TestScalerLink::staleBytesNotYetReadAreDroppedBeforeASend() {
     QVERIFY(!f.ctx.link.SendAndWaitForAnswer("F00008600000187\r", {"F4040", "F0000"}, reply, 0));
     QCOMPARE(reply, QByteArray());
     QCOMPARE(f.wire, QList<QByteArray>{"F00008600000187\r"});
+}
+
+void TestScalerLink::waitBusyPastItsDeadlineStillFindsItsAnswer_data() {
+    waits_data();
+}
+
+// A wait with time of its own whose program is kept busy past its deadline (here by an event it
+// handles meanwhile) while the answer reaches the machine: the answer came in time, and the wait
+// finds it before it ends.
+void TestScalerLink::waitBusyPastItsDeadlineStillFindsItsAnswer() {
+    QFETCH(Transport, transport);
+    SimLink f;
+    QSignalSpy connected(&f.sim, &q5sim::ScalerSim::clientConnected);
+    QVERIFY2(f.open(transport), qPrintable(f.ctx.link.lastError()));
+    if (transport == Transport::Tcp)
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    ScalerLink& link = f.ctx.link;
+    constexpr int kWaitMs = 10;
+    bool reached = false;
+    bool busy = false;
+    QTimer::singleShot(0, &link, [&] {
+        f.sim.sendUnsolicited("F4040");
+        reached = reachedWithoutEvents(f.sim, 5);
+        // Begun after the wait, this ends after the wait's deadline.
+        const QDeadlineTimer pastTheWait(3 * kWaitMs);
+        while (!pastTheWait.hasExpired())
+            QThread::msleep(1);
+        busy = true;
+    });
+    QByteArray reply;
+    const bool answered = link.SendAndWaitForAnswer({}, {"F4040", "F0000"}, reply, kWaitMs);
+    QVERIFY(busy);
+    QVERIFY(reached);
+    QVERIFY(answered);
+    QCOMPARE(reply, QByteArray("F4040"));
+}
+
+// The peer closes the connection while the program handles no events: a wait whose time is up
+// finds the connection closed when it takes what has arrived, and the link is lost at that wait,
+// not at the next exchange. (Each wait sends nothing; the first to find the end declares it.)
+void TestScalerLink::lastLookFindsTheConnectionClosed() {
+    SimLink f;
+    QSignalSpy connected(&f.sim, &q5sim::ScalerSim::clientConnected);
+    QVERIFY2(f.open(Transport::Tcp), qPrintable(f.ctx.link.lastError()));
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    ScalerLink& link = f.ctx.link;
+    QSignalSpy lost(&link, &ScalerLink::linkLost);
+    f.sim.dropLink();
+    QByteArray reply;
+    for (int tries = 0; tries < 20000 && !link.wasLost(); ++tries) {
+        QVERIFY(!link.SendAndWaitForAnswer({}, {"F4040", "F0000"}, reply, 0));
+        if (!link.wasLost())
+            QThread::msleep(1);
+    }
+    QVERIFY(link.wasLost());
+    QCOMPARE(lost.size(), 1);
+    QVERIFY(!link.IsOpen());
+    QVERIFY(f.wire.isEmpty());
 }
 
 // Waits follow each other with deadlines of their own: a short one after a long one still ends
