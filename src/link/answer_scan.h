@@ -59,7 +59,8 @@ public:
     // Whether the input holds the answer to an exchange that waits for one of `heads`: a whole
     // answer line, or, where the heads hold the acknowledgement, the acknowledgement's five
     // characters. Whole lines before it are passed over on the way. An acknowledgement that
-    // awaits its line's end is not found until that end comes (and never when it does not).
+    // awaits its line's end is not found until that end comes, or until the line has gone past
+    // where the other answer would end (and never when neither happens).
     [[nodiscard]] std::optional<Found> find(std::initializer_list<QByteArrayView> heads);
     // Takes the answer found into `out`: what stood before it is dropped; after an
     // acknowledgement the rest of its line may follow (above: passed over when the whole line is

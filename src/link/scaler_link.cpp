@@ -103,15 +103,10 @@ struct ScalerLink::Impl {
         return at;
     }
 
-    // Handles events until `cond` holds, the link is lost or `ms` have passed: each pass waits for
-    // the next events, handles them and checks again. Nothing has to be woken to end the wait
-    // (ending a running event loop costs the dispatcher another round), and a wait that runs
-    // inside another one (from an event handled meanwhile) leaves the outer one to check its own
-    // condition when it returns. A pass ends at the latest when the deadline timer fires; a peer
-    // that keeps sending cannot hold the wait past its deadline either, as every pass checks it.
-    // A wait that would end unmet first takes what has reached the machine and not been read yet
-    // (on a busy machine the program may not have got to bytes that came in time), and checks
-    // once more; a link found closed then is lost.
+    // Handles events until `cond` holds, the link is lost or `ms` have passed (waitForEvents). A
+    // wait that would end unmet, whatever its time, first takes what has reached the machine and
+    // not been read yet (on a busy machine the program may not have got to bytes that came in
+    // time), and checks once more; a link found closed then is lost, at this wait.
     template <class Cond> bool waitUntil(const Cond& cond, int ms) {
         if (cond())
             return true;
@@ -121,7 +116,12 @@ struct ScalerLink::Impl {
         return cond();
     }
 
-    // waitUntil's passes over the program's events (on an open link, for `ms` > 0).
+    // waitUntil's passes over the program's events (on an open link, for `ms` > 0): each pass
+    // waits for the next events, handles them and checks again. Nothing has to be woken to end the
+    // wait (ending a running event loop costs the dispatcher another round), and a wait that runs
+    // inside another one (from an event handled meanwhile) leaves the outer one to check its own
+    // condition when it returns. A pass ends at the latest when the deadline timer fires; a peer
+    // that keeps sending cannot hold the wait past its deadline either, as every pass checks it.
     template <class Cond> bool waitForEvents(const Cond& cond, int ms) {
         if (levels.size() <= depth) {
             auto level = std::make_unique<Level>();

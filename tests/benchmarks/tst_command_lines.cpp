@@ -146,8 +146,8 @@ void TestCommandLines::failedWarmUpVoidsEachFigure_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("output"); // all of stdout
-    // The warm-up's tenth exchange is a read of data type 210 (its miss names it: "no answer to
-    // F8000D252").
+    // The warm-up's tenth exchange goes unanswered; whatever miss the panel names after "panel: ",
+    // both figures are void.
     const QByteArray voided("VOID (the warm-up failed: panel: \n");
     QTest::newRow("bench_protocol")
         << "bench_protocol"
@@ -160,8 +160,8 @@ void TestCommandLines::failedWarmUpVoidsEachFigure_data() {
                       "measured:\n"
                       "  target panel / bare client median <= 1.02: " +
                       voided);
-    // The warm-up's tenth exchange is in the full read (its miss shows the box "Error 9007"): the
-    // figures of both transfers over both transports are void with it.
+    // The warm-up's tenth exchange, in the full read, goes unanswered: the figures of both
+    // transfers over both transports are void with it, whatever miss is named.
     QTest::newRow("bench_bulk")
         << "bench_bulk" << QStringList{"--acks", "full", "--rounds", "15", "--tcp-rounds", "15"}
         << QByteArray("(a) full read (User_ReadSettings), pty 57600 baud, whole-line \"F4040\" "
@@ -180,8 +180,8 @@ void TestCommandLines::failedWarmUpVoidsEachFigure_data() {
                       "acks, not measured:\n"
                       "  target panel / bare client median <= 1.05: " +
                       voided);
-    // The warm-up's tenth exchange is a read of the settings (its error box takes the answer meant
-    // for the read's first question).
+    // The warm-up's tenth exchange, a read of the settings, goes unanswered: the figure is void,
+    // whatever miss is named.
     QTest::newRow("bench_whole")
         << "bench_whole" << QStringList{"--blocks", "12"}
         << QByteArray("whole Read of everything over the pty at 57600 baud (all parameters, 2 "

@@ -429,14 +429,17 @@ void ScalerSim::sendUnsolicited(const QByteArray& bytes, int delayMs) {
 }
 
 bool ScalerSim::reachedPanel(qsizetype count) const {
+    // Bytes still paced out by the simulator have not even left it.
+    if (!m_queue.empty())
+        return false;
     if (m_client) {
-        // Nothing left to send, and everything sent acknowledged by the panel's machine.
+        // Everything written, and acknowledged by the panel's machine: the count is not needed.
         int unacknowledged = 0;
         return m_client->bytesToWrite() == 0 &&
                ::ioctl(int(m_client->socketDescriptor()), SIOCOUTQ, &unacknowledged) == 0 &&
                unacknowledged == 0;
     }
-    // The terminal's input side holds them, ready to read.
+    // The terminal's input side holds at least `count` bytes, ready to read.
     int waiting = 0;
     return m_slaveKeeper >= 0 && ::ioctl(m_slaveKeeper, FIONREAD, &waiting) == 0 &&
            waiting >= count;

@@ -145,8 +145,10 @@ public:
     void setInputOverride(InputHandler handler) { m_override = std::move(handler); }
     // Puts bytes on the line `delayMs` from now, unasked (paced like answers, never faulted).
     void sendUnsolicited(const QByteArray& bytes, int delayMs = 0);
-    // Whether the last `count` bytes put on the line, none of which the panel has read yet, have
-    // reached the panel's end of it (a test that handles no events waits on this).
+    // Whether everything the simulator has to send has left it and reached the panel's end of the
+    // line, none of it read by the panel yet (a test that handles no events waits on this): over
+    // TCP, every byte sent is acknowledged by the panel's machine; on the pseudo-terminal, the
+    // panel's side holds at least `count` bytes, ready to read.
     bool reachedPanel(qsizetype count) const;
 
     // Every command received, in order, as it came on the wire.
