@@ -4,7 +4,7 @@
 // desktop user's: the panel's settings are there from an earlier start. A file another program
 // makes or changes there during the run does not fail the run; a file under a name this program's
 // programs use there (the organisation, the simulator, a program the build made) does, and the
-// script names it.
+// script names it. So does a file left in the run's own HOME, TMPDIR or runtime folder.
 #include "script_run.h"
 
 #include <QDateTime>
@@ -57,12 +57,26 @@ public:
     bool isValid() const { return m_dir.isValid() && m_ok; }
     QString path(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
 
+    // Moves the folder at `relative` to elsewhere/ (outside home/) and leaves a symbolic link to
+    // it in its place.
+    bool moveBehindLink(const QString& relative) const {
+        if (relative.isEmpty())
+            return true;
+        const QString moved = path(QStringLiteral("elsewhere/") + QFileInfo(relative).fileName());
+        return QDir(m_root).mkpath(QStringLiteral("elsewhere")) &&
+               QDir(m_root).rename(relative, moved) && QFile::link(moved, path(relative));
+    }
+
     // The clone's scripts/test run with home/ as HOME while its test appends a line to `file`
     // (relative to the root), making the folders it needs.
     Run testWriting(const QString& file) const {
-        const QString target = path(file);
-        const QString command = QStringLiteral("mkdir -p '%1' && echo written >> '%2'\n")
-                                    .arg(QFileInfo(target).path(), target);
+        return testWritingTo(QLatin1Char('\'') + path(file) + QLatin1Char('\''));
+    }
+    // The same, the file given as a word of the test's shell command ("$TMPDIR/left").
+    Run testWritingTo(const QString& word) const {
+        const QString command =
+            QStringLiteral("f=%1\nmkdir -p \"$(dirname \"$f\")\" && echo written >> \"$f\"\n")
+                .arg(word);
         if (!write(QStringLiteral("write.sh"), command.toUtf8()))
             return {};
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -95,6 +109,19 @@ private:
     bool m_ok = false;
 };
 
+// What the script printed to its error output, line by line.
+QStringList errLines(const Run& r) {
+    return QString::fromUtf8(r.err).split(QLatin1Char('\n'));
+}
+// The lines naming what the run found, after the heading.
+QStringList listedLines(const Run& r) {
+    return errLines(r).filter(QRegularExpression(QStringLiteral("^  ")));
+}
+const QString heading = QStringLiteral("scripts/test: the tests wrote outside their own folders:");
+// The note after a finding in the real HOME.
+const QString othersNote = QStringLiteral("a panel, the simulator or another copy of the suite "
+                                          "that ran meanwhile writes under them too");
+
 } // namespace
 
 class TestTestScript : public QObject {
@@ -104,40 +131,63 @@ private Q_SLOTS:
     void othersFilesPass();
     void ownNamesFail_data();
     void ownNamesFail();
+    void runFoldersFail_data();
+    void runFoldersFail();
 };
 
-// Each case: the clone at `clone`; during the run a file is written at `file` (relative to the
-// sandbox's root, home/ being the real HOME).
+// Each case: the clone at `clone`; the folder `linked`, when given, is moved out of home/ with a
+// symbolic link to it left in its place; during the run a file is written at `file` (relative to
+// the sandbox's root, home/ being the real HOME).
 void TestTestScript::othersFilesPass_data() {
     QTest::addColumn<QString>("clone");
+    QTest::addColumn<QString>("linked");
     QTest::addColumn<QString>("file");
     QTest::newRow("top's settings") << "clone"
+                                    << ""
                                     << "home/.config/procps/toprc";
     QTest::newRow("another program's settings, changed") << "clone"
+                                                         << ""
                                                          << "home/.config/other.conf";
     QTest::newRow("another program's data") << "clone"
+                                            << ""
                                             << "home/.local/share/some-other-program/data";
     QTest::newRow("another program's state, in a new state folder")
         << "clone"
+        << ""
         << "home/.local/state/some-other-program/state";
     QTest::newRow("another program's cache") << "clone"
+                                             << ""
                                              << "home/.cache/some-other-program/cache.bin";
     QTest::newRow("a new file at the top of HOME") << "clone"
+                                                   << ""
                                                    << "home/.lesshst";
     QTest::newRow("a name that only begins as the simulator's")
         << "clone"
+        << ""
         << "home/.config/scaler-simulator.conf";
     // The build and ctest write into the clone all along.
     QTest::newRow("the clone itself, at the top of HOME under the panel's name")
+        << "home/q5panel"
+        << ""
+        << "home/q5panel/build/written";
+    // Another run's build folder in the same clone (scripts/test --sanitize, at the same time).
+    QTest::newRow("the clone at the top of HOME under the panel's name, another build folder of it")
+        << "home/q5panel"
+        << ""
+        << "home/q5panel/build-asan/written";
+    QTest::newRow("the clone elsewhere, a link to it at the top of HOME under the panel's name")
+        << "home/q5panel"
         << "home/q5panel"
         << "home/q5panel/build/written";
 }
 
 void TestTestScript::othersFilesPass() {
     QFETCH(QString, clone);
+    QFETCH(QString, linked);
     QFETCH(QString, file);
     Sandbox box(clone);
     QVERIFY(box.isValid());
+    QVERIFY(box.moveBehindLink(linked));
     const Run r = box.testWriting(file);
     QVERIFY2(r.status == 0 && r.err.isEmpty(), describe(r).constData());
     QVERIFY(box.exists(file));
@@ -146,58 +196,102 @@ void TestTestScript::othersFilesPass() {
 // Each case: as above; the run fails and `listed` are the lines naming what it found.
 void TestTestScript::ownNamesFail_data() {
     QTest::addColumn<QString>("clone");
+    QTest::addColumn<QString>("linked");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("listed");
     QTest::newRow("the panel's settings, changed")
         << "clone"
+        << ""
+        << "home/.config/OMBRA2/OMBRA2.conf" << QStringList{"  ~/.config/OMBRA2/OMBRA2.conf"};
+    QTest::newRow("the panel's settings, changed through a link to their folder elsewhere")
+        << "clone"
+        << "home/.config/OMBRA2"
         << "home/.config/OMBRA2/OMBRA2.conf" << QStringList{"  ~/.config/OMBRA2/OMBRA2.conf"};
     QTest::newRow("the panel's program folder")
         << "clone"
+        << ""
         << "home/.local/share/OMBRA2/Q5 Control Panel/default.q5s"
         << QStringList{"  ~/.local/share/OMBRA2", "  ~/.local/share/OMBRA2/Q5 Control Panel",
                        "  ~/.local/share/OMBRA2/Q5 Control Panel/default.q5s"};
     QTest::newRow("the simulator's cache")
         << "clone"
+        << ""
         << "home/.cache/scaler-sim/cache.bin"
         << QStringList{"  ~/.cache/scaler-sim", "  ~/.cache/scaler-sim/cache.bin"};
     QTest::newRow("a test program's settings, named after its executable")
         << "clone"
+        << ""
         << "home/.config/link_tst_widget.conf" << QStringList{"  ~/.config/link_tst_widget.conf"};
     QTest::newRow("a test program's settings without an organisation")
         << "clone"
+        << ""
         << "home/.config/Unknown Organization/link_tst_widget.conf"
         << QStringList{"  ~/.config/Unknown Organization/link_tst_widget.conf"};
     QTest::newRow("a test program's state, in a new state folder")
         << "clone"
+        << ""
         << "home/.local/state/link_tst_widget/state"
         << QStringList{"  ~/.local/state/link_tst_widget",
                        "  ~/.local/state/link_tst_widget/state"};
     QTest::newRow("a file at the top of HOME named after the panel")
         << "clone"
+        << ""
         << "home/.q5panel" << QStringList{"  ~/.q5panel"};
+    QTest::newRow("a file at the top of HOME named after the panel, with a suffix")
+        << "clone"
+        << ""
+        << "home/.q5panel.history" << QStringList{"  ~/.q5panel.history"};
     QTest::newRow("the panel's settings, with the clone in HOME under the panel's name")
         << "home/q5panel"
+        << ""
         << "home/.config/OMBRA2/OMBRA2.conf" << QStringList{"  ~/.config/OMBRA2/OMBRA2.conf"};
 }
 
 void TestTestScript::ownNamesFail() {
     QFETCH(QString, clone);
+    QFETCH(QString, linked);
     QFETCH(QString, file);
     QFETCH(QStringList, listed);
     Sandbox box(clone);
     QVERIFY(box.isValid());
+    QVERIFY(box.moveBehindLink(linked));
     const Run r = box.testWriting(file);
     QVERIFY2(r.status == 1, describe(r).constData());
     QVERIFY(box.exists(file));
-    const QStringList lines = QString::fromUtf8(r.err).split(QLatin1Char('\n'));
-    QCOMPARE(lines.value(0),
-             QStringLiteral("scripts/test: the tests wrote outside their own folders:"));
-    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^  "))), listed);
+    QCOMPARE(errLines(r).value(0), heading);
+    QCOMPARE(listedLines(r), listed);
     // The reader learns that a panel working meanwhile writes there too.
-    QVERIFY2(QString::fromUtf8(r.err).simplified().contains(
-                 QStringLiteral("a panel, the simulator or another copy of the suite "
-                                "that ran meanwhile writes under them too")),
-             r.err.constData());
+    QVERIFY2(QString::fromUtf8(r.err).simplified().contains(othersNote), r.err.constData());
+}
+
+// Each case: during the run the test writes a file `word` (a word of its shell command) into one of
+// the run's own folders, which go with the run; the run fails and `listed` are the lines naming it.
+void TestTestScript::runFoldersFail_data() {
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("a file left in the run's TMPDIR")
+        << "\"$TMPDIR/left behind.tmp\"" << QStringList{"  (run's TMPDIR) left behind.tmp"};
+    QTest::newRow("a new file at the top of the run's HOME")
+        << "\"$HOME/.lesshst\"" << QStringList{"  (run's HOME) .lesshst"};
+    QTest::newRow("another program's settings, in the run's settings folder")
+        << "\"$XDG_CONFIG_HOME/procps/toprc\""
+        << QStringList{"  (run's HOME) .config/procps/toprc"};
+    QTest::newRow("a file left in the run's runtime folder")
+        << "\"$XDG_RUNTIME_DIR/q5/socket-lock\""
+        << QStringList{"  (run's XDG_RUNTIME_DIR) q5/socket-lock"};
+}
+
+void TestTestScript::runFoldersFail() {
+    QFETCH(QString, word);
+    QFETCH(QStringList, listed);
+    Sandbox box(QStringLiteral("clone"));
+    QVERIFY(box.isValid());
+    const Run r = box.testWritingTo(word);
+    QVERIFY2(r.status == 1, describe(r).constData());
+    QCOMPARE(errLines(r).value(0), heading);
+    QCOMPARE(listedLines(r), listed);
+    // Nothing was found in the real HOME, where others write too.
+    QVERIFY2(!QString::fromUtf8(r.err).simplified().contains(othersNote), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestTestScript)
