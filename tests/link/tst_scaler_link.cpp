@@ -307,6 +307,15 @@ bool reachedWithoutEvents(const q5sim::ScalerSim& sim, qsizetype count) {
     return false;
 }
 
+// Opens the link and, over TCP, waits until the simulator has taken the connection, so that a test
+// that handles no events afterwards has the simulator's end ready.
+bool openConnected(SimLink& f, Transport transport) {
+    QSignalSpy connected(&f.sim, &q5sim::ScalerSim::clientConnected);
+    if (!f.open(transport))
+        return false;
+    return transport != Transport::Tcp || !connected.isEmpty() || connected.wait(20000);
+}
+
 } // namespace
 
 void TestScalerLink::bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp_data() {
@@ -320,10 +329,7 @@ void TestScalerLink::bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp_data() {
 void TestScalerLink::bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp() {
     QFETCH(Transport, transport);
     SimLink f;
-    QSignalSpy connected(&f.sim, &q5sim::ScalerSim::clientConnected);
-    QVERIFY2(f.open(transport), qPrintable(f.ctx.link.lastError()));
-    if (transport == Transport::Tcp)
-        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    QVERIFY2(openConnected(f, transport), qPrintable(f.ctx.link.lastError()));
     ScalerLink& link = f.ctx.link;
     QByteArray reply;
     f.sim.sendUnsolicited("F4040");
@@ -346,10 +352,7 @@ void TestScalerLink::staleBytesNotYetReadAreDroppedBeforeASend_data() {
 void TestScalerLink::staleBytesNotYetReadAreDroppedBeforeASend() {
     QFETCH(Transport, transport);
     SimLink f;
-    QSignalSpy connected(&f.sim, &q5sim::ScalerSim::clientConnected);
-    QVERIFY2(f.open(transport), qPrintable(f.ctx.link.lastError()));
-    if (transport == Transport::Tcp)
-        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    QVERIFY2(openConnected(f, transport), qPrintable(f.ctx.link.lastError()));
     f.sim.sendUnsolicited("F4040");
     QVERIFY(reachedWithoutEvents(f.sim, 5));
     QByteArray reply;
@@ -368,10 +371,7 @@ void TestScalerLink::waitBusyPastItsDeadlineStillFindsItsAnswer_data() {
 void TestScalerLink::waitBusyPastItsDeadlineStillFindsItsAnswer() {
     QFETCH(Transport, transport);
     SimLink f;
-    QSignalSpy connected(&f.sim, &q5sim::ScalerSim::clientConnected);
-    QVERIFY2(f.open(transport), qPrintable(f.ctx.link.lastError()));
-    if (transport == Transport::Tcp)
-        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    QVERIFY2(openConnected(f, transport), qPrintable(f.ctx.link.lastError()));
     ScalerLink& link = f.ctx.link;
     constexpr int kWaitMs = 10;
     bool reached = false;
@@ -398,9 +398,7 @@ void TestScalerLink::waitBusyPastItsDeadlineStillFindsItsAnswer() {
 // not at the next exchange. (Each wait sends nothing; the first to find the end declares it.)
 void TestScalerLink::lastLookFindsTheConnectionClosed() {
     SimLink f;
-    QSignalSpy connected(&f.sim, &q5sim::ScalerSim::clientConnected);
-    QVERIFY2(f.open(Transport::Tcp), qPrintable(f.ctx.link.lastError()));
-    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    QVERIFY2(openConnected(f, Transport::Tcp), qPrintable(f.ctx.link.lastError()));
     ScalerLink& link = f.ctx.link;
     QSignalSpy lost(&link, &ScalerLink::linkLost);
     f.sim.dropLink();
