@@ -182,7 +182,9 @@ void TransferRun::logWaiting() {
 }
 
 void TransferRun::missed(Miss miss, const QString& runName) {
-    if (lost())
+    // Once stopped on the loss, a command that goes on (the program's end closed the link under
+    // it, which no longer counts as lost) sends nothing: its misses are no news.
+    if (lost() || !m_stop.isEmpty())
         return;
     const bool atOnce = miss.losesScalerAtOnce;
     // The answers stopped where the row of misses began; a miss after which nothing can answer

@@ -277,16 +277,32 @@ void TestOperationScopes::lossToldOnceWithoutTheWindow() {
         LongOperationGuard guard(rig.ctx, rig.services());
         TransferRun outer(rig.ctx, QStringLiteral("Outer"), QStringLiteral("test"),
                           QStringLiteral("outer"));
-        TransferRun inner(rig.ctx, QStringLiteral("Inner"), QStringLiteral("test"),
-                          QStringLiteral("inner"));
-        for (int i = 0; i < 5 && inner([&] {
-                            QByteArray reply;
-                            User_ProtocolTXRX(rig.ctx, CMD_READ, i, 0, 134, reply, false);
-                        });
-             ++i) {
+        {
+            TransferRun inner(rig.ctx, QStringLiteral("Inner"), QStringLiteral("test"),
+                              QStringLiteral("inner"));
+            for (int i = 0; i < 5 && inner([&] {
+                                QByteArray reply;
+                                User_ProtocolTXRX(rig.ctx, CMD_READ, i, 0, 134, reply, false);
+                            });
+                 ++i) {
+            }
+            QVERIFY(inner.lost());
+            QVERIFY(outer.lost());
         }
-        QVERIFY(inner.lost());
-        QVERIFY(outer.lost());
+        // The box is up when a stop signal ends the program: its end closes the link, and the
+        // command may go on to its next transfer before it returns. Nothing goes out, and the
+        // loss stays recorded once, where it was.
+        rig.ctx.link.CloseLink();
+        const ParameterFrame::Frame next = ParameterFrame::build(CMD_READ, 0, 134);
+        QByteArray reply;
+        TransferRun::exchange(
+            rig.ctx, ParameterExchange{next.view(), true, 0},
+            [] {
+                TransferRun::Miss m;
+                m.where = QStringLiteral("the next transfer");
+                return m;
+            },
+            reply);
     }
     QCoreApplication::processEvents();
     QCOMPARE(rig.prompter.asked().size(), size_t(1));
@@ -300,6 +316,7 @@ void TestOperationScopes::lossToldOnceWithoutTheWindow() {
     QCOMPARE(lines[3],
              QStringLiteral("Check the connection, then choose Tools > Bring scaler online."));
     QCOMPARE(rig.wire.size(), sent);
+    QCOMPARE(rig.SimLink::log().count(QStringLiteral("stopped at")), 1); // the error log
     QVERIFY(!rig.state.ScalerOnline);
     QCOMPARE(rig.state.ScalerDisabled, 1);
     QVERIFY(!rig.log.contains(QStringLiteral("timer on")));
