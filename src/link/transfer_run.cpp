@@ -71,7 +71,7 @@ void TransferRun::parameterMissed(AppContext& ctx, const ParameterExchange& e, H
     // A scaler already lost hears nothing more, and its loss is told once, on its own: the
     // exchange fails without a report.
     if (heard == Heard::LinkLost) {
-        lostIn(ctx, miss);
+        stopOnLoss(ctx, miss, true);
         return;
     }
     // The report quotes the frame as hex text, and what came back.
@@ -103,7 +103,7 @@ void TransferRun::blockMissed(AppContext& ctx, Heard heard, Miss miss) {
     fillIn(ctx, miss);
     miss.damaged = heard == Heard::Damaged;
     if (heard == Heard::LinkLost)
-        lostIn(ctx, miss);
+        stopOnLoss(ctx, miss, true);
     else
         unanswered(ctx, std::move(miss));
 }
@@ -131,10 +131,6 @@ void TransferRun::unanswered(AppContext& ctx, Miss miss) {
 
 void TransferRun::linkLost(AppContext& ctx, Miss miss) {
     stopOnLoss(ctx, miss, false);
-}
-
-void TransferRun::lostIn(AppContext& ctx, const Miss& exchange) {
-    stopOnLoss(ctx, exchange, true);
 }
 
 // `miss` says where the transfer was: the exchange that found the link lost (`sent`), or the

@@ -123,8 +123,8 @@ private:
     TransferRun& root() { return *m_root; }
     // What the exchanges tell the runs.
     static void answered(AppContext& ctx);
-    // The link was found lost by `exchange`, which went out.
-    static void lostIn(AppContext& ctx, const Miss& exchange);
+    // The run in progress stops on the lost link at `miss`: an exchange that went out (`sent`), or
+    // a place between exchanges.
     static void stopOnLoss(AppContext& ctx, const Miss& miss, bool sent);
     static void unanswered(AppContext& ctx, Miss miss);
     static void fillIn(AppContext& ctx, Miss& miss);

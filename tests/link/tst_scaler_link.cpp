@@ -296,15 +296,20 @@ void TestScalerLink::failedWaitReportsTheNewestLines() {
 
 namespace {
 
-// Waits, handling no events, until the last `count` bytes the simulator put on the line have
-// reached the link's end of it (on the pseudo-terminal they pass the terminal's buffer first).
-bool reachedWithoutEvents(const q5sim::ScalerSim& sim, qsizetype count) {
+// Tries `done` until it holds (for at most about 20 s), handling no events in between.
+template <class Done> bool triedWithoutEvents(const Done& done) {
     for (int tries = 0; tries < 20000; ++tries) {
-        if (sim.reachedPanel(count))
+        if (done())
             return true;
         QThread::msleep(1);
     }
     return false;
+}
+
+// Waits, handling no events, until what the simulator put on the line has reached the link's end
+// of it (on the pseudo-terminal, `count` bytes of it, past the terminal's buffer).
+bool reachedWithoutEvents(const q5sim::ScalerSim& sim, qsizetype count) {
+    return triedWithoutEvents([&] { return sim.reachedPanel(count); });
 }
 
 // Opens the link and, over TCP, waits until the simulator has taken the connection, so that a test
@@ -403,12 +408,12 @@ void TestScalerLink::lastLookFindsTheConnectionClosed() {
     QSignalSpy lost(&link, &ScalerLink::linkLost);
     f.sim.dropLink();
     QByteArray reply;
-    for (int tries = 0; tries < 20000 && !link.wasLost(); ++tries) {
-        QVERIFY(!link.SendAndWaitForAnswer({}, {"F4040", "F0000"}, reply, 0));
-        if (!link.wasLost())
-            QThread::msleep(1);
-    }
-    QVERIFY(link.wasLost());
+    bool answered = false;
+    QVERIFY(triedWithoutEvents([&] {
+        answered = link.SendAndWaitForAnswer({}, {"F4040", "F0000"}, reply, 0) || answered;
+        return link.wasLost();
+    }));
+    QVERIFY(!answered);
     QCOMPARE(lost.size(), 1);
     QVERIFY(!link.IsOpen());
     QVERIFY(f.wire.isEmpty());
