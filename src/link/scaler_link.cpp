@@ -44,6 +44,7 @@ struct ScalerLink::Impl {
     bool lost = false;      // the link closed under the program (until opened or closed again)
     bool lossTaken = false; // someone has taken the loss to tell it
     int losses = 0;
+    quint64 sends = 0;  // texts put on the line
     bool ended = false; // closed for good: nothing is opened or sent any more
 
     // The device: a TCP connection or a serial line, owned by the link (at most one of them).
@@ -331,6 +332,10 @@ int ScalerLink::lossCount() const {
     return d->losses;
 }
 
+quint64 ScalerLink::sendCount() const {
+    return d->sends;
+}
+
 bool ScalerLink::takeLoss() {
     if (!d->lost || d->lossTaken)
         return false;
@@ -367,11 +372,26 @@ void ScalerLink::FlushInput() {
     d->scan.drop(d->in().size());
 }
 
-// Puts `text` on the line (as bytes, or as the bytes its hex pairs spell). Input that arrived
-// before is stale and dropped first. An empty text sends and drops nothing.
-bool ScalerLink::sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut) {
-    sentOut = hex ? ScalerLink::HexToText(text) : text;
-    return sentOut.isEmpty() || put(sentOut);
+// Puts `bytes` on the line, stale input dropped first, and tells the listeners of sent(). An empty
+// text sends, drops and tells nothing. False when the bytes could not go out.
+bool ScalerLink::send(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return true;
+    if (!put(bytes))
+        return false;
+    ++d->sends;
+    // The copy for the signal is only made when someone listens.
+    static const QMetaMethod sentSignal = QMetaMethod::fromSignal(&ScalerLink::sent);
+    if (isSignalConnected(sentSignal))
+        Q_EMIT sent(bytes.toByteArray());
+    return true;
+}
+
+// The opening of every send-and-wait: the reply emptied, and `text` sent (as bytes, or as the
+// bytes its hex pairs spell).
+bool ScalerLink::sendForReply(const QByteArray& text, bool hex, QByteArray& reply) {
+    reply.clear();
+    return send(hex ? HexToText(text) : text);
 }
 
 // Puts `sentOut` (not empty) on the line, stale input dropped first.
@@ -397,11 +417,8 @@ bool ScalerLink::put(QByteArrayView sentOut) {
 
 bool ScalerLink::SendAndReadCount(const QByteArray& text, QByteArray& reply, int count, int ms,
                                   bool hex) {
-    QByteArray bytes;
-    reply.clear();
-    if (!sendBytes(text, hex, bytes))
+    if (!sendForReply(text, hex, reply))
         return false;
-    Q_EMIT sent(bytes);
     const int want = qMax(0, count);
     d->keep = qMax<qsizetype>(InputLimit, want);
     d->bound();
@@ -428,12 +445,8 @@ QByteArray ScalerLink::takeAll() {
 
 bool ScalerLink::SendAndWaitFor(const QByteArray& text, const QByteArray& endText,
                                 QByteArray& reply, int ms, bool hex) {
-    QByteArray bytes;
-    reply.clear();
-    if (!sendBytes(text, hex, bytes))
+    if (!sendForReply(text, hex, reply))
         return false;
-    if (!bytes.isEmpty())
-        Q_EMIT sent(bytes);
     if (endText.isEmpty()) {
         // Collect whatever comes for the whole time-out.
         d->waitUntil([] { return false; }, ms);
@@ -459,13 +472,8 @@ bool ScalerLink::SendAndWaitForAnswer(QByteArrayView text,
                                       std::initializer_list<QByteArrayView> heads,
                                       QByteArray& reply, int ms) {
     reply.resize(0); // its room serves the answer
-    if (!text.isEmpty()) {
-        if (!put(text))
-            return false;
-        static const QMetaMethod sentSignal = QMetaMethod::fromSignal(&ScalerLink::sent);
-        if (isSignalConnected(sentSignal))
-            Q_EMIT sent(text.toByteArray());
-    }
+    if (!send(text))
+        return false;
     d->scan.clearPassed();
     std::optional<AnswerScan::Found> found;
     d->waitUntil(
@@ -484,12 +492,8 @@ bool ScalerLink::SendAndWaitForAnswer(QByteArrayView text,
 }
 
 bool ScalerLink::SendAndReadFrame(const QByteArray& text, QByteArray& reply, int ms, bool hex) {
-    QByteArray bytes;
-    reply.clear();
-    if (!sendBytes(text, hex, bytes))
+    if (!sendForReply(text, hex, reply))
         return false;
-    if (!bytes.isEmpty())
-        Q_EMIT sent(bytes);
     // The frame begins at the first 'S' and is complete once its count is satisfied. What stands
     // before it is no part of it, but it was heard: a wait that ends without a frame returns it.
     qsizetype start = 0;
@@ -512,9 +516,7 @@ bool ScalerLink::SendAndReadFrame(const QByteArray& text, QByteArray& reply, int
 }
 
 void ScalerLink::SendText(const QByteArray& text, bool hex) {
-    QByteArray bytes;
-    if (sendBytes(text, hex, bytes) && !bytes.isEmpty())
-        Q_EMIT sent(bytes);
+    send(hex ? HexToText(text) : text);
 }
 
 void ScalerLink::SetLinkParameter(int value) {

@@ -64,6 +64,9 @@ public:
     bool wasLost() const;
     // How many times the link has been lost since it was made.
     int lossCount() const;
+    // How many texts have gone out on the line since the link was made: a call that leaves it as
+    // it was sent nothing (its text was empty, or the link was lost or would not take it).
+    quint64 sendCount() const;
     // Gives the link up as lost (the scaler has stopped answering): the device is let go and
     // linkLost() is emitted, exactly as when it closes under the program. Nothing on a link that
     // is not open or already lost.
@@ -153,7 +156,8 @@ private:
     // Takes what has reached the machine and not been read yet, as the input handler would.
     void takeArrived();
     QByteArray takeAll();
-    bool sendBytes(const QByteArray& text, bool hex, QByteArray& sentOut);
+    bool send(QByteArrayView bytes);
+    bool sendForReply(const QByteArray& text, bool hex, QByteArray& reply);
     bool put(QByteArrayView bytes);
     void dropDevice();
 

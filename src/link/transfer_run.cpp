@@ -61,17 +61,20 @@ QString TransferRun::lossAdvice() const {
 }
 
 Heard TransferRun::exchangeOnLink(AppContext& ctx, const ParameterExchange& e, QByteArray& reply,
-                                  int32_t* value) {
-    return exchangeFrame(ctx.link, e, reply, value);
+                                  int32_t* value, bool& sent) {
+    const quint64 before = ctx.link.sendCount();
+    const Heard heard = exchangeFrame(ctx.link, e, reply, value);
+    sent = ctx.link.sendCount() != before;
+    return heard;
 }
 
 void TransferRun::parameterMissed(AppContext& ctx, const ParameterExchange& e, Heard heard,
-                                  Miss miss, const QByteArray& reply) {
+                                  Miss miss, const QByteArray& reply, bool sent) {
     fillIn(ctx, miss);
     // A scaler already lost hears nothing more, and its loss is told once, on its own: the
     // exchange fails without a report.
     if (heard == Heard::LinkLost) {
-        stopOnLoss(ctx, miss, true);
+        stopOnLoss(ctx, miss, sent);
         return;
     }
     // The report quotes the frame as hex text, and what came back.
@@ -92,20 +95,24 @@ void TransferRun::parameterMissed(AppContext& ctx, const ParameterExchange& e, H
     // No answer came (nothing, nothing a scaler sends, or a damaged answer): the transfer's run
     // decides whether the scaler is still there before the miss is reported.
     miss.damaged = heard == Heard::Damaged;
-    unanswered(ctx, std::move(miss));
+    unanswered(ctx, std::move(miss), sent);
 }
 
-Heard TransferRun::exchangeOnLink(AppContext& ctx, const BlockExchange& e, QByteArray& reply) {
-    return exchangeFrame(ctx.link, e, reply);
+Heard TransferRun::exchangeOnLink(AppContext& ctx, const BlockExchange& e, QByteArray& reply,
+                                  bool& sent) {
+    const quint64 before = ctx.link.sendCount();
+    const Heard heard = exchangeFrame(ctx.link, e, reply);
+    sent = ctx.link.sendCount() != before;
+    return heard;
 }
 
-void TransferRun::blockMissed(AppContext& ctx, Heard heard, Miss miss) {
+void TransferRun::blockMissed(AppContext& ctx, Heard heard, Miss miss, bool sent) {
     fillIn(ctx, miss);
     miss.damaged = heard == Heard::Damaged;
     if (heard == Heard::LinkLost)
-        stopOnLoss(ctx, miss, true);
+        stopOnLoss(ctx, miss, sent);
     else
-        unanswered(ctx, std::move(miss));
+        unanswered(ctx, std::move(miss), sent);
 }
 
 // A miss without its own module and procedure takes the innermost run's.
@@ -122,9 +129,9 @@ void TransferRun::answered(AppContext& ctx) {
         ctx.transferRun->root().heard();
 }
 
-void TransferRun::unanswered(AppContext& ctx, Miss miss) {
+void TransferRun::unanswered(AppContext& ctx, Miss miss, bool sent) {
     if (TransferRun* run = ctx.transferRun)
-        run->root().missed(std::move(miss), run->m_name);
+        run->root().missed(std::move(miss), run->m_name, sent);
     else
         report(ctx.errors, miss);
 }
@@ -133,8 +140,9 @@ void TransferRun::linkLost(AppContext& ctx, Miss miss) {
     stopOnLoss(ctx, miss, false);
 }
 
-// `miss` says where the transfer was: the exchange that found the link lost (`sent`), or the
-// place between exchanges where the transfer found it so.
+// The run in progress stops on the lost link. `miss` says where the transfer was: the exchange that
+// found the link lost, or the place between exchanges where the transfer found it so; `sent`: that
+// exchange's frame went out before the link was found lost.
 void TransferRun::stopOnLoss(AppContext& ctx, const Miss& miss, bool sent) {
     TransferRun* run = ctx.transferRun;
     if (!run || !run->root().m_stop.isEmpty())
@@ -150,7 +158,7 @@ void TransferRun::stopOnLoss(AppContext& ctx, const Miss& miss, bool sent) {
         return;
     }
     // Exchanges were left unanswered just before the loss: the answers stopped at the first of
-    // them, and this exchange, when it names a place, is the last that went out.
+    // them, and this exchange, when it went out and names a place, is the last that did.
     const QString last = sent && !miss.where.isEmpty() ? miss.where : root.m_lastSent;
     root.stoppedAt(why, root.m_firstMiss, root.m_firstMissRun, last);
 }
@@ -177,19 +185,18 @@ void TransferRun::logWaiting() {
     m_waiting.clear();
 }
 
-void TransferRun::missed(Miss miss, const QString& runName) {
+void TransferRun::missed(Miss miss, const QString& runName, bool sent) {
     // Once stopped on the loss, a command that goes on (the program's end closed the link under
     // it, which no longer counts as lost) sends nothing: its misses are no news.
     if (lost() || !m_stop.isEmpty())
         return;
     const bool atOnce = miss.losesScalerAtOnce;
-    // The answers stopped where the row of misses began; a miss after which nothing can answer
-    // is where the transfer stopped itself.
-    if (m_misses++ == 0 || atOnce) {
+    // The answers stopped where the row of misses began.
+    if (m_misses++ == 0) {
         m_firstMiss = miss;
         m_firstMissRun = runName;
         m_lastSent.clear();
-    } else if (!miss.where.isEmpty()) {
+    } else if (sent && !miss.where.isEmpty()) {
         // The exchanges that went out after it are in doubt too: the box names the last of them.
         // (The question whether the scaler is still there names no place: it changes nothing.)
         m_lastSent = miss.where;
@@ -200,7 +207,8 @@ void TransferRun::missed(Miss miss, const QString& runName) {
     if (m_misses < UnansweredInARowLost && !atOnce)
         return;
     // Answers that came each time but could not be read are no silence: the link's settings or
-    // its cable are more likely at fault than the scaler.
+    // its cable are more likely at fault than the scaler. A miss after which nothing can answer
+    // ends the row where it stands.
     const QString& why = m_missesDamaged ? ScalerAnswersDamaged : ScalerStoppedAnswering;
     stoppedAt(why, m_firstMiss, m_firstMissRun, m_lastSent);
     giveUpScaler(m_ctx, why);
@@ -208,17 +216,18 @@ void TransferRun::missed(Miss miss, const QString& runName) {
 
 // `miss` is where the answers stopped, `lastSent` the place of the last exchange that went out
 // after it (empty: none did). Two exchanges may share a place (a preset's entries, a macro's steps
-// that set one control): the last is then that place "again".
+// that set one control): the last is then that place "again". "Nothing more" is said of the
+// transfer: the question whether the scaler is still there may have gone out after it.
 void TransferRun::stoppedAt(const QString& why, const Miss& miss, const QString& runName,
                             const QString& lastSent) {
     if (lastSent.isEmpty())
         m_stop =
-            why +
-            QStringLiteral("\r\n%1 stopped at %2: nothing more was sent.").arg(runName, miss.where);
+            why + QStringLiteral("\r\n%1 stopped at %2: nothing more of the transfer was sent.")
+                      .arg(runName, miss.where);
     else
         m_stop =
             why + QStringLiteral("\r\n%1: the answers stopped at %2; the last exchange sent "
-                                 "was %3, and nothing more was sent.")
+                                 "was %3, and nothing more of the transfer was sent.")
                       .arg(runName, miss.where,
                            lastSent == miss.where ? lastSent + QStringLiteral(" again") : lastSent);
     logWaiting();

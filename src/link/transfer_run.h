@@ -30,8 +30,10 @@
 // The loss is told once, by the first of: the end of a run that met it (one box that says where
 // the transfer stopped and what to do), the end of the long operation around it, the window's
 // handler of a lost link (tellScalerLoss, link_state.h). The box names where the answers stopped
-// and, when exchanges of the row went out after it, the last of them: the exchanges from the one
-// to the other are those the scaler may or may not have taken.
+// (the first exchange of the row of misses, or where the link was found lost) and, when exchanges
+// of the transfer went out after it, the last of them: the exchanges from the one to the other
+// are those the scaler may or may not have taken. An exchange whose frame never went out (the
+// link found lost first, or unable to take it) is never named as sent.
 //
 //   TransferRun run(ctx, QStringLiteral("Reading settings"), kModule, kProcedure);
 //   for (...)
@@ -114,23 +116,23 @@ private:
     static bool isAnswer(const ParameterExchange& exchange, Heard heard) {
         return heard == Heard::Answer || (heard == Heard::Refusal && exchange.read);
     }
+    // `sent` receives whether the exchange's frame went out.
     static Heard exchangeOnLink(AppContext& ctx, const ParameterExchange& exchange,
-                                QByteArray& reply, int32_t* value);
-    static Heard exchangeOnLink(AppContext& ctx, const BlockExchange& exchange, QByteArray& reply);
-    static void blockMissed(AppContext& ctx, Heard heard, Miss miss);
+                                QByteArray& reply, int32_t* value, bool& sent);
+    static Heard exchangeOnLink(AppContext& ctx, const BlockExchange& exchange, QByteArray& reply,
+                                bool& sent);
+    static void blockMissed(AppContext& ctx, Heard heard, Miss miss, bool sent);
     static void parameterMissed(AppContext& ctx, const ParameterExchange& exchange, Heard heard,
-                                Miss miss, const QByteArray& reply);
+                                Miss miss, const QByteArray& reply, bool sent);
     TransferRun& root() { return *m_root; }
     // What the exchanges tell the runs.
     static void answered(AppContext& ctx);
-    // The run in progress stops on the lost link at `miss`: an exchange that went out (`sent`), or
-    // a place between exchanges.
     static void stopOnLoss(AppContext& ctx, const Miss& miss, bool sent);
-    static void unanswered(AppContext& ctx, Miss miss);
+    static void unanswered(AppContext& ctx, Miss miss, bool sent);
     static void fillIn(AppContext& ctx, Miss& miss);
 
     void heard();
-    void missed(Miss miss, const QString& runName);
+    void missed(Miss miss, const QString& runName, bool sent);
     void stoppedAt(const QString& why, const Miss& miss, const QString& runName,
                    const QString& lastSent);
     void askWhetherThere();
@@ -152,7 +154,9 @@ private:
     bool m_missesDamaged = false; // every miss in the row heard something it could not use
     Miss m_firstMiss;
     QString m_firstMissRun;
-    QString m_lastSent; // the place of the row's last exchange after its first (empty: none)
+    // The place of the last exchange that went out after the row's first (empty: none did, or
+    // none that names a place).
+    QString m_lastSent;
     std::vector<Miss> m_waiting;
     QString m_stop; // where and why the transfer stopped, once the scaler was lost in it
 };
@@ -160,21 +164,23 @@ private:
 template <class MakeMiss>
 Heard TransferRun::exchange(AppContext& ctx, const BlockExchange& exchange, const MakeMiss& miss,
                             QByteArray& reply) {
-    const Heard heard = exchangeOnLink(ctx, exchange, reply);
+    bool sent = false;
+    const Heard heard = exchangeOnLink(ctx, exchange, reply, sent);
     if (heard == Heard::Answer)
         answered(ctx);
     else
-        blockMissed(ctx, heard, miss());
+        blockMissed(ctx, heard, miss(), sent);
     return heard;
 }
 
 template <class MakeMiss>
 Heard TransferRun::exchange(AppContext& ctx, const ParameterExchange& exchange,
                             const MakeMiss& miss, QByteArray& reply, int32_t* value) {
-    const Heard heard = exchangeOnLink(ctx, exchange, reply, value);
+    bool sent = false;
+    const Heard heard = exchangeOnLink(ctx, exchange, reply, value, sent);
     if (isAnswer(exchange, heard))
         answered(ctx);
     else
-        parameterMissed(ctx, exchange, heard, miss(), reply);
+        parameterMissed(ctx, exchange, heard, miss(), reply, sent);
     return heard;
 }

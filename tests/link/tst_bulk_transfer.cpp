@@ -4,6 +4,7 @@
 // answers or stops answering.
 #include "bulk_transfer.h"
 #include "data_types.h"
+#include "loss_box.h"
 #include "sim_frames.h"
 #include "sim_link.h"
 
@@ -316,24 +317,15 @@ void TestBulkTransfer::silentScaler() {
     QCOMPARE(rig.sim.commands().last(),
              program ? QByteArray("F0005AA000007B6\r") : QByteArray("F8000A525\r"));
     // Garbage in place of every answer is no silence: the answers arrive damaged.
-    const QString why = instead.isEmpty()
-                            ? QStringLiteral("The scaler stopped answering.")
-                            : QStringLiteral("The scaler's answers arrive damaged: check the "
-                                             "link's settings (Tools > Communications > "
-                                             "Communications Port) and the cable.");
-    QCOMPARE(rig.prompter.asked()[0].text,
-             program ? QStringLiteral("Scaler OFF-Line\r\n") + why +
-                           QStringLiteral("\r\nProgramming settings: the answers stopped at data "
-                                          "type 170, channel 3; the last exchange sent was data "
-                                          "type 170, channel 5, and nothing more was sent.\r\n"
-                                          "Check the connection, then choose Tools > Bring "
-                                          "scaler online.")
-                     : QStringLiteral("Scaler OFF-Line\r\n") + why +
-                           QStringLiteral("\r\nReading settings: the answers stopped at data type "
-                                          "163, channel 0; the last exchange sent was data type "
-                                          "165, channel 0, and nothing more was sent.\r\nCheck "
-                                          "the connection, then choose Tools > Bring scaler "
-                                          "online."));
+    const QString why = instead.isEmpty() ? kStoppedAnswering : kAnswersDamaged;
+    QVERIFY(lossBoxSays(
+        rig.prompter.asked()[0], why,
+        program ? QStringLiteral("Programming settings: the answers stopped at data type 170, "
+                                 "channel 3; the last exchange sent was data type 170, channel 5, "
+                                 "and nothing more of the transfer was sent.")
+                : QStringLiteral("Reading settings: the answers stopped at data type 163, channel "
+                                 "0; the last exchange sent was data type 165, channel 0, and "
+                                 "nothing more of the transfer was sent.")));
     if (!program) {
         // The 40 values read before the silence are not taken either: the table is as it was.
         for (int dt = 128; dt <= 256; ++dt)
@@ -412,13 +404,11 @@ void TestBulkTransfer::damagedAnswers() {
     if (QTest::currentTestFailed())
         return;
     if (!goesOn) {
-        QCOMPARE(rig.prompter.asked()[0].text,
-                 QStringLiteral("Scaler OFF-Line\r\nThe scaler's answers arrive damaged: check "
-                                "the link's settings (Tools > Communications > Communications "
-                                "Port) and the cable.\r\nReading settings: the answers stopped "
-                                "at data type 128, channel 3; the last exchange sent was data "
-                                "type 128, channel 5, and nothing more was sent.\r\nCheck the "
-                                "connection, then choose Tools > Bring scaler online."));
+        QVERIFY(lossBoxSays(rig.prompter.asked()[0], kAnswersDamaged,
+                            QStringLiteral("Reading settings: the answers stopped at data type "
+                                           "128, channel 3; the last exchange sent was data type "
+                                           "128, channel 5, and nothing more of the transfer was "
+                                           "sent.")));
         for (int dt = 128; dt <= 256; ++dt)
             for (int ch = 0; ch <= 10; ++ch)
                 QCOMPARE(s.dt(dt).Value[size_t(ch)], 7);

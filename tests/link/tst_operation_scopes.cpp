@@ -5,6 +5,7 @@
 // found. Runs nested in a long operation: the loss told once, and a miss named after the innermost
 // run.
 #include "long_operation.h"
+#include "loss_box.h"
 #include "parameter_frame.h"
 #include "parameter_protocol.h"
 #include "resync_scope.h"
@@ -232,47 +233,142 @@ void TestOperationScopes::nestedResyncScopesPutBackWhatTheyFound() {
 
 // Without the window, a scaler lost inside runs nested in a long operation meets every teller
 // on the way out (the end of each run, the end of the guard, the link's own signal): the operator
-// is told once, in the box that says where the answers stopped and the last exchange sent, and the
-// state is off-line. Each read asks for another channel.
+// is told once, in the box that says where the answers stopped and the last exchange that went
+// out after it, and the state is off-line. `script` is the transfer's exchanges, in order:
+//   a  a read the scaler answers            s  a read it leaves unanswered
+//   c  a read as which the link closes      b  a read before which the link closes, no events
+//                                              handled in between: its frame never goes out
+//   x  a read left unanswered, after which nothing can answer
+//   S  a block left unanswered              C  a block as which the link closes
+// Read i asks for data type 134 on channel i, block i is "block i". After "|": what becomes of
+// the questions whether the scaler is still there that the transfer's end asks, in order ("s"
+// unanswered, "c" the link closes as it goes out).
 void TestOperationScopes::lossToldOnceWithoutTheWindow_data() {
-    QTest::addColumn<int>("silent");    // reads left unanswered, from the first
-    QTest::addColumn<int>("closeAt");   // the read as which the link closes (0: never)
-    QTest::addColumn<QString>("why");   // empty: the link's own reason
-    QTest::addColumn<QString>("where"); // the box's line that says where
-    QTest::addColumn<int>("sent");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("why");          // empty: the link's own reason
+    QTest::addColumn<QString>("where");        // the box's line that says where
+    QTest::addColumn<int>("sent");             // frames put on the line
+    QTest::addColumn<QByteArray>("lastFrame"); // the start of the last of them
+    QTest::addColumn<int>("boxes");            // the loss box last
+    const QByteArray version = "F8000D252\r";
     QTest::newRow("silent scaler")
-        << 5 << 0 << "The scaler stopped answering."
+        << "sssss" << kStoppedAnswering
         << "Inner: the answers stopped at data type 134, channel 0; the last exchange sent was "
-           "data type 134, channel 2, and nothing more was sent."
-        << 3;
-    QTest::newRow("link closed") << 0 << 1 << ""
-                                 << "Inner stopped at data type 134, channel 0: nothing more was "
-                                    "sent."
-                                 << 1;
+           "data type 134, channel 2, and nothing more of the transfer was sent."
+        << 3 << QByteArray("F800286") << 1;
+    QTest::newRow("link closed")
+        << "c"
+        << ""
+        << "Inner stopped at data type 134, channel 0: nothing more of the transfer was sent." << 1
+        << QByteArray("F800086") << 1;
     // The answers stopped before the link closed: the box says so.
     QTest::newRow("silent, then the link closed")
-        << 1 << 2 << ""
+        << "sc"
+        << ""
         << "Inner: the answers stopped at data type 134, channel 0; the last exchange sent was "
-           "data type 134, channel 1, and nothing more was sent."
-        << 2;
+           "data type 134, channel 1, and nothing more of the transfer was sent."
+        << 2 << QByteArray("F800186") << 1;
+    // A read that finds the link closed before its frame goes out is named as where the transfer
+    // stopped, never as sent.
+    QTest::newRow("silent, then closed before the 2nd read")
+        << "sb"
+        << ""
+        << "Inner stopped at data type 134, channel 0: nothing more of the transfer was sent." << 1
+        << QByteArray("F800086") << 1;
+    QTest::newRow("silent, then closed before the 3rd read")
+        << "ssb"
+        << ""
+        << "Inner: the answers stopped at data type 134, channel 0; the last exchange sent was "
+           "data type 134, channel 1, and nothing more of the transfer was sent."
+        << 2 << QByteArray("F800186") << 1;
+    QTest::newRow("silent blocks: closed as the 2nd went out")
+        << "SC"
+        << ""
+        << "Inner: the answers stopped at block 0; the last exchange sent was block 1, and "
+           "nothing more of the transfer was sent."
+        << 2 << QByteArray("\x53\x03\x24\x01", 4) << 1;
+    // The question whether the scaler is still there names no place: the last exchange of the
+    // transfer stays the last sent.
+    QTest::newRow("the last two unanswered, then the question")
+        << "aass|s" << kStoppedAnswering
+        << "Inner: the answers stopped at data type 134, channel 2; the last exchange sent was "
+           "data type 134, channel 3, and nothing more of the transfer was sent."
+        << 5 << version << 1;
+    QTest::newRow("two unanswered, then closed as the question went out")
+        << "ass|c"
+        << ""
+        << "Inner: the answers stopped at data type 134, channel 1; the last exchange sent was "
+           "data type 134, channel 2, and nothing more of the transfer was sent."
+        << 4 << version << 1;
+    // An answer ends a row: the misses before it are shown in their own boxes once it comes, and
+    // the box names only the new row.
+    QTest::newRow("an answer, then a new row")
+        << "assas|ss" << kStoppedAnswering
+        << "Inner stopped at data type 134, channel 4: nothing more of the transfer was sent." << 7
+        << version << 3;
+    QTest::newRow("a row, then a miss nothing can answer after")
+        << "asx" << kStoppedAnswering
+        << "Inner: the answers stopped at data type 134, channel 1; the last exchange sent was "
+           "data type 134, channel 2, and nothing more of the transfer was sent."
+        << 3 << QByteArray("F800286") << 1;
 }
 
 void TestOperationScopes::lossToldOnceWithoutTheWindow() {
-    QFETCH(int, silent);
-    QFETCH(int, closeAt);
+    QFETCH(QString, script);
     QFETCH(QString, why);
     QFETCH(QString, where);
     QFETCH(int, sent);
+    QFETCH(QByteArray, lastFrame);
+    QFETCH(int, boxes);
+    const QString transfer = script.section(QLatin1Char('|'), 0, 0);
+    const QString questions = script.section(QLatin1Char('|'), 1);
+    // What becomes of each frame that goes out, in order (a frame that never goes out is last).
+    const QString fates = QString(transfer).remove(QLatin1Char('b')) + questions;
+    const auto fate = [&fates](int frame) {
+        return frame <= fates.size() ? fates[frame - 1] : QLatin1Char('a');
+    };
     GuardRig rig;
     QVERIFY(rig.open(Transport::Tcp));
-    if (silent > 0)
-        rig.silentFrom(0, silent);
-    int reads = 0;
+    BriefDeadlines deadlines(
+        rig.ctx.link, [&fate](int frame) { return QStringLiteral("sxS").contains(fate(frame)); });
+    int frames = 0;
     QObject::connect(&rig.ctx.link, &ScalerLink::sent, &rig.ctx.link, [&] {
-        if (++reads == closeAt)
+        if (QStringLiteral("cC").contains(fate(++frames)))
             rig.sim.dropLink();
     });
     rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
+    const auto read = [&rig](int channel, bool atOnce) {
+        QByteArray reply;
+        if (!atOnce) {
+            User_ProtocolTXRX(rig.ctx, CMD_READ, channel, 0, 134, reply, false);
+            return;
+        }
+        const ParameterFrame::Frame frame = ParameterFrame::build(CMD_READ, channel, 134);
+        TransferRun::exchange(
+            rig.ctx, ParameterExchange{frame.view(), true, rig.ctx.link.timings().answerMs},
+            [channel] {
+                TransferRun::Miss m;
+                m.where = QStringLiteral("data type 134, channel %1").arg(channel);
+                m.losesScalerAtOnce = true;
+                return m;
+            },
+            reply);
+    };
+    const auto block = [&rig](int i) {
+        BlockExchange e;
+        e.frame = QByteArray("\x53\x03\x24", 3) + char(i) + '\x3F';
+        e.awaits = BlockExchange::Awaits::Frame;
+        e.ms = rig.ctx.link.timings().answerMs;
+        QByteArray reply;
+        TransferRun::exchange(
+            rig.ctx, e,
+            [i] {
+                TransferRun::Miss m;
+                m.where = QStringLiteral("block %1").arg(i);
+                return m;
+            },
+            reply);
+    };
     {
         LongOperationGuard guard(rig.ctx, rig.services());
         TransferRun outer(rig.ctx, QStringLiteral("Outer"), QStringLiteral("test"),
@@ -280,15 +376,27 @@ void TestOperationScopes::lossToldOnceWithoutTheWindow() {
         {
             TransferRun inner(rig.ctx, QStringLiteral("Inner"), QStringLiteral("test"),
                               QStringLiteral("inner"));
-            for (int i = 0; i < 5 && inner([&] {
-                                QByteArray reply;
-                                User_ProtocolTXRX(rig.ctx, CMD_READ, i, 0, 134, reply, false);
-                            });
-                 ++i) {
+            for (int i = 0; i < transfer.size(); ++i) {
+                const QChar step = transfer[i];
+                if (step == QLatin1Char('b')) {
+                    // The end of the connection is at the panel's end of it, unread.
+                    rig.sim.endSending();
+                    QVERIFY(reachedWithoutEvents(rig.sim, 0));
+                }
+                rig.sim.setFault(QStringLiteral("sx").contains(step) ? q5sim::Fault::Silent
+                                                                     : q5sim::Fault::None);
+                if (!inner([&] {
+                        if (step.isUpper())
+                            block(i);
+                        else
+                            read(i, step == QLatin1Char('x'));
+                    }))
+                    break;
             }
-            QVERIFY(inner.lost());
-            QVERIFY(outer.lost());
+            rig.sim.setFault(questions.startsWith(QLatin1Char('s')) ? q5sim::Fault::Silent
+                                                                    : q5sim::Fault::None);
         }
+        QVERIFY(outer.lost());
         // The box is up when a stop signal ends the program: its end closes the link, and the
         // command may go on to its next transfer before it returns. Nothing goes out, and the
         // loss stays recorded once, where it was.
@@ -305,17 +413,10 @@ void TestOperationScopes::lossToldOnceWithoutTheWindow() {
             reply);
     }
     QCoreApplication::processEvents();
-    QCOMPARE(rig.prompter.asked().size(), size_t(1));
-    QCOMPARE(rig.prompter.asked()[0].title, QStringLiteral("Communications"));
-    const QStringList lines = rig.prompter.asked()[0].text.split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0], QStringLiteral("Scaler OFF-Line"));
-    if (!why.isEmpty())
-        QCOMPARE(lines[1], why);
-    QCOMPARE(lines[2], where);
-    QCOMPARE(lines[3],
-             QStringLiteral("Check the connection, then choose Tools > Bring scaler online."));
+    QCOMPARE(rig.prompter.asked().size(), size_t(boxes));
+    QVERIFY(lossBoxSays(rig.prompter.asked().back(), why, where));
     QCOMPARE(rig.wire.size(), sent);
+    QCOMPARE(rig.wire.last().left(lastFrame.size()), lastFrame);
     QCOMPARE(rig.SimLink::log().count(QStringLiteral("stopped at")), 1); // the error log
     QVERIFY(!rig.state.ScalerOnline);
     QCOMPARE(rig.state.ScalerDisabled, 1);

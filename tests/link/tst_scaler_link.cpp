@@ -296,22 +296,6 @@ void TestScalerLink::failedWaitReportsTheNewestLines() {
 
 namespace {
 
-// Tries `done` until it holds (for at most about 20 s), handling no events in between.
-template <class Done> bool triedWithoutEvents(const Done& done) {
-    for (int tries = 0; tries < 20000; ++tries) {
-        if (done())
-            return true;
-        QThread::msleep(1);
-    }
-    return false;
-}
-
-// Waits, handling no events, until what the simulator put on the line has reached the link's end
-// of it (on the pseudo-terminal, `count` bytes of it, past the terminal's buffer).
-bool reachedWithoutEvents(const q5sim::ScalerSim& sim, qsizetype count) {
-    return triedWithoutEvents([&] { return sim.reachedPanel(count); });
-}
-
 // Opens the link and, over TCP, waits until the simulator has taken the connection, so that a test
 // that handles no events afterwards has the simulator's end ready.
 bool openConnected(SimLink& f, Transport transport) {

@@ -1,6 +1,7 @@
 // Macros: the macro file (writer text, what the reader takes and refuses), the transport's state
 // machine, and playback timing on a clock of the test's own against the simulator.
 #include "fails_fast.h"
+#include "loss_box.h"
 #include "macro_file.h"
 #include "macro_transport.h"
 #include "parameter_protocol.h"
@@ -570,17 +571,14 @@ void TestMacros::lostScalerEndsPlaybackOnce() {
     r.play("130,0,1,0\r\n130,0,2,0\r\n130,0,3,0\r\n130,0,4,0\r\n130,0,5,0\r\n130,0,6,0\r\n");
     QCOMPARE(r.sent.size(), received);
     QCOMPARE(r.s.prompter.asked().size(), size_t(2)); // the open dialog and the box
-    const PromptRequest& box = r.s.prompter.asked()[1];
-    QCOMPARE(box.title, QStringLiteral("Communications"));
-    if (!why.isEmpty())
-        QCOMPARE(box.text.section(QStringLiteral("\r\n"), 1, 1), why);
-    QCOMPARE(box.text.section(QStringLiteral("\r\n"), 2, 2),
-             silentAfter >= 0
-                 ? QStringLiteral("Macro playback: the answers stopped at data type 130, channel "
-                                  "0; the last exchange sent was data type 130, channel 0 again, "
-                                  "and nothing more was sent.")
-                 : QStringLiteral("Macro playback stopped at data type 130, channel 0: nothing "
-                                  "more was sent."));
+    QVERIFY(lossBoxSays(
+        r.s.prompter.asked()[1], why,
+        silentAfter >= 0
+            ? QStringLiteral("Macro playback: the answers stopped at data type 130, channel 0; the "
+                             "last exchange sent was data type 130, channel 0 again, and nothing "
+                             "more of the transfer was sent.")
+            : QStringLiteral("Macro playback stopped at data type 130, channel 0: nothing more of "
+                             "the transfer was sent.")));
     QCOMPARE(r.host.calls, calls);
     QCOMPARE(r.s.ctx.state.MacroState, int(MacroIdle));
     QCOMPARE(r.host.selected, Stop);

@@ -266,13 +266,14 @@ void TestPresetsScaler::scalerSilentPartWayStopsOnce_data() {
     QTest::newRow("programming")
         << true << 4 << QByteArray("F0002F20000281C\r") << QByteArray("F0002F20000FAEE\r")
         << "Programming presets: the answers stopped at data type 242, channel 2; the last "
-           "exchange sent was data type 242, channel 2 again, and nothing more was sent.";
+           "exchange sent was data type 242, channel 2 again, and nothing more of the transfer was "
+           "sent.";
     // Preset 0's count (2), its first type (140), its first value unanswered; then preset 0's
     // second type and preset 1's count.
     QTest::newRow("reading") << false << 2 << QByteArray("F8000F272\r") << QByteArray("F8001F475\r")
                              << "Reading presets: the answers stopped at data type 242, channel 0; "
                                 "the last exchange sent was data type 244, channel 1, and nothing "
-                                "more was sent.";
+                                "more of the transfer was sent.";
 }
 
 void TestPresetsScaler::scalerSilentPartWayStopsOnce() {

@@ -8,6 +8,7 @@
 #include "whole_transfers_rig.h"
 
 #include "frm_imageinfo.h"
+#include "loss_box.h"
 #include "picture_file.h"
 #include "scaler_read.h"
 
@@ -51,61 +52,71 @@ void TestTransferLosses::scalerThatStopsAnsweringIsLostOnce_data() {
     const QByteArray garbage("~#?!%\r");
     QTest::newRow("Read, silent right after the card count")
         << int(ReadCards) << 1 << 4
-        << "Reading a test card stopped at test card 1: nothing more was sent." << twice
-        << QByteArray();
+        << "Reading a test card stopped at test card 1: nothing more of the transfer was sent."
+        << twice << QByteArray();
     // The count, card 1's count and its blocks 0 to 2 are answered; block 3 is not.
     QTest::newRow("Read, silent part-way through the first card")
         << int(ReadCards) << 5 << 8
-        << "Reading a test card stopped at test card 1, block 3: nothing more was sent." << twice
-        << QByteArray();
+        << "Reading a test card stopped at test card 1, block 3: nothing more of the transfer was "
+           "sent."
+        << twice << QByteArray();
     QTest::newRow("Read, silent right after the resolution count")
         << int(ReadTable) << 1 << 4
-        << "Reading the resolution table stopped at resolution entry 1, page 0: nothing more was "
-           "sent."
+        << "Reading the resolution table stopped at resolution entry 1, page 0: nothing more of "
+           "the "
+           "transfer was sent."
         << twice << QByteArray();
     // The table's start frame goes unanswered and the scaler is asked twice more: no card is
     // sent.
     QTest::newRow("Program, silent from the table's start frame")
         << int(ProgramTable) << 0 << 3
-        << "Programming the resolution table stopped at its start frame: nothing more was sent."
+        << "Programming the resolution table stopped at its start frame: nothing more of the "
+           "transfer was sent."
         << twice << QByteArray();
     QTest::newRow("Program, silent part-way through the first card")
         << int(ProgramCards) << 5 << 8
-        << "Programming a test card stopped at test card 1, block 5: nothing more was sent."
+        << "Programming a test card stopped at test card 1, block 5: nothing more of the transfer "
+           "was sent."
         << twice << QByteArray();
     QTest::newRow("Tools > Read Testcard, silent from the start")
         << int(ToolsReadCard) << 0 << 3
-        << "Reading a test card stopped at the count of test cards: nothing more was sent." << twice
-        << QByteArray();
+        << "Reading a test card stopped at the count of test cards: nothing more of the transfer "
+           "was sent."
+        << twice << QByteArray();
     // The card count of the dialog and blocks 0 to 2 are answered; block 3 is not.
     QTest::newRow("Tools > Program Testcard, silent part-way through the card")
         << int(ToolsProgramCard) << 4 << 7
-        << "Programming a test card stopped at test card 1, block 3: nothing more was sent."
+        << "Programming a test card stopped at test card 1, block 3: nothing more of the transfer "
+           "was sent."
         << twice << QByteArray();
     // The card count of the dialog and blocks 0 to 3 (the header and the first blank lines) are
     // answered; block 4 is not. Saved or not, no block follows it.
     QTest::newRow("Tools > Program Testcard of a picture, not saved, silent part-way")
         << int(ToolsProgramPicture) << 5 << 8
-        << "Programming a test card stopped at test card 1, block 4: nothing more was sent."
+        << "Programming a test card stopped at test card 1, block 4: nothing more of the transfer "
+           "was sent."
         << twice << QByteArray();
     QTest::newRow("Tools > Program Testcard of a picture, saved, silent part-way")
         << int(ToolsProgramPictureSaved) << 5 << 8
-        << "Programming a test card stopped at test card 1, block 4: nothing more was sent."
+        << "Programming a test card stopped at test card 1, block 4: nothing more of the transfer "
+           "was sent."
         << twice << QByteArray();
     QTest::newRow("read of the settings alone, silent part-way")
         << int(ReadSettingsOnly) << 40 << 43
         << "Reading settings: the answers stopped at data type 163, channel 0; the last exchange "
-           "sent was data type 165, channel 0, and nothing more was sent."
+           "sent was data type 165, channel 0, and nothing more of the transfer was sent."
         << QList<QByteArray>{"F8000A424\r", "F8000A525\r"} << QByteArray();
     // Garbage in place of a block or of the answers that follow is no silence.
     QTest::newRow("Read, garbage part-way through the first card")
         << int(ReadCards) << 5 << 8
-        << "Reading a test card stopped at test card 1, block 3: nothing more was sent." << twice
-        << garbage;
+        << "Reading a test card stopped at test card 1, block 3: nothing more of the transfer was "
+           "sent."
+        << twice << garbage;
     QTest::newRow("Read, garbage right after the resolution count")
         << int(ReadTable) << 1 << 4
-        << "Reading the resolution table stopped at resolution entry 1, page 0: nothing more was "
-           "sent."
+        << "Reading the resolution table stopped at resolution entry 1, page 0: nothing more of "
+           "the "
+           "transfer was sent."
         << twice << garbage;
 }
 
@@ -232,17 +243,8 @@ void TestTransferLosses::scalerThatStopsAnsweringIsLostOnce() {
     if (command == ProgramTable)
         QCOMPARE(rig.blocks.writesReceived(), writes); // no card block went into the silence
     QVERIFY(rig.prompter.allAnswered());
-    const PromptRequest& box = rig.prompter.asked().back();
-    QCOMPARE(box.title, QStringLiteral("Communications"));
-    const QString why = instead.isEmpty()
-                            ? QStringLiteral("The scaler stopped answering.")
-                            : QStringLiteral("The scaler's answers arrive damaged: check the "
-                                             "link's settings (Tools > Communications > "
-                                             "Communications Port) and the cable.");
-    QCOMPARE(box.text, QStringLiteral("Scaler OFF-Line\r\n") + why + QStringLiteral("\r\n") +
-                           stoppedAt +
-                           QStringLiteral("\r\nCheck the connection, then choose Tools > Bring "
-                                          "scaler online."));
+    const QString why = instead.isEmpty() ? kStoppedAnswering : kAnswersDamaged;
+    QVERIFY(lossBoxSays(rig.prompter.asked().back(), why, stoppedAt));
     // A later run that finds the link lost says the same.
     QCOMPARE(rig.ctx.link.lastError(), why);
     for (const PromptRequest& r : rig.prompter.asked()) {

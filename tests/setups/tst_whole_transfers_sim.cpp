@@ -6,6 +6,7 @@
 #include "whole_transfers_rig.h"
 
 #include "frm_imageinfo.h"
+#include "loss_box.h"
 #include "qt_prompter.h"
 #include "setup_file.h"
 #include "zetSlider.h"
@@ -500,31 +501,32 @@ void TestWholeTransfersSim::scalerLostPartWay_data() {
         << 1 << true << 1 << 4 << QByteArray("F800480") << QByteArray("F800680")
         << "The scaler stopped answering."
         << "Reading settings: the answers stopped at data type 128, channel 4; the last exchange "
-           "sent was data type 128, channel 6, and nothing more was sent.";
+           "sent was data type 128, channel 6, and nothing more of the transfer was sent.";
     QTest::newRow("Read, silent from its 41st read")
         << 1 << true << 40 << 43 << QByteArray("F8000A3") << QByteArray("F8000A5")
         << "The scaler stopped answering."
         << "Reading settings: the answers stopped at data type 163, channel 0; the last exchange "
-           "sent was data type 165, channel 0, and nothing more was sent.";
+           "sent was data type 165, channel 0, and nothing more of the transfer was sent.";
     QTest::newRow("Program, silent from its 20th write")
         << 2 << true << 19 << 22 << QByteArray("F00098A") << QByteArray("F000191")
         << "The scaler stopped answering."
         << "Programming settings: the answers stopped at data type 138, channel 9; the last "
-           "exchange sent was data type 145, channel 1, and nothing more was sent.";
+           "exchange sent was data type 145, channel 1, and nothing more of the transfer was sent.";
     QTest::newRow("Program, silent from its 41st write")
         << 2 << true << 40 << 43 << QByteArray("F0003AA") << QByteArray("F0005AA")
         << "The scaler stopped answering."
         << "Programming settings: the answers stopped at data type 170, channel 3; the last "
-           "exchange sent was data type 170, channel 5, and nothing more was sent.";
+           "exchange sent was data type 170, channel 5, and nothing more of the transfer was sent.";
     QTest::newRow("Program, link closed at the 21st write")
         << 2 << false << 20 << 21 << QByteArray("F000091") << QByteArray("F000091") << ""
-        << "Programming settings stopped at data type 145, channel 0: nothing more was sent.";
+        << "Programming settings stopped at data type 145, channel 0: nothing more of the transfer "
+           "was sent.";
     // Preset 0's count (3) and its first type are read; nothing is offered for saving after.
     QTest::newRow("Tools > Read Presets, scaler silent part-way")
         << 10 << true << 2 << 5 << QByteArray("F8000F2") << QByteArray("F8000F3")
         << "The scaler stopped answering."
         << "Reading presets: the answers stopped at data type 242, channel 0; the last exchange "
-           "sent was data type 243, channel 0, and nothing more was sent.";
+           "sent was data type 243, channel 0, and nothing more of the transfer was sent.";
 }
 
 void TestWholeTransfersSim::scalerLostPartWay() {
@@ -561,16 +563,7 @@ void TestWholeTransfersSim::scalerLostPartWay() {
     QCOMPARE(rig.sim.commands().value(after).left(7), stopFrame);
     QCOMPARE(rig.sim.commands().value(sent - 1).left(7), lastFrame);
     QCOMPARE(rig.prompter.asked().size(), size_t(1));
-    const PromptRequest& box = rig.prompter.asked()[0];
-    QCOMPARE(box.title, QStringLiteral("Communications"));
-    const QStringList lines = box.text.split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0], QStringLiteral("Scaler OFF-Line"));
-    if (!why.isEmpty())
-        QCOMPARE(lines[1], why);
-    QCOMPARE(lines[2], stoppedAt);
-    QCOMPARE(lines[3],
-             QStringLiteral("Check the connection, then choose Tools > Bring scaler online."));
+    QVERIFY(lossBoxSays(rig.prompter.asked()[0], why, stoppedAt));
     // Lamp, flags, poll, link and menus all say off-line.
     rig.checkOffline();
     if (option == 1) {

@@ -15,9 +15,26 @@
 #include <QFile>
 #include <QList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 enum class Transport { Tcp, Pty };
+
+// Tries `done` until it holds (for at most about 20 s), handling no events in between.
+template <class Done> bool triedWithoutEvents(const Done& done) {
+    for (int tries = 0; tries < 20000; ++tries) {
+        if (done())
+            return true;
+        QThread::msleep(1);
+    }
+    return false;
+}
+
+// Waits, handling no events, until what the simulator put on the line has reached the link's end
+// of it (on the pseudo-terminal, `count` bytes of it, past the terminal's buffer).
+inline bool reachedWithoutEvents(const q5sim::ScalerSim& sim, qsizetype count) {
+    return triedWithoutEvents([&] { return sim.reachedPanel(count); });
+}
 
 struct SimLink {
     FreshSettings settings; // kept until everything else has gone

@@ -306,11 +306,13 @@ private Q_SLOTS:
         QTest::newRow("silent mid-upload")
             << 8
             << QStringList{"Scaler OFF-Line\r\nThe scaler stopped answering.\r\nProgramming "
-                           "firmware stopped at block 2 of 3: nothing more was sent.\r\nScaler "
+                           "firmware stopped at block 2 of 3: nothing more of the transfer was "
+                           "sent.\r\nScaler "
                            "upload problem.\r\nEnsure no other applications are running during "
                            "the programming cycle\r\nPlease power cycle the Q5 unit"}
             << "Upload failed: no answer at block 2 of 3"
-            << "Programming firmware stopped at block 2 of 3: nothing more was sent.";
+            << "Programming firmware stopped at block 2 of 3: nothing more of the transfer was "
+               "sent.";
         QTest::newRow("last block not confirmed")
             << 10 << QStringList{"Scaler upload NOT successful"}
             << "Upload failed: block 3 of 3 not confirmed"
@@ -445,11 +447,13 @@ private Q_SLOTS:
         QTest::newRow("link lost part-way")
             << true
             << "Scaler OFF-Line\r\nThe scaler closed the connection.\r\nProgramming firmware "
-               "stopped at block 101 of 200: nothing more was sent.\r\nScaler upload NOT "
+               "stopped at block 101 of 200: nothing more of the transfer was sent.\r\nScaler "
+               "upload NOT "
                "successful\r\nPlease power cycle the Q5 unit"
             << "Upload failed: link lost at block 101 of 200"
             << "SUB:Firmware_Programme Error:9001 Desc: The scaler closed the connection. "
-               "Programming firmware stopped at block 101 of 200: nothing more was sent.";
+               "Programming firmware stopped at block 101 of 200: nothing more of the transfer was "
+               "sent.";
     }
     void failedUploadOnWindow() {
         QFETCH(bool, dropLink);

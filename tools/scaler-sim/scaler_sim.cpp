@@ -12,6 +12,7 @@
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
@@ -258,6 +259,13 @@ void ScalerSim::dropLink() {
     m_queue.clear();
     m_sending = false;
     m_input.clear();
+}
+
+void ScalerSim::endSending() {
+    m_queue.clear();
+    m_sending = false;
+    if (m_client)
+        ::shutdown(int(m_client->socketDescriptor()), SHUT_WR);
 }
 
 void ScalerSim::setHandler(char firstByte, InputHandler handler) {

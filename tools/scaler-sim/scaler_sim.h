@@ -130,6 +130,10 @@ public:
     int lateAckTails() const { return m_ackTailPauseMs; }
     // Drops the current TCP client, or closes the pseudo-terminal.
     void dropLink();
+    // Ends what the simulator sends to the current TCP client (the panel reads the end of the
+    // connection) and drops what it had still to send; the connection stays until dropLink(), so
+    // that reachedPanel() tells when the end has reached the panel.
+    void endSending();
     // Floods the link: `chunk` goes out again and again, as fast as the transport takes it, until
     // stopFlood() (sim_flood.cpp).
     void startFlood(const QByteArray& chunk = QByteArray(4096, 'A'));
