@@ -261,15 +261,16 @@ void TestPresetsScaler::scalerSilentPartWayStopsOnce_data() {
     QTest::addColumn<QByteArray>("firstUnanswered");
     QTest::addColumn<QByteArray>("lastSent");
     QTest::addColumn<QString>("stoppedAt"); // the box's line that says where the answers stopped
-    // Starts of presets 0, 1 and 2, then preset 2's last entry: its type (185), its value (40)
-    // unanswered; then the entry before it, its type (134) and its value (250).
+    // Answered: the starts of presets 0, 1 and 2, and the type (185) of preset 2's last entry.
+    // Unanswered: that entry's value (40), then the entry before it, its type (134) and its value
+    // (250).
     QTest::newRow("programming")
         << true << 4 << QByteArray("F0002F20000281C\r") << QByteArray("F0002F20000FAEE\r")
         << "Programming presets: the answers stopped at data type 242, channel 2; the last "
            "exchange sent was data type 242, channel 2 again, and nothing more of the transfer was "
            "sent.";
-    // Preset 0's count (2), its first type (140), its first value unanswered; then preset 0's
-    // second type and preset 1's count.
+    // Answered: preset 0's count (2) and its first type (140). Unanswered: its first value, then
+    // preset 0's second type and preset 1's count.
     QTest::newRow("reading") << false << 2 << QByteArray("F8000F272\r") << QByteArray("F8001F475\r")
                              << "Reading presets: the answers stopped at data type 242, channel 0; "
                                 "the last exchange sent was data type 244, channel 1, and nothing "
