@@ -5,6 +5,7 @@
 #include "frm_progress.h"
 #include "testcard_module.h"
 #include "testcard_rig.h"
+#include "window_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -374,11 +375,17 @@ void TestTestcardTransfer::abortDuringConversionAndTransfer() {
     TestcardRig c;
     QVERIFY(bars(1920, 1080).save(c.path("hd.bmp")));
     QVERIFY(c.module.Image_GetBitmapProp(c.path("hd.bmp")));
-    // The Abort button is pressed while the picture is converted.
-    QTimer::singleShot(0, &c.progress, [&] { c.progress.cmd_progress_abort()->click(); });
+    // The Abort button is pressed while the picture is converted, under the hourglass.
+    int32_t pointer = -1;
+    QTimer::singleShot(0, &c.progress, [&] {
+        pointer = currentScreenPointer();
+        c.progress.cmd_progress_abort()->click();
+    });
     QString name = c.path("hd.bmp");
     c.module.Image_ConvertandCompress(name, &c.progress);
     QVERIFY(c.rig.ctx.state.ImageAbort);
+    QCOMPARE(pointer, ScreenPointer::Hourglass);
+    QCOMPARE(currentScreenPointer(), ScreenPointer::Default);
     QCOMPARE(c.text(), QStringLiteral("Aborted"));
     QVERIFY(c.rig.sim.commands().isEmpty());
     QVERIFY(c.rig.prompter.asked().empty());
