@@ -3,6 +3,7 @@
 #include "HiResPerc.h"
 #include "brief_deadlines.h"
 #include "fails_fast.h"
+#include "file_bytes.h"
 #include "frm_imageinfo.h"
 #include "frm_progress.h"
 #include "testcard_files.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,16 +24,6 @@ namespace {
 
 QByteArray hex(const char* h) {
     return QByteArray::fromHex(h);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QByteArray joined(const TestcardSegments& s) {

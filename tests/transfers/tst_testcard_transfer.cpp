@@ -2,13 +2,13 @@
 // reach the scaler, the size refusals, lost blocks and abort.
 #include "HiResPerc.h"
 #include "brief_deadlines.h"
+#include "file_bytes.h"
 #include "frm_progress.h"
 #include "testcard_module.h"
 #include "testcard_rig.h"
 #include "window_services.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -43,16 +43,6 @@ QImage noise(int w, int h, quint32 seed = 7) {
             img.setPixel(x, y, qRgb(seed >> 24, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF));
         }
     return img;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // A BMP header that claims a picture of w x h, 24 bits, with no pixel data behind it.
