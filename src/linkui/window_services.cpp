@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -24,7 +25,17 @@
 
 // --- The screen pointer ---------------------------------------------------------------------
 
+namespace {
+// The pointer belongs to a program with windows; one without (a console tool, a test without
+// windows) has none to show or change.
+bool hasScreenPointer() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+} // namespace
+
 int32_t currentScreenPointer() {
+    if (!hasScreenPointer())
+        return ScreenPointer::Default;
     const QCursor* c = QGuiApplication::overrideCursor();
     if (!c)
         return ScreenPointer::Default;
@@ -32,6 +43,8 @@ int32_t currentScreenPointer() {
 }
 
 void setScreenPointer(int32_t pointer) {
+    if (!hasScreenPointer())
+        return;
     if (pointer == ScreenPointer::Default) {
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();

@@ -23,7 +23,8 @@ constexpr int px(int twips) {
 
 // --- The screen pointer ---------------------------------------------------------------------
 // One program-wide pointer value shown over every window: 0 is the default (each window's own
-// pointer), 11 the hourglass. It is a single value, not a stack.
+// pointer), 11 the hourglass. It is a single value, not a stack. A program without windows has
+// none: it reads as the default and setting it changes nothing.
 namespace ScreenPointer {
 constexpr int32_t Default = 0;
 constexpr int32_t Hourglass = 11;

@@ -7,10 +7,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QCursor>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,15 +89,14 @@ frm_imageinfo::frm_imageinfo(AppContext& ctx, TestcardModule& module, QWidget* o
 void frm_imageinfo::Form_Load() {
     m_module.ImageInfoResult = true;
     StepRunner step(m_ctx.errors, kModule, QStringLiteral("Form_Load"));
-    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    if (gui)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     // A count the scaler did not give is told as the transfer run decides ("No Reply from
     // Scaler", or the loss of the scaler).
-    const std::optional<int> count =
-        m_module.readCardCount(QStringLiteral("the count of test cards"));
-    if (gui)
-        QGuiApplication::restoreOverrideCursor();
+    std::optional<int> count;
+    {
+        cls_WaitCursor wait;
+        wait.SetCursor(ScreenPointer::Hourglass);
+        count = m_module.readCardCount(QStringLiteral("the count of test cards"));
+    }
     if (!count) {
         m_module.ImageInfoResult = false;
         return;

@@ -3,12 +3,11 @@
 #include "app_context.h"
 #include "block_frames.h"
 #include "testcard_picture.h"
+#include "window_services.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QSaveFile>
 #include <cmath>
@@ -23,24 +22,6 @@ constexpr int kPumpIntervalMs = 10;
 // pixels (13.7 million) fits a card whatever its colours: 105 MiB at the 8 bytes a pixel of
 // 16-bit colour channels, 53 MiB at the usual 4.
 constexpr int kPictureLimitMiB = 128;
-
-// Shows the hourglass while a conversion and its transmission run.
-class WaitCursor {
-public:
-    WaitCursor() : m_active(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (m_active)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor() {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_active;
-};
 
 QString commsFaultText() {
     return QStringLiteral(
@@ -194,7 +175,8 @@ bool TestcardModule::convertPicture(QImage& image, QWidget* form, PairArray& pai
     Image_SetProgressText(QStringLiteral("Converting RGB :"), form);
     Image_SetProgressMax(w * h / 2 + 1, form);
     Image_SetProgress(0, form);
-    WaitCursor cursor;
+    cls_WaitCursor wait;
+    wait.SetCursor(ScreenPointer::Hourglass);
 
     const int maxProgress = w * h / 2 + 1;
     int rowsDone = 0;

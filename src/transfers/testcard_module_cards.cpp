@@ -9,13 +9,11 @@
 #include "parameter_protocol.h"
 #include "testcard_files.h"
 #include "testcard_stream.h"
+#include "window_services.h"
 
-#include <QCoreApplication>
-#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QWidget>
@@ -28,23 +26,6 @@ const QString kModule = QStringLiteral("mod_scaler_imageccir");
 const QString kProgrammingCard = QStringLiteral("Programming a test card");
 constexpr double kSecondsPerBlock = 0.014;
 constexpr int kSegmentTextIntervalMs = 50;
-
-class ReadCursor {
-public:
-    ReadCursor() : m_active(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (m_active)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~ReadCursor() {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    ReadCursor(const ReadCursor&) = delete;
-    ReadCursor& operator=(const ReadCursor&) = delete;
-
-private:
-    bool m_active;
-};
 
 // Halves to even, as every rounding of the test-card texts.
 long long roundEven(double v) {
@@ -97,7 +78,8 @@ bool TestcardModule::Image_ReadTestcard(TestcardSegments& segments, int card, QW
     TransferRun run(m_ctx, QStringLiteral("Reading a test card"), kModule,
                     QStringLiteral("Image_ReadTestcard"));
     ScalerLink::BlockTransfer transfer(m_ctx.link);
-    ReadCursor cursor;
+    cls_WaitCursor wait;
+    wait.SetCursor(ScreenPointer::Hourglass);
     const QString cardText = QStringLiteral("Reading testcard %1").arg(card + 1);
     m_ctx.link.FlushInput();
     Image_SetProgressMax(100, form);

@@ -3,6 +3,7 @@
 
 #include "app_state.h"
 #include "error_control.h"
+#include "file_bytes.h"
 #include "prompter.h"
 #include "resolution_file.h"
 #include "resolution_file_text.h"
@@ -18,16 +19,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // A table already in memory, to see that refused files leave it alone.
 ResolutionArrayType existingTable() {
@@ -47,7 +38,7 @@ struct Fixture {
     // Loads bytes as a file; the load's own result.
     bool load(const QByteArray& bytes) {
         const QString p = path(QStringLiteral("in.txt"));
-        writeBytes(p, bytes);
+        writeFile(p, bytes);
         state.Settings.ResolutionFilePath = p;
         return file.Resolution_LoadFile();
     }
@@ -364,7 +355,7 @@ void TestResolutionFile::failedWriteKeepsTheExistingFile() {
     Fixture f;
     const QString p = f.path("table.txt");
     const QByteArray old = "the earlier file";
-    QVERIFY(writeBytes(p, old));
+    QVERIFY(writeFile(p, old));
     f.state.ResolutionArray = existingTable();
     for (int i = 0; i < 5; ++i)
         f.state.ResolutionArray.push_back(vga());

@@ -5,6 +5,7 @@
 
 #include "app_context.h"
 #include "config_store.h"
+#include "file_bytes.h"
 #include "frm_main.h"
 #include "install_setups.h"
 #include "prompter.h"
@@ -27,17 +28,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 QString storedSetupPath() {
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
@@ -181,7 +171,7 @@ void TestSetupFiles::saveCancelledAtItems() {
 void TestSetupFiles::saveReplacesOldFileAndRemembersPath() {
     Rig rig;
     const QString target = rig.path("show.q5s");
-    writeFile(target, QByteArray(300000, 'x'));
+    QVERIFY(writeFile(target, QByteArray(300000, 'x')));
     rig.choice = ItemPresets;
     rig.prompter.answerSaveFile(target);
     int items = 15;
@@ -237,7 +227,7 @@ void TestSetupFiles::failedWriteKeepsOldFile() {
     Rig rig;
     const QString target = rig.path("keep.q5s");
     const QByteArray old = settingsOnlyFile(ItemSettings);
-    writeFile(target, old);
+    QVERIFY(writeFile(target, old));
 
     // The disk refuses anything beyond 64 KB (as a full disk would); the whole setup is larger.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -277,7 +267,7 @@ void TestSetupFiles::failedEncodingKeepsOldFile() {
     Rig rig;
     const QString target = rig.path("keep.q5s");
     const QByteArray old = settingsOnlyFile(ItemSettings);
-    writeFile(target, old);
+    QVERIFY(writeFile(target, old));
     // A resolution table whose bound (32768) a file cannot hold: nothing valid to write.
     rig.ctx.state.ResolutionArray.resize(32769);
     rig.choice = ItemResolution;
@@ -379,7 +369,7 @@ void TestSetupFiles::rememberedNameIsNotStoredAgain() {
     const QByteArray before =
         "[SCALERControl]\nSettings=" + rig.dir.filePath(QStringLiteral("default.q5s")).toUtf8() +
         "\n";
-    writeFile(store, before);
+    QVERIFY(writeFile(store, before));
     int items = 0;
     QVERIFY(!rig.files.User_LoadALL(nullptr, rig.dir.filePath(name), items));
     QCOMPARE(rig.ctx.state.Settings.LastSetupPath, rig.dir.filePath(name));
@@ -390,7 +380,7 @@ void TestSetupFiles::rememberedNameIsNotStoredAgain() {
 
 void TestSetupFiles::loadWithDialogs() {
     Rig rig;
-    writeFile(rig.path("pick.q5s"), settingsOnlyFile(ItemSettings));
+    QVERIFY(writeFile(rig.path("pick.q5s"), settingsOnlyFile(ItemSettings)));
     rig.prompter.answerOpenFile(QString()); // cancelled
     int items = 0;
     QVERIFY(!rig.files.User_LoadALL(nullptr, QString(), items));
@@ -435,7 +425,7 @@ void TestSetupFiles::goingOnAfterTheChoiceIsNotStored() {
         if (goOn)
             QCOMPARE(QFileInfo(rig.path("kept.q5s")).size(), qint64(1176 * 128));
     } else {
-        writeFile(rig.path("pick.q5s"), settingsOnlyFile(ItemSettings));
+        QVERIFY(writeFile(rig.path("pick.q5s"), settingsOnlyFile(ItemSettings)));
         rig.choice = ItemSettings;
         QCOMPARE(rig.files.User_LoadALL(nullptr, rig.path("pick.q5s"), items), goOn);
         QCOMPARE(rig.ctx.state.DataTypeTable[6].Value[0], goOn ? 4242 : 600);
@@ -447,7 +437,7 @@ void TestSetupFiles::goingOnAfterTheChoiceIsNotStored() {
 void TestSetupFiles::loadOffersOnlyTheFilesItems() {
     Rig rig;
     const Snapshot before(rig.ctx.state);
-    writeFile(rig.path("five.q5s"), settingsOnlyFile(ItemSettings | ItemResolution));
+    QVERIFY(writeFile(rig.path("five.q5s"), settingsOnlyFile(ItemSettings | ItemResolution)));
     rig.choice = 0; // cancelled
     int items = 0;
     QVERIFY(!rig.files.User_LoadALL(nullptr, rig.path("five.q5s"), items));
@@ -485,7 +475,7 @@ void TestSetupFiles::wantedItemsLimitedToFileMask() {
     QFETCH(bool, resolutionLoaded);
     Rig rig;
     const Snapshot before(rig.ctx.state);
-    writeFile(rig.path("f.q5s"), settingsOnlyFile(fileMask));
+    QVERIFY(writeFile(rig.path("f.q5s"), settingsOnlyFile(fileMask)));
     const int asked = items;
     QCOMPARE(rig.files.User_LoadALL(nullptr, rig.path("f.q5s"), items), result);
     QCOMPARE(items, asked);
@@ -543,7 +533,7 @@ void TestSetupFiles::damagedFileChangesNothing() {
     QFETCH(bool, itemsOffered);
     Rig rig;
     const Snapshot before(rig.ctx.state);
-    writeFile(rig.path("bad.q5s"), file);
+    QVERIFY(writeFile(rig.path("bad.q5s"), file));
     for (int items : {15, 0}) {
         rig.choice = 15;
         rig.prompter.answer(PromptAnswer::Ok);
@@ -576,7 +566,7 @@ void TestSetupFiles::misfittingElementReportedOnce() {
     // Two rows whose spare text claims more bytes than their records hold.
     f.replace((24 + 2 - 1) * 128 + 62, 2, QByteArray("\x70\x00", 2));
     f.replace((24 + 9 - 1) * 128 + 62, 2, QByteArray("\x70\x00", 2));
-    writeFile(rig.path("odd.q5s"), f);
+    QVERIFY(writeFile(rig.path("odd.q5s"), f));
     rig.prompter.answer(PromptAnswer(answer));
     int items = 5;
     const bool goOn = PromptAnswer(answer) == PromptAnswer::Yes;
@@ -597,8 +587,8 @@ void TestSetupFiles::startupLoadsDefaultSetup() {
     QVERIFY(sim.listenTcp(0));
     StartupRig app(sim.tcpPort());
     AppContext& ctx = app.ctx;
-    writeFile(ctx.state.ProgramFolder + QStringLiteral("default.q5s"),
-              settingsOnlyFile(ItemSettings | ItemResolution));
+    QVERIFY(writeFile(ctx.state.ProgramFolder + QStringLiteral("default.q5s"),
+                      settingsOnlyFile(ItemSettings | ItemResolution)));
     installStartupSetupLoader(app.startup, ctx);
     QVERIFY(app.start());
     // No "Startup error" box; the file's settings and buttons are in the tables.

@@ -4,6 +4,7 @@
 // table and test cards; the item dialog is answered with OK as soon as it is up.
 #include "brief_deadlines.h"
 #include "config_store.h"
+#include "file_bytes.h"
 #include "frm_loadsaveoptions.h"
 #include "frm_progress.h"
 #include "install_setups.h"
@@ -16,7 +17,6 @@
 #include "test_records.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -24,11 +24,6 @@
 #include <memory>
 
 namespace {
-
-inline QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A card 4 pixels wide whose blocks after its header are `fill`, ended as a stream is: a block
 // holding the end code and its padding (where a read back stops), then the closing block.

@@ -3,15 +3,16 @@
 #include "HiResPerc.h"
 #include "brief_deadlines.h"
 #include "fails_fast.h"
+#include "file_bytes.h"
 #include "frm_imageinfo.h"
 #include "frm_progress.h"
 #include "testcard_files.h"
 #include "testcard_module.h"
 #include "testcard_rig.h"
+#include "window_services.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,16 +24,6 @@ namespace {
 
 QByteArray hex(const char* h) {
     return QByteArray::fromHex(h);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QByteArray joined(const TestcardSegments& s) {
@@ -96,6 +87,7 @@ private Q_SLOTS:
     void saveSegments();
     void dialogLists_data();
     void dialogLists();
+    void dialogCountUnanswered();
     void programTcFileThroughDialog_data();
     void programTcFileThroughDialog();
     void emptyTitleKeepsDialogOpen();
@@ -250,8 +242,15 @@ void TestTestcardReadback::failedReadKeepsTheHeldCard() {
     }
     if (silent)
         r.rig.prompter.answer(PromptAnswer::Ok);
+    // The pointer as each frame reaches the scaler, and while each box is shown.
+    QList<int32_t> atFrames, atBoxes;
+    QObject::connect(&r.rig.sim, &q5sim::ScalerSim::commandReceived, &r.progress,
+                     [&] { atFrames << currentScreenPointer(); });
+    r.rig.prompter.setWhileShown([&](const PromptRequest&) { atBoxes << currentScreenPointer(); });
     TestcardSegments segments{QByteArray(32, '\x77'), QByteArray(32, '\x66'), QByteArray()};
     QVERIFY(!r.module.Image_ReadTestcard(segments, 2, &r.progress));
+    QCOMPARE(atFrames, QList<int32_t>(frames, ScreenPointer::Hourglass));
+    QCOMPARE(currentScreenPointer(), ScreenPointer::Default);
     QCOMPARE(segments,
              (TestcardSegments{QByteArray(32, '\x77'), QByteArray(32, '\x66'), QByteArray()}));
     QCOMPARE(r.rig.sim.commands().size(), frames);
@@ -264,6 +263,8 @@ void TestTestcardReadback::failedReadKeepsTheHeldCard() {
                  QStringLiteral("No Reply from Scaler\r\nEnsure the unit is on and the serial "
                                 "port is connected"));
         QCOMPARE(box.icon, PromptIcon::Warning);
+        // Told once the read is over, with the pointer back.
+        QCOMPARE(atBoxes, QList<int32_t>{ScreenPointer::Default});
     } else {
         QVERIFY(r.rig.prompter.asked().empty());
         QCOMPARE(r.text(), QStringLiteral("Aborted at user request."));
@@ -529,6 +530,28 @@ void TestTestcardReadback::dialogLists() {
     d.cmo_image_number()->setCurrentIndex(program.size() > 2 ? 2 : 0);
     QCOMPARE(r.module.TestcardNumber, program.size() > 2 ? 2 : 0);
     QVERIFY(r.rig.prompter.asked().empty());
+}
+
+// The count the dialog asks for goes unanswered: the box is told under the hourglass, the pointer
+// is back once the dialog has loaded, and neither list offers a card.
+void TestTestcardReadback::dialogCountUnanswered() {
+    TestcardRig r;
+    r.rig.ctx.link.timings().testcardCountMs = 100;
+    r.rig.sim.setFault(q5sim::Fault::Silent);
+    r.rig.prompter.answer(PromptAnswer::Ok);
+    QList<int32_t> pointers;
+    r.rig.prompter.setWhileShown([&](const PromptRequest&) { pointers << currentScreenPointer(); });
+    frm_imageinfo d(r.rig.ctx, r.module);
+    d.Form_Load();
+    QVERIFY(!r.module.ImageInfoResult);
+    QCOMPARE(items(d.cmo_image_number()), QStringList{});
+    QCOMPARE(items(d.cbo_testcardsave()), QStringList{});
+    QCOMPARE(r.rig.prompter.asked().size(), size_t(1));
+    QCOMPARE(r.rig.prompter.asked()[0].text,
+             QStringLiteral("No Reply from Scaler\r\nEnsure the unit is on and the serial port is "
+                            "connected"));
+    QCOMPARE(pointers, QList<int32_t>{ScreenPointer::Hourglass});
+    QCOMPARE(currentScreenPointer(), ScreenPointer::Default);
 }
 
 void TestTestcardReadback::programTcFileThroughDialog_data() {

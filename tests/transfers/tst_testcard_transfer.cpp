@@ -2,12 +2,13 @@
 // reach the scaler, the size refusals, lost blocks and abort.
 #include "HiResPerc.h"
 #include "brief_deadlines.h"
+#include "file_bytes.h"
 #include "frm_progress.h"
 #include "testcard_module.h"
 #include "testcard_rig.h"
+#include "window_services.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -42,16 +43,6 @@ QImage noise(int w, int h, quint32 seed = 7) {
             img.setPixel(x, y, qRgb(seed >> 24, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF));
         }
     return img;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // A BMP header that claims a picture of w x h, 24 bits, with no pixel data behind it.
@@ -374,11 +365,17 @@ void TestTestcardTransfer::abortDuringConversionAndTransfer() {
     TestcardRig c;
     QVERIFY(bars(1920, 1080).save(c.path("hd.bmp")));
     QVERIFY(c.module.Image_GetBitmapProp(c.path("hd.bmp")));
-    // The Abort button is pressed while the picture is converted.
-    QTimer::singleShot(0, &c.progress, [&] { c.progress.cmd_progress_abort()->click(); });
+    // The Abort button is pressed while the picture is converted, under the hourglass.
+    int32_t pointer = -1;
+    QTimer::singleShot(0, &c.progress, [&] {
+        pointer = currentScreenPointer();
+        c.progress.cmd_progress_abort()->click();
+    });
     QString name = c.path("hd.bmp");
     c.module.Image_ConvertandCompress(name, &c.progress);
     QVERIFY(c.rig.ctx.state.ImageAbort);
+    QCOMPARE(pointer, ScreenPointer::Hourglass);
+    QCOMPARE(currentScreenPointer(), ScreenPointer::Default);
     QCOMPARE(c.text(), QStringLiteral("Aborted"));
     QVERIFY(c.rig.sim.commands().isEmpty());
     QVERIFY(c.rig.prompter.asked().empty());

@@ -183,7 +183,7 @@ private Q_SLOTS:
         ctx.state.ProgramFolder = folder.path() + QLatin1Char('/');
         // The program's own files beside the downloads' folder.
         const QByteArray database("the parameter database");
-        writeFile(folder.filePath(QStringLiteral("scaler2004.db")), database);
+        QVERIFY(writeFile(folder.filePath(QStringLiteral("scaler2004.db")), database));
         const QString downloads = folder.filePath(QStringLiteral("updates"));
         q5sim::ScalerSim sim;
         q5sim::BlockFrames frames(sim);
@@ -259,7 +259,8 @@ private Q_SLOTS:
             const QByteArray rev("Q5 revision 1\nversion=2.0.0\nfile=evil.rev\n");
             server.routes["/updates/ctlpanel.rev"] = {200, rev};
             server.routes["/updates/evil.rev"] = {200, rev};
-            writeFile(folder.filePath(QStringLiteral("evil.rev")), "#!/bin/sh\necho unchecked\n");
+            QVERIFY(writeFile(folder.filePath(QStringLiteral("evil.rev")),
+                              "#!/bin/sh\necho unchecked\n"));
         } else if (scenario == "norev")
             server.routes.erase("/updates/ctlpanel.rev");
         else if (scenario == "garbage")
@@ -283,8 +284,8 @@ private Q_SLOTS:
         if (scenario == "swapped")
             prompter.setWhileShown([&](const PromptRequest& r) {
                 if (r.text.startsWith(QLatin1String("The application will now exit")))
-                    writeFile(downloads + QStringLiteral("/panel-2.0.0.run"),
-                              "#!/bin/sh\necho swapped\n");
+                    QVERIFY(writeFile(downloads + QStringLiteral("/panel-2.0.0.run"),
+                                      "#!/bin/sh\necho swapped\n"));
             });
         if (scenario == "nostart")
             starts = false;

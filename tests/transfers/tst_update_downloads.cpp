@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(downloads));
         const QString outside = dir.filePath(QStringLiteral("outside.txt"));
         if (targetExists)
-            writeFile(outside, "precious");
+            QVERIFY(writeFile(outside, "precious"));
         const QString final = downloads + QStringLiteral("/q5sc.q5");
         QVERIFY(QFile::link(outside, final));
 
@@ -234,7 +234,7 @@ private Q_SLOTS:
         }
         QTemporaryDir dir;
         const QString good = dir.filePath(QStringLiteral("q5sc.q5"));
-        writeFile(good, "good firmware");
+        QVERIFY(writeFile(good, "good firmware"));
         Route endless{200, {}, {}, -2};
         endless.stream = 64 * 1024 * 1024;
         // The server's own thread sends whatever the client's network side takes, while this

@@ -5,6 +5,8 @@
 // signing key and another key. A test class takes UpdateKeys as a base and calls makeKeys() in its
 // initTestCase.
 
+#include "file_bytes.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSemaphore>
@@ -146,12 +148,6 @@ inline bool openssl(const QStringList& args, const QString& dir) {
     p.setWorkingDirectory(dir);
     p.start(QStringLiteral("openssl"), args);
     return p.waitForFinished(20000) && p.exitCode() == 0;
-}
-
-inline void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(data), data.size());
 }
 
 inline QByteArray readFile(const QString& path) {
