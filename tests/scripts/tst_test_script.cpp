@@ -207,6 +207,12 @@ void TestTestScript::ownNamesFail_data() {
         << "clone"
         << "home/.config/OMBRA2"
         << "home/.config/OMBRA2/OMBRA2.conf" << QStringList{"  ~/.config/OMBRA2/OMBRA2.conf"};
+    // The settings folder itself kept elsewhere, behind a link.
+    QTest::newRow(
+        "a new file in the panel's settings folder, ~/.config a link to a folder elsewhere")
+        << "clone"
+        << "home/.config"
+        << "home/.config/OMBRA2/x" << QStringList{"  ~/.config/OMBRA2/x"};
     QTest::newRow("the panel's program folder")
         << "clone"
         << ""

@@ -1,0 +1,169 @@
+// scripts/deps.sh on a machine of the test's making: a copy of the script run with a PATH that
+// holds only a folder of stand-ins for the system's commands (the package query answers for the
+// packages the case has installed, `id` gives the case's user, apt-get and sudo write down how they
+// were called) and grep. What building and running needs is checked by default, the tests' packages
+// too with --test; what is missing is installed with apt-get as root, or through sudo. Without sudo
+// the script names the missing packages and the command to run as root, and fails.
+#include "script_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray describe(const Run& r) {
+    return "status " + QByteArray::number(r.status) + ", stdout: " + r.out + ", stderr: " + r.err;
+}
+
+// What building and running needs, and what the tests need besides.
+const QStringList runPackages{"cmake",
+                              "ninja-build",
+                              "g++",
+                              "qt6-base-dev",
+                              "qt6-base-dev-tools",
+                              "qt6-serialport-dev",
+                              "libqt6sql6-sqlite",
+                              "libgl-dev",
+                              "libssl-dev",
+                              "xvfb",
+                              "xauth"};
+const QStringList testPackages{"ffmpeg", "openssl", "poppler-utils", "fonts-dejavu-core"};
+
+QStringList without(QStringList packages, const QStringList& left) {
+    for (const QString& p : left)
+        packages.removeAll(p);
+    return packages;
+}
+
+// A temporary folder holding "deps.sh", the stand-ins in "bin/" and their record "calls.log".
+class Machine {
+public:
+    // `installed`: the packages the query reports installed; `uid`: what `id -u` prints; `sudo`:
+    // whether there is a sudo.
+    Machine(const QStringList& installed, const QString& uid, bool sudo)
+        : m_root(QFileInfo(m_dir.path()).canonicalFilePath()) {
+        QDir(m_root).mkpath(QStringLiteral("bin"));
+        m_ok = QFile::copy(QStringLiteral(Q5_SOURCE_DIR "/scripts/deps.sh"),
+                           path(QStringLiteral("deps.sh")));
+        const QString grep = QStandardPaths::findExecutable(QStringLiteral("grep"));
+        m_ok = !grep.isEmpty() && QFile::link(grep, path(QStringLiteral("bin/grep"))) && m_ok;
+        // dpkg-query -W -f='${Status}' <package>
+        const QByteArray known =
+            installed.isEmpty() ? QByteArray("''") : installed.join(QLatin1Char('|')).toUtf8();
+        m_ok = stub("dpkg-query", "case \"$3\" in\n  " + known +
+                                      ") printf 'install ok installed' ;;\n"
+                                      "  *) echo \"dpkg-query: no packages found matching $3\" "
+                                      ">&2; exit 1 ;;\nesac\n") &&
+               m_ok;
+        m_ok = stub("id", "echo " + uid.toUtf8() + "\n") && m_ok;
+        const QByteArray log = path(QStringLiteral("calls.log")).toUtf8();
+        m_ok = stub("apt-get", "echo \"apt-get $*\" >> '" + log + "'\n") && m_ok;
+        if (sudo)
+            m_ok = stub("sudo", "echo \"sudo $*\" >> '" + log + "'\n") && m_ok;
+    }
+    bool isValid() const { return m_dir.isValid() && m_ok; }
+    QString path(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
+
+    Run deps(const QStringList& args) const {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), path(QStringLiteral("bin")));
+        return run(m_root, QStringLiteral("/bin/bash"),
+                   QStringList{path(QStringLiteral("deps.sh"))} + args, env);
+    }
+    // The calls of apt-get and sudo, one a line.
+    QStringList calls() const {
+        QFile f(path(QStringLiteral("calls.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    bool stub(const char* name, const QByteArray& body) const {
+        QFile f(path(QStringLiteral("bin/") + QLatin1String(name)));
+        const QByteArray text = "#!/bin/sh\n" + body;
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() &&
+               f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class TestDepsScript : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void installsWhatIsMissing_data();
+    void installsWhatIsMissing();
+};
+
+// Each case: deps.sh run with `args` on a machine with `installed`, for the user `uid`, with or
+// without `sudo`; it ends with `status`, printing `out` and `err`, and apt-get and sudo were called
+// as `calls` say.
+void TestDepsScript::installsWhatIsMissing_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<bool>("sudo");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("nothing installed, no sudo: what building and running needs")
+        << QStringList() << QStringList() << "1000" << false << 1 << QByteArray()
+        << QByteArray("scripts/deps.sh: missing Debian packages: cmake ninja-build g++ "
+                      "qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite "
+                      "libgl-dev libssl-dev xvfb xauth; there is no sudo to install them: as root, "
+                      "run apt-get update && apt-get install cmake ninja-build g++ qt6-base-dev "
+                      "qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite libgl-dev "
+                      "libssl-dev xvfb xauth\n")
+        << QStringList();
+    QTest::newRow("the tests' packages missing, no sudo")
+        << QStringList{"--test"} << runPackages << "1000" << false << 1 << QByteArray()
+        << QByteArray("scripts/deps.sh: missing Debian packages: ffmpeg openssl poppler-utils "
+                      "fonts-dejavu-core; there is no sudo to install them: as root, run apt-get "
+                      "update && apt-get install ffmpeg openssl poppler-utils fonts-dejavu-core\n")
+        << QStringList();
+    // The tests' packages are not asked for.
+    QTest::newRow("root, two missing")
+        << QStringList() << without(runPackages, {"libgl-dev", "xauth"}) << "0" << false << 0
+        << QByteArray("Installing: libgl-dev xauth\n") << QByteArray()
+        << QStringList{"apt-get update -q", "apt-get install -y -q --no-install-recommends "
+                                            "libgl-dev xauth"};
+    QTest::newRow("a user with sudo, one of the tests' packages missing")
+        << QStringList{"--test"} << without(runPackages + testPackages, {"poppler-utils"}) << "1000"
+        << true << 0 << QByteArray("Installing: poppler-utils\n") << QByteArray()
+        << QStringList{"sudo apt-get update -q",
+                       "sudo apt-get install -y -q --no-install-recommends poppler-utils"};
+    QTest::newRow("everything installed, no sudo")
+        << QStringList{"--test"} << runPackages + testPackages << "1000" << false << 0
+        << QByteArray() << QByteArray() << QStringList();
+}
+
+void TestDepsScript::installsWhatIsMissing() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, uid);
+    QFETCH(bool, sudo);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(QStringList, calls);
+    Machine machine(installed, uid, sudo);
+    QVERIFY(machine.isValid());
+    const Run r = machine.deps(args);
+    QVERIFY2(r.status == status, describe(r).constData());
+    QCOMPARE(r.err, err);
+    QCOMPARE(r.out, out);
+    QCOMPARE(machine.calls(), calls);
+}
+
+QTEST_GUILESS_MAIN(TestDepsScript)
+#include "tst_deps_script.moc"
