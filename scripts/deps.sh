@@ -36,5 +36,11 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing: ${missing[*]}"
 "${SUDO[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -q --no-install-recommends \
-  "${missing[@]}"
+# Asks nothing while it installs; sudo starts apt-get with an environment of its own, so the
+# setting goes on sudo's command line.
+install=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+if [ ${#SUDO[@]} -gt 0 ]; then
+  sudo DEBIAN_FRONTEND=noninteractive "${install[@]}"
+else
+  DEBIAN_FRONTEND=noninteractive "${install[@]}"
+fi

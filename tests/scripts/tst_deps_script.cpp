@@ -2,8 +2,9 @@
 // holds only a folder of stand-ins for the system's commands (the package query answers for the
 // packages the case has installed, `id` gives the case's user, apt-get and sudo write down how they
 // were called) and grep. What building and running needs is checked by default, the tests' packages
-// too with --test; what is missing is installed with apt-get as root, or through sudo. Without sudo
-// the script names the missing packages and the command to run as root, and fails.
+// too with --test; what is missing is installed with apt-get as root, or through sudo, asking
+// nothing (DEBIAN_FRONTEND reaches apt-get through sudo too). Without sudo the script names the
+// missing packages and the command to run as root, and fails.
 #include "script_run.h"
 
 #include <QDir>
@@ -61,7 +62,10 @@ public:
                m_ok;
         m_ok = stub("id", "echo " + uid.toUtf8() + "\n") && m_ok;
         const QByteArray log = path(QStringLiteral("calls.log")).toUtf8();
-        m_ok = stub("apt-get", "echo \"apt-get $*\" >> '" + log + "'\n") && m_ok;
+        m_ok = stub("apt-get", "echo \"${DEBIAN_FRONTEND:+DEBIAN_FRONTEND=$DEBIAN_FRONTEND }"
+                               "apt-get $*\" >> '" +
+                                   log + "'\n") &&
+               m_ok;
         if (sudo)
             m_ok = stub("sudo", "echo \"sudo $*\" >> '" + log + "'\n") && m_ok;
     }
@@ -135,13 +139,14 @@ void TestDepsScript::installsWhatIsMissing_data() {
     QTest::newRow("root, two missing")
         << QStringList() << without(runPackages, {"libgl-dev", "xauth"}) << "0" << false << 0
         << QByteArray("Installing: libgl-dev xauth\n") << QByteArray()
-        << QStringList{"apt-get update -q", "apt-get install -y -q --no-install-recommends "
-                                            "libgl-dev xauth"};
+        << QStringList{"apt-get update -q", "DEBIAN_FRONTEND=noninteractive apt-get install -y "
+                                            "-q --no-install-recommends libgl-dev xauth"};
     QTest::newRow("a user with sudo, one of the tests' packages missing")
         << QStringList{"--test"} << without(runPackages + testPackages, {"poppler-utils"}) << "1000"
         << true << 0 << QByteArray("Installing: poppler-utils\n") << QByteArray()
         << QStringList{"sudo apt-get update -q",
-                       "sudo apt-get install -y -q --no-install-recommends poppler-utils"};
+                       "sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -q "
+                       "--no-install-recommends poppler-utils"};
     QTest::newRow("everything installed, no sudo")
         << QStringList{"--test"} << runPackages + testPackages << "1000" << false << 0
         << QByteArray() << QByteArray() << QStringList();
