@@ -1,5 +1,7 @@
 // The link itself: how it opens (and refuses to), its waits over a real pseudo-terminal and
-// loopback TCP, the hex conversions, and what it does with stale input and a lost peer.
+// loopback TCP, the hex conversions, and what it does with stale input and a lost peer; and the
+// simulator's word that its bytes have reached the link's end, which the rows that handle no
+// events wait on.
 #include "answer_scan.h"
 #include "frame_exchange.h"
 #include "parameter_protocol.h"
@@ -8,16 +10,22 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <limits>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(Transport)
 
@@ -34,6 +42,10 @@ private Q_SLOTS:
     void waits();
     void staleInputIsDroppedBeforeASend();
     void failedWaitReportsTheNewestLines();
+    void simulatorBytesStillQueuedHaveNotReachedThePanel_data();
+    void simulatorBytesStillQueuedHaveNotReachedThePanel();
+    void simulatorBytesReachedThePanelByCount_data();
+    void simulatorBytesReachedThePanelByCount();
     void bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp_data();
     void bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp();
     void staleBytesNotYetReadAreDroppedBeforeASend_data();
@@ -305,7 +317,99 @@ bool openConnected(SimLink& f, Transport transport) {
     return transport != Transport::Tcp || !connected.isEmpty() || connected.wait(20000);
 }
 
+// The simulator alone, with the panel's end of the line held open here and never read: a client
+// socket over TCP, the terminal's side over the pseudo-terminal. No link reads the bytes away, so
+// a test may handle events while it waits for them.
+struct UnreadPanelEnd {
+    q5sim::ScalerSim sim;
+    QTcpSocket client;
+    int terminal = -1;
+
+    UnreadPanelEnd() = default;
+    UnreadPanelEnd(const UnreadPanelEnd&) = delete;
+    UnreadPanelEnd& operator=(const UnreadPanelEnd&) = delete;
+    ~UnreadPanelEnd() {
+        if (terminal >= 0)
+            ::close(terminal);
+    }
+
+    // Opens the line and, over TCP, waits until the simulator has taken the connection.
+    bool open(Transport transport) {
+        if (transport == Transport::Pty) {
+            if (!sim.openPty())
+                return false;
+            terminal = ::open(QFile::encodeName(sim.ptyPath()).constData(),
+                              O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            return terminal >= 0;
+        }
+        QSignalSpy connected(&sim, &q5sim::ScalerSim::clientConnected);
+        if (!sim.listenTcp(0))
+            return false;
+        client.connectToHost(QHostAddress::LocalHost, sim.tcpPort());
+        return connected.wait(20000);
+    }
+
+    // The bytes that have come to the panel's end so far (none of them read).
+    qsizetype arrived() const {
+        if (terminal < 0)
+            return client.bytesAvailable();
+        int waiting = 0;
+        return ::ioctl(terminal, FIONREAD, &waiting) == 0 ? waiting : -1;
+    }
+};
+
 } // namespace
+
+void TestScalerLink::simulatorBytesStillQueuedHaveNotReachedThePanel_data() {
+    waits_data();
+}
+
+// Bytes the simulator still holds in its own queue (here sent unasked a second from now) have not
+// reached the panel, though everything it has put on the line so far is there: a test that
+// handles no events would look for them too early.
+void TestScalerLink::simulatorBytesStillQueuedHaveNotReachedThePanel() {
+    QFETCH(Transport, transport);
+    UnreadPanelEnd end;
+    QVERIFY2(end.open(transport), qPrintable(end.sim.lastError()));
+    end.sim.sendUnsolicited("F4");
+    QTRY_COMPARE_WITH_TIMEOUT(end.arrived(), qsizetype(2), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(end.sim.reachedPanel(2), 20000);
+
+    QSignalSpy sent(&end.sim, &q5sim::ScalerSim::bytesSent);
+    end.sim.sendUnsolicited("0\r", 1000);
+    // No events were handled since, so they are still queued (unless this thread stalled for the
+    // whole second and they went out at once).
+    if (sent.isEmpty())
+        QVERIFY(!end.sim.reachedPanel(2));
+    QTRY_COMPARE_WITH_TIMEOUT(end.arrived(), qsizetype(4), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(end.sim.reachedPanel(4), 20000);
+}
+
+// Two bytes are sent, and nothing else ever. On the pseudo-terminal the panel's side must hold at
+// least the count asked for; over TCP every byte sent being acknowledged is enough, whatever the
+// count.
+void TestScalerLink::simulatorBytesReachedThePanelByCount_data() {
+    QTest::addColumn<Transport>("transport");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("reached");
+    QTest::newRow("pty, exactly the bytes there") << Transport::Pty << 2 << true;
+    QTest::newRow("pty, one more than ever comes") << Transport::Pty << 3 << false;
+    QTest::newRow("tcp, more than were sent") << Transport::Tcp << 3 << true;
+}
+
+void TestScalerLink::simulatorBytesReachedThePanelByCount() {
+    QFETCH(Transport, transport);
+    QFETCH(int, count);
+    QFETCH(bool, reached);
+    UnreadPanelEnd end;
+    QVERIFY2(end.open(transport), qPrintable(end.sim.lastError()));
+    end.sim.sendUnsolicited("F4");
+    QTRY_COMPARE_WITH_TIMEOUT(end.arrived(), qsizetype(2), 20000);
+    if (reached)
+        QTRY_VERIFY_WITH_TIMEOUT(end.sim.reachedPanel(count), 20000);
+    else
+        QVERIFY(!end.sim.reachedPanel(count));
+}
 
 void TestScalerLink::bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp_data() {
     waits_data();
