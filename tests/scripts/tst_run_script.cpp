@@ -1,10 +1,10 @@
 // scripts/run on a clone of its own: a folder holding a copy of the script and stubs for the
-// package check and the configuration it calls first, with this build as its build folder (the
-// panel and the simulator are built with this test, so the script's build step finds nothing to do)
-// and the demo's folders in the sandbox. The demo that starts is stopped as Ctrl+C stops it, once
-// the panel was started: the demo's settings store then points at the simulator started, and holds
-// everything else it held before. A demo that cannot start (no display, a port the simulator
-// refuses) fails the script with one line saying why.
+// package check, the configuration and the build it runs first, with this build as its build
+// folder (the panel and the simulator are built with this test; the script builds nothing, so
+// copies of the suite may run it at once) and the demo's folders in the sandbox. The demo that
+// starts is stopped as Ctrl+C stops it, once the panel was started: the demo's settings store then
+// points at the simulator started, and holds everything else it held before. A demo that cannot
+// start (no display, a port the simulator refuses) fails the script with one line saying why.
 #include "script_run.h"
 
 #include <QDir>
@@ -32,9 +32,11 @@ public:
         QDir(m_root).mkpath(QStringLiteral("clone/scripts"));
         m_ok = QFile::copy(QStringLiteral(Q5_SOURCE_DIR "/scripts/run"),
                            path(QStringLiteral("clone/scripts/run")));
-        for (const char* stub : {"deps.sh", "configure.sh"})
-            m_ok =
-                write(QStringLiteral("clone/scripts/") + QLatin1String(stub), "exit 0\n") && m_ok;
+        for (const char* stub : {"scripts/deps.sh", "scripts/configure.sh", "bin/cmake"})
+            m_ok = write(QStringLiteral("clone/") + QLatin1String(stub), "exit 0\n") && m_ok;
+        m_ok = QFile::setPermissions(path(QStringLiteral("clone/bin/cmake")),
+                                     QFile::ReadOwner | QFile::ExeOwner) &&
+               m_ok;
     }
     bool isValid() const { return m_dir.isValid() && m_ok; }
     QString path(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
@@ -44,9 +46,12 @@ public:
         return write(QStringLiteral("demo-home/config/OMBRA2/OMBRA2.conf"), text);
     }
 
-    // The environment the script runs in: this build, the sandbox's demo folder, any free port.
+    // The environment the script runs in: this build, the sandbox's demo folder, any free port, and
+    // the stub of cmake first on the PATH.
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"),
+                   path(QStringLiteral("clone/bin:")) + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(Q5_BINARY_DIR));
         env.insert(QStringLiteral("DEMO_HOME"), path(QStringLiteral("demo-home")));
         env.insert(QStringLiteral("JOBS"), QStringLiteral("1"));
