@@ -20,6 +20,14 @@ void report(ErrorControl& errors, const TransferRun::Miss& m) {
         errors.Adderror(m.module, m.procedure + m.detail, m.number, true);
 }
 
+// Runs `exchange` on `link`; `sent` receives whether its frame went out.
+template <class Exchange> Heard countingSends(ScalerLink& link, bool& sent, Exchange&& exchange) {
+    const quint64 before = link.sendCount();
+    const Heard heard = exchange();
+    sent = link.sendCount() != before;
+    return heard;
+}
+
 } // namespace
 
 TransferRun::TransferRun(AppContext& ctx, QString name, QString module, QString procedure)
@@ -62,10 +70,7 @@ QString TransferRun::lossAdvice() const {
 
 Heard TransferRun::exchangeOnLink(AppContext& ctx, const ParameterExchange& e, QByteArray& reply,
                                   int32_t* value, bool& sent) {
-    const quint64 before = ctx.link.sendCount();
-    const Heard heard = exchangeFrame(ctx.link, e, reply, value);
-    sent = ctx.link.sendCount() != before;
-    return heard;
+    return countingSends(ctx.link, sent, [&] { return exchangeFrame(ctx.link, e, reply, value); });
 }
 
 void TransferRun::parameterMissed(AppContext& ctx, const ParameterExchange& e, Heard heard,
@@ -100,10 +105,7 @@ void TransferRun::parameterMissed(AppContext& ctx, const ParameterExchange& e, H
 
 Heard TransferRun::exchangeOnLink(AppContext& ctx, const BlockExchange& e, QByteArray& reply,
                                   bool& sent) {
-    const quint64 before = ctx.link.sendCount();
-    const Heard heard = exchangeFrame(ctx.link, e, reply);
-    sent = ctx.link.sendCount() != before;
-    return heard;
+    return countingSends(ctx.link, sent, [&] { return exchangeFrame(ctx.link, e, reply); });
 }
 
 void TransferRun::blockMissed(AppContext& ctx, Heard heard, Miss miss, bool sent) {

@@ -126,44 +126,46 @@ void TestRunScript::storeKeepsTheOperatorsSettings_data() {
     QTest::addColumn<QStringList>("kept");
     QTest::newRow("no store yet") << QByteArray() << QStringList();
     // As an earlier demo left it, then set to a serial link and changed in the preferences; the
-    // units of the multi-unit window have links of their own, before and after the section.
+    // units of the multi-unit window have links of their own, before and after the section. Every
+    // address is the loopback one, as the panel starts on this store: the ports tell the links
+    // apart.
     QTest::newRow("the operator's settings, a serial link and other units' links")
         << QByteArray("[Engineering]\n"
                       "AccessCode=ABC\n"
                       "\n"
                       "[MultiUnitControl0]\n"
                       "Comms%20Type=0\n"
-                      "EthernetAddress=10.0.0.7\n"
+                      "EthernetAddress=127.0.0.1\n"
                       "Ethernet%20Port=4001\n"
                       "\n"
                       "[SCALERControl]\n"
                       "AllTestcards=1\n"
                       "Comms%20Type=1\n"
-                      "EthernetAddress=192.168.1.50\n"
+                      "EthernetAddress=127.0.0.1\n"
                       "Ethernet%20Port=1\n"
                       "Serial%20Port=COM3:\n"
                       "ShowSDI=1\n"
                       "\n"
                       "[MultiUnitControl1]\n"
                       "Comms%20Type=1\n"
-                      "EthernetAddress=10.0.0.8\n"
+                      "EthernetAddress=127.0.0.1\n"
                       "Ethernet%20Port=4002\n")
         << QStringList{"Engineering/AccessCode=ABC",
                        "MultiUnitControl0/Comms Type=0",
-                       "MultiUnitControl0/EthernetAddress=10.0.0.7",
+                       "MultiUnitControl0/EthernetAddress=127.0.0.1",
                        "MultiUnitControl0/Ethernet Port=4001",
                        "SCALERControl/AllTestcards=1",
                        "SCALERControl/Serial Port=COM3:",
                        "SCALERControl/ShowSDI=1",
                        "MultiUnitControl1/Comms Type=1",
-                       "MultiUnitControl1/EthernetAddress=10.0.0.8",
+                       "MultiUnitControl1/EthernetAddress=127.0.0.1",
                        "MultiUnitControl1/Ethernet Port=4002"};
     // Written by hand, without the program's own section and without a last line break.
     QTest::newRow("no section of the program's own")
         << QByteArray("[MultiUnitControl0]\n"
-                      "EthernetAddress=10.0.0.7\n"
+                      "EthernetAddress=127.0.0.1\n"
                       "Ethernet%20Port=4001")
-        << QStringList{"MultiUnitControl0/EthernetAddress=10.0.0.7",
+        << QStringList{"MultiUnitControl0/EthernetAddress=127.0.0.1",
                        "MultiUnitControl0/Ethernet Port=4001"};
 }
 
