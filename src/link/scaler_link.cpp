@@ -403,16 +403,17 @@ bool ScalerLink::put(QByteArrayView sentOut) {
         return false;
     }
     FlushInput();
-    if (d->tcp) {
-        QString ended;
-        if (!d->tcp->write(sentOut.constData(), sentOut.size(), ended)) {
-            declareLost(ended);
-            return false;
-        }
+    // Found closed while stale input was read: already lost.
+    if (!d->hasDevice())
+        return false;
+    // A device that cannot take the bytes has lost the link: they did not go out, and what
+    // follows is no silence of the scaler's.
+    QString ended;
+    if (d->tcp ? d->tcp->write(sentOut.constData(), sentOut.size(), ended)
+               : d->serial->write(sentOut, ended))
         return true;
-    }
-    // Found closed while stale input was read, or the port would not take the bytes.
-    return d->serial && d->serial->write(sentOut);
+    declareLost(ended);
+    return false;
 }
 
 bool ScalerLink::SendAndReadCount(const QByteArray& text, QByteArray& reply, int count, int ms,

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSerialPort>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -164,18 +166,37 @@ void SerialLine::readPending() {
         m_port->waitForReadyRead(0);
 }
 
-bool SerialLine::write(QByteArrayView bytes) {
+bool SerialLine::write(QByteArrayView bytes, QString& why) {
     qsizetype direct = 0;
     if (m_port->bytesToWrite() == 0) {
         // Nothing is queued in the port, so the bytes go to the device at once: queueing them
         // would first arm the port's write notifier, which wakes the event dispatcher and costs
-        // it two more rounds after the send. What the device does not take is queued.
-        const ssize_t n = ::write(int(m_port->handle()), bytes.constData(), size_t(bytes.size()));
-        direct = n > 0 ? qsizetype(n) : 0;
+        // it two more rounds after the send. What the device does not take yet is queued; a
+        // device that refuses them (hung up, unplugged) has lost the line, and they did not go
+        // out: the port would queue them and tell the error only later.
+        while (direct < bytes.size()) {
+            const ssize_t n = ::write(int(m_port->handle()), bytes.constData() + direct,
+                                      size_t(bytes.size() - direct));
+            if (n > 0) {
+                direct += qsizetype(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                why = QStringLiteral("The serial device was lost: %1")
+                          .arg(QString::fromLocal8Bit(::strerror(errno)));
+                return false;
+            }
+            break;
+        }
     }
     if (direct < bytes.size() &&
-        m_port->write(bytes.constData() + direct, bytes.size() - direct) != bytes.size() - direct)
+        m_port->write(bytes.constData() + direct, bytes.size() - direct) != bytes.size() - direct) {
+        why = QStringLiteral("The serial device would not take the command: %1")
+                  .arg(m_port->errorString());
         return false;
+    }
     m_port->flush();
     return true;
 }

@@ -42,8 +42,9 @@ public:
     void readInto(QByteArray& in, qsizetype limit);
     // Has the port read what the device holds now (its input handler runs for it).
     void readPending();
-    // Sends the bytes; false when the port would not take them.
-    bool write(QByteArrayView bytes);
+    // Sends the bytes; false, with `why` in words an operator can act on, when the device refused
+    // them (the line is gone) or the port would not take them: they did not go out.
+    bool write(QByteArrayView bytes, QString& why);
     // Lets the device go at once (the link is being destroyed: no event is in progress).
     void closeNow();
 

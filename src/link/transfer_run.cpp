@@ -159,8 +159,8 @@ void TransferRun::stopOnLoss(AppContext& ctx, const Miss& miss, bool sent) {
         root.stoppedAt(why, miss, run->m_name, QString());
         return;
     }
-    // Exchanges were left unanswered just before the loss: the answers stopped at the first of
-    // them, and this exchange, when it went out and names a place, is the last that did.
+    // Exchanges were left without a usable answer just before the loss: the box names the first of
+    // them, and this exchange, when it went out and names a place, as the last that did.
     const QString last = sent && !miss.where.isEmpty() ? miss.where : root.m_lastSent;
     root.stoppedAt(why, root.m_firstMiss, root.m_firstMissRun, last);
 }
@@ -193,7 +193,7 @@ void TransferRun::missed(Miss miss, const QString& runName, bool sent) {
     if (lost() || !m_stop.isEmpty())
         return;
     const bool atOnce = miss.losesScalerAtOnce;
-    // The answers stopped where the row of misses began.
+    // The box names where the row of misses began (no answer came, or none that could be read).
     if (m_misses++ == 0) {
         m_firstMiss = miss;
         m_firstMissRun = runName;
@@ -216,7 +216,8 @@ void TransferRun::missed(Miss miss, const QString& runName, bool sent) {
     giveUpScaler(m_ctx, why);
 }
 
-// `miss` is where the answers stopped, `lastSent` the place of the last exchange that went out
+// `miss` is the first exchange without a usable answer (or where the link was found lost), and
+// `lastSent` the place of the last exchange that went out
 // after it (empty: none did). Two exchanges may share a place (a preset's entries, a macro's steps
 // that set one control): the last is then that place "again". "Nothing more" is said of the
 // transfer: the question whether the scaler is still there may have gone out after it.
@@ -228,8 +229,9 @@ void TransferRun::stoppedAt(const QString& why, const Miss& miss, const QString&
                       .arg(runName, miss.where);
     else
         m_stop =
-            why + QStringLiteral("\r\n%1: the answers stopped at %2; the last exchange sent "
-                                 "was %3, and nothing more of the transfer was sent.")
+            why + QStringLiteral("\r\n%1: the first exchange without a usable answer was %2; "
+                                 "the last exchange sent was %3, and nothing more of the "
+                                 "transfer was sent.")
                       .arg(runName, miss.where,
                            lastSent == miss.where ? lastSent + QStringLiteral(" again") : lastSent);
     logWaiting();

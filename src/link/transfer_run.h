@@ -29,8 +29,9 @@
 //
 // The loss is told once, by the first of: the end of a run that met it (one box that says where
 // the transfer stopped and what to do), the end of the long operation around it, the window's
-// handler of a lost link (tellScalerLoss, link_state.h). The box names where the answers stopped
-// (the first exchange of the row of misses, or where the link was found lost) and, when exchanges
+// handler of a lost link (tellScalerLoss, link_state.h). The box names the first exchange without
+// a usable answer (the first of the row of misses: none came, or none that could be read), or
+// where the link was found lost, and, when exchanges
 // of the transfer went out after it, the last of them: the exchanges from the one to the other
 // are those the scaler may or may not have taken. An exchange whose frame never went out (the
 // link found lost first, or unable to take it) is never named as sent.

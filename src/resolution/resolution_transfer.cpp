@@ -183,7 +183,8 @@ bool readPage(AppContext& ctx, int entry, int page, int needed,
     };
     const auto miss = [&] {
         TransferRun::Miss m;
-        m.where = QStringLiteral("resolution entry %1, page %2").arg(entry).arg(page);
+        // Entries are counted from 1, as the editor lists them, and so are their pages.
+        m.where = QStringLiteral("resolution entry %1, page %2").arg(entry).arg(page + 1);
         m.number = Err::ReadNotAnswered;
         m.report = [&ctx] {
             ctx.prompter.message(kAppTitle,
@@ -297,9 +298,9 @@ bool Resolution_Program(AppContext& ctx, QWidget* form) {
         BlockExchange block;
         block.frame = SFrame::BlockWrite(SFrame::AreaResolution, item, page, data);
         block.ms = ctx.link.timings().resolutionPageAckMs;
-        return programFrame(ctx, block,
-                            QStringLiteral("resolution entry %1, page %2").arg(item + 1).arg(page),
-                            QStringLiteral("No Ack Received !"));
+        return programFrame(
+            ctx, block, QStringLiteral("resolution entry %1, page %2").arg(item + 1).arg(page + 1),
+            QStringLiteral("No Ack Received !"));
     };
     for (int i = 1; i <= upper; ++i) {
         if (st.AbortRequested)

@@ -320,12 +320,12 @@ void TestBulkTransfer::silentScaler() {
     const QString why = instead.isEmpty() ? kStoppedAnswering : kAnswersDamaged;
     QVERIFY(lossBoxSays(
         rig.prompter.asked()[0], why,
-        program ? QStringLiteral("Programming settings: the answers stopped at data type 170, "
-                                 "channel 3; the last exchange sent was data type 170, channel 5, "
-                                 "and nothing more of the transfer was sent.")
-                : QStringLiteral("Reading settings: the answers stopped at data type 163, channel "
-                                 "0; the last exchange sent was data type 165, channel 0, and "
-                                 "nothing more of the transfer was sent.")));
+        program ? QStringLiteral("Programming settings: the first exchange without a usable answer "
+                                 "was data type 170, channel 3; the last exchange sent was data "
+                                 "type 170, channel 5, and nothing more of the transfer was sent.")
+                : QStringLiteral("Reading settings: the first exchange without a usable answer was "
+                                 "data type 163, channel 0; the last exchange sent was data type "
+                                 "165, channel 0, and nothing more of the transfer was sent.")));
     if (!program) {
         // The 40 values read before the silence are not taken either: the table is as it was.
         for (int dt = 128; dt <= 256; ++dt)
@@ -341,7 +341,9 @@ void TestBulkTransfer::silentScaler() {
     QCOMPARE(
         log.count(program ? QStringLiteral("Failed to write") : QStringLiteral("Failed to read")),
         3);
-    QCOMPARE(log.count(QStringLiteral("settings: the answers stopped at data type")), 1);
+    QCOMPARE(log.count(QStringLiteral(
+                 "settings: the first exchange without a usable answer was data type")),
+             1);
 }
 
 // Answers damaged on the line. Stray bytes before each answer on its line are no part of it:
@@ -404,11 +406,12 @@ void TestBulkTransfer::damagedAnswers() {
     if (QTest::currentTestFailed())
         return;
     if (!goesOn) {
-        QVERIFY(lossBoxSays(rig.prompter.asked()[0], kAnswersDamaged,
-                            QStringLiteral("Reading settings: the answers stopped at data type "
-                                           "128, channel 3; the last exchange sent was data type "
-                                           "128, channel 5, and nothing more of the transfer was "
-                                           "sent.")));
+        QVERIFY(lossBoxSays(
+            rig.prompter.asked()[0], kAnswersDamaged,
+            QStringLiteral(
+                "Reading settings: the first exchange without a usable answer was data type 128, "
+                "channel 3; the last exchange sent was data type 128, channel 5, and nothing more "
+                "of the transfer was sent.")));
         for (int dt = 128; dt <= 256; ++dt)
             for (int ch = 0; ch <= 10; ++ch)
                 QCOMPARE(s.dt(dt).Value[size_t(ch)], 7);

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <list>
 
+Q_DECLARE_METATYPE(Transport)
+
 namespace {
 
 struct GuardRig : SimLink {
@@ -238,82 +240,97 @@ void TestOperationScopes::nestedResyncScopesPutBackWhatTheyFound() {
 //   a  a read the scaler answers            s  a read it leaves unanswered
 //   c  a read as which the link closes      b  a read before which the link closes, no events
 //                                              handled in between: its frame never goes out
+//                                              (over TCP the connection ends; a serial line's
+//                                              far end hangs up)
 //   x  a read left unanswered, after which nothing can answer
 //   S  a block left unanswered              C  a block as which the link closes
 // Read i asks for data type 134 on channel i, block i is "block i". After "|": what becomes of
 // the questions whether the scaler is still there that the transfer's end asks, in order ("s"
 // unanswered, "c" the link closes as it goes out).
 void TestOperationScopes::lossToldOnceWithoutTheWindow_data() {
+    QTest::addColumn<Transport>("transport");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("why");          // empty: the link's own reason
     QTest::addColumn<QString>("where");        // the box's line that says where
-    QTest::addColumn<int>("sent");             // frames put on the line
+    QTest::addColumn<int>("sent");             // frames the simulator received
     QTest::addColumn<QByteArray>("lastFrame"); // the start of the last of them
     QTest::addColumn<int>("boxes");            // the loss box last
     const QByteArray version = "F8000D252\r";
+    const Transport tcp = Transport::Tcp;
     QTest::newRow("silent scaler")
-        << "sssss" << kStoppedAnswering
-        << "Inner: the answers stopped at data type 134, channel 0; the last exchange sent was "
-           "data type 134, channel 2, and nothing more of the transfer was sent."
+        << tcp << "sssss" << kStoppedAnswering
+        << "Inner: the first exchange without a usable answer was data type 134, channel 0; the "
+           "last exchange sent was data type 134, channel 2, and nothing more of the transfer was "
+           "sent."
         << 3 << QByteArray("F800286") << 1;
     QTest::newRow("link closed")
-        << "c"
+        << tcp << "c"
         << ""
         << "Inner stopped at data type 134, channel 0: nothing more of the transfer was sent." << 1
         << QByteArray("F800086") << 1;
     // The answers stopped before the link closed: the box says so.
     QTest::newRow("silent, then the link closed")
-        << "sc"
+        << tcp << "sc"
         << ""
-        << "Inner: the answers stopped at data type 134, channel 0; the last exchange sent was "
-           "data type 134, channel 1, and nothing more of the transfer was sent."
+        << "Inner: the first exchange without a usable answer was data type 134, channel 0; the "
+           "last exchange sent was data type 134, channel 1, and nothing more of the transfer was "
+           "sent."
         << 2 << QByteArray("F800186") << 1;
     // A read that finds the link closed before its frame goes out is named as where the transfer
-    // stopped, never as sent.
-    QTest::newRow("silent, then closed before the 2nd read")
-        << "sb"
-        << ""
-        << "Inner stopped at data type 134, channel 0: nothing more of the transfer was sent." << 1
-        << QByteArray("F800086") << 1;
-    QTest::newRow("silent, then closed before the 3rd read")
-        << "ssb"
-        << ""
-        << "Inner: the answers stopped at data type 134, channel 0; the last exchange sent was "
-           "data type 134, channel 1, and nothing more of the transfer was sent."
-        << 2 << QByteArray("F800186") << 1;
+    // stopped, never as sent: over TCP it finds the connection ended; on a serial line whose far
+    // end hung up, the device refuses the frame.
+    for (const Transport t : {Transport::Tcp, Transport::Pty}) {
+        const char* const over = t == Transport::Tcp ? "tcp" : "serial";
+        QTest::addRow("silent, then closed before the 2nd read (%s)", over)
+            << t << "sb"
+            << ""
+            << "Inner stopped at data type 134, channel 0: nothing more of the transfer was sent."
+            << 1 << QByteArray("F800086") << 1;
+        QTest::addRow("silent, then closed before the 3rd read (%s)", over)
+            << t << "ssb"
+            << ""
+            << "Inner: the first exchange without a usable answer was data type 134, channel 0; "
+               "the last exchange sent was data type 134, channel 1, and nothing more of the "
+               "transfer was sent."
+            << 2 << QByteArray("F800186") << 1;
+    }
     QTest::newRow("silent blocks: closed as the 2nd went out")
-        << "SC"
+        << tcp << "SC"
         << ""
-        << "Inner: the answers stopped at block 0; the last exchange sent was block 1, and "
-           "nothing more of the transfer was sent."
+        << "Inner: the first exchange without a usable answer was block 0; the last exchange sent "
+           "was block 1, and nothing more of the transfer was sent."
         << 2 << QByteArray("\x53\x03\x24\x01", 4) << 1;
     // The question whether the scaler is still there names no place: the last exchange of the
     // transfer stays the last sent.
     QTest::newRow("the last two unanswered, then the question")
-        << "aass|s" << kStoppedAnswering
-        << "Inner: the answers stopped at data type 134, channel 2; the last exchange sent was "
-           "data type 134, channel 3, and nothing more of the transfer was sent."
+        << tcp << "aass|s" << kStoppedAnswering
+        << "Inner: the first exchange without a usable answer was data type 134, channel 2; the "
+           "last exchange sent was data type 134, channel 3, and nothing more of the transfer was "
+           "sent."
         << 5 << version << 1;
     QTest::newRow("two unanswered, then closed as the question went out")
-        << "ass|c"
+        << tcp << "ass|c"
         << ""
-        << "Inner: the answers stopped at data type 134, channel 1; the last exchange sent was "
-           "data type 134, channel 2, and nothing more of the transfer was sent."
+        << "Inner: the first exchange without a usable answer was data type 134, channel 1; the "
+           "last exchange sent was data type 134, channel 2, and nothing more of the transfer was "
+           "sent."
         << 4 << version << 1;
     // An answer ends a row: the misses before it are shown in their own boxes once it comes, and
     // the box names only the new row.
     QTest::newRow("an answer, then a new row")
-        << "assas|ss" << kStoppedAnswering
+        << tcp << "assas|ss" << kStoppedAnswering
         << "Inner stopped at data type 134, channel 4: nothing more of the transfer was sent." << 7
         << version << 3;
     QTest::newRow("a row, then a miss nothing can answer after")
-        << "asx" << kStoppedAnswering
-        << "Inner: the answers stopped at data type 134, channel 1; the last exchange sent was "
-           "data type 134, channel 2, and nothing more of the transfer was sent."
+        << tcp << "asx" << kStoppedAnswering
+        << "Inner: the first exchange without a usable answer was data type 134, channel 1; the "
+           "last exchange sent was data type 134, channel 2, and nothing more of the transfer was "
+           "sent."
         << 3 << QByteArray("F800286") << 1;
 }
 
 void TestOperationScopes::lossToldOnceWithoutTheWindow() {
+    QFETCH(Transport, transport);
     QFETCH(QString, script);
     QFETCH(QString, why);
     QFETCH(QString, where);
@@ -322,20 +339,29 @@ void TestOperationScopes::lossToldOnceWithoutTheWindow() {
     QFETCH(int, boxes);
     const QString transfer = script.section(QLatin1Char('|'), 0, 0);
     const QString questions = script.section(QLatin1Char('|'), 1);
-    // What becomes of each frame that goes out, in order (a frame that never goes out is last).
-    const QString fates = QString(transfer).remove(QLatin1Char('b')) + questions;
-    const auto fate = [&fates](int frame) {
-        return frame <= fates.size() ? fates[frame - 1] : QLatin1Char('a');
-    };
     GuardRig rig;
-    QVERIFY(rig.open(Transport::Tcp));
-    BriefDeadlines deadlines(
-        rig.ctx.link, [&fate](int frame) { return QStringLiteral("sxS").contains(fate(frame)); });
-    int frames = 0;
-    QObject::connect(&rig.ctx.link, &ScalerLink::sent, &rig.ctx.link, [&] {
-        if (QStringLiteral("cC").contains(fate(++frames)))
-            rig.sim.dropLink();
-    });
+    // Nothing listens to what the link sends (as in the panel): the frames are counted where the
+    // simulator received them, and each exchange's deadline is set before it goes out.
+    QObject::disconnect(&rig.ctx.link, &ScalerLink::sent, nullptr, nullptr);
+    QVERIFY(rig.open(transport));
+    const auto deadlineFor = [&rig](bool unanswered) {
+        rig.ctx.link.timings() = LinkTimings::patient();
+        if (unanswered)
+            rig.ctx.link.timings().answerMs = 100;
+    };
+    // The simulator drops the link instead of answering; it never answers a block frame, so it
+    // drops the link as such a frame comes in.
+    const auto faultFor = [&rig](QChar fate) {
+        rig.sim.setFault(QStringLiteral("sxS").contains(fate) ? q5sim::Fault::Silent
+                         : QStringLiteral("c").contains(fate) ? q5sim::Fault::DropLink
+                                                              : q5sim::Fault::None);
+    };
+    bool dropOnBlock = false;
+    QObject::connect(&rig.sim, &q5sim::ScalerSim::commandReceived, &rig.sim,
+                     [&](const QByteArray& command) {
+                         if (dropOnBlock && command.startsWith('S'))
+                             rig.sim.dropLink();
+                     });
     rig.prompter.setDefaultAnswer(PromptAnswer::Ok);
     const auto read = [&rig](int channel, bool atOnce) {
         QByteArray reply;
@@ -378,13 +404,17 @@ void TestOperationScopes::lossToldOnceWithoutTheWindow() {
                               QStringLiteral("inner"));
             for (int i = 0; i < transfer.size(); ++i) {
                 const QChar step = transfer[i];
-                if (step == QLatin1Char('b')) {
+                if (step == QLatin1Char('b') && transport == Transport::Tcp) {
                     // The end of the connection is at the panel's end of it, unread.
                     rig.sim.endSending();
                     QVERIFY(reachedWithoutEvents(rig.sim, 0));
+                } else if (step == QLatin1Char('b')) {
+                    // The far end of the terminal hangs up (an adapter pulled).
+                    rig.sim.dropLink();
                 }
-                rig.sim.setFault(QStringLiteral("sx").contains(step) ? q5sim::Fault::Silent
-                                                                     : q5sim::Fault::None);
+                faultFor(step);
+                dropOnBlock = step == QLatin1Char('C');
+                deadlineFor(QStringLiteral("sxS").contains(step));
                 if (!inner([&] {
                         if (step.isUpper())
                             block(i);
@@ -393,8 +423,9 @@ void TestOperationScopes::lossToldOnceWithoutTheWindow() {
                     }))
                     break;
             }
-            rig.sim.setFault(questions.startsWith(QLatin1Char('s')) ? q5sim::Fault::Silent
-                                                                    : q5sim::Fault::None);
+            const QChar asked = questions.isEmpty() ? QLatin1Char('a') : questions[0];
+            faultFor(asked);
+            deadlineFor(asked == QLatin1Char('s'));
         }
         QVERIFY(outer.lost());
         // The box is up when a stop signal ends the program: its end closes the link, and the
@@ -415,9 +446,10 @@ void TestOperationScopes::lossToldOnceWithoutTheWindow() {
     QCoreApplication::processEvents();
     QCOMPARE(rig.prompter.asked().size(), size_t(boxes));
     QVERIFY(lossBoxSays(rig.prompter.asked().back(), why, where));
-    QCOMPARE(rig.wire.size(), sent);
-    QCOMPARE(rig.wire.last().left(lastFrame.size()), lastFrame);
-    QCOMPARE(rig.SimLink::log().count(QStringLiteral("stopped at")), 1); // the error log
+    QCOMPARE(rig.sim.commands().size(), sent);
+    QCOMPARE(rig.sim.commands().last().left(lastFrame.size()), lastFrame);
+    QCOMPARE(rig.SimLink::log().count(QStringLiteral("nothing more of the transfer was sent")),
+             1); // the error log
     QVERIFY(!rig.state.ScalerOnline);
     QCOMPARE(rig.state.ScalerDisabled, 1);
     QVERIFY(!rig.log.contains(QStringLiteral("timer on")));

@@ -574,9 +574,9 @@ void TestMacros::lostScalerEndsPlaybackOnce() {
     QVERIFY(lossBoxSays(
         r.s.prompter.asked()[1], why,
         silentAfter >= 0
-            ? QStringLiteral("Macro playback: the answers stopped at data type 130, channel 0; the "
-                             "last exchange sent was data type 130, channel 0 again, and nothing "
-                             "more of the transfer was sent.")
+            ? QStringLiteral("Macro playback: the first exchange without a usable answer was data "
+                             "type 130, channel 0; the last exchange sent was data type 130, "
+                             "channel 0 again, and nothing more of the transfer was sent.")
             : QStringLiteral("Macro playback stopped at data type 130, channel 0: nothing more of "
                              "the transfer was sent.")));
     QCOMPARE(r.host.calls, calls);

@@ -266,15 +266,15 @@ void TestPresetsScaler::scalerSilentPartWayStopsOnce_data() {
     // (250).
     QTest::newRow("programming")
         << true << 4 << QByteArray("F0002F20000281C\r") << QByteArray("F0002F20000FAEE\r")
-        << "Programming presets: the answers stopped at data type 242, channel 2; the last "
-           "exchange sent was data type 242, channel 2 again, and nothing more of the transfer was "
-           "sent.";
+        << "Programming presets: the first exchange without a usable answer was data type 242, "
+           "channel 2; the last exchange sent was data type 242, channel 2 again, and nothing more "
+           "of the transfer was sent.";
     // Answered: preset 0's count (2) and its first type (140). Unanswered: its first value, then
     // preset 0's second type and preset 1's count.
     QTest::newRow("reading") << false << 2 << QByteArray("F8000F272\r") << QByteArray("F8001F475\r")
-                             << "Reading presets: the answers stopped at data type 242, channel 0; "
-                                "the last exchange sent was data type 244, channel 1, and nothing "
-                                "more of the transfer was sent.";
+                             << "Reading presets: the first exchange without a usable answer was "
+                                "data type 242, channel 0; the last exchange sent was data type "
+                                "244, channel 1, and nothing more of the transfer was sent.";
 }
 
 void TestPresetsScaler::scalerSilentPartWayStopsOnce() {

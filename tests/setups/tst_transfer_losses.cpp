@@ -62,9 +62,8 @@ void TestTransferLosses::scalerThatStopsAnsweringIsLostOnce_data() {
         << twice << QByteArray();
     QTest::newRow("Read, silent right after the resolution count")
         << int(ReadTable) << 1 << 4
-        << "Reading the resolution table stopped at resolution entry 1, page 0: nothing more of "
-           "the "
-           "transfer was sent."
+        << "Reading the resolution table stopped at resolution entry 1, page 1: nothing more of "
+           "the transfer was sent."
         << twice << QByteArray();
     // The table's start frame goes unanswered and the scaler is asked twice more: no card is
     // sent.
@@ -72,6 +71,12 @@ void TestTransferLosses::scalerThatStopsAnsweringIsLostOnce_data() {
         << int(ProgramTable) << 0 << 3
         << "Programming the resolution table stopped at its start frame: nothing more of the "
            "transfer was sent."
+        << twice << QByteArray();
+    // The start frame and entry 1's first page are acknowledged; its second page is not.
+    QTest::newRow("Program, silent part-way through the table")
+        << int(ProgramTable) << 2 << 5
+        << "Programming the resolution table stopped at resolution entry 1, page 2: nothing more "
+           "of the transfer was sent."
         << twice << QByteArray();
     QTest::newRow("Program, silent part-way through the first card")
         << int(ProgramCards) << 5 << 8
@@ -103,8 +108,9 @@ void TestTransferLosses::scalerThatStopsAnsweringIsLostOnce_data() {
         << twice << QByteArray();
     QTest::newRow("read of the settings alone, silent part-way")
         << int(ReadSettingsOnly) << 40 << 43
-        << "Reading settings: the answers stopped at data type 163, channel 0; the last exchange "
-           "sent was data type 165, channel 0, and nothing more of the transfer was sent."
+        << "Reading settings: the first exchange without a usable answer was data type 163, "
+           "channel 0; the last exchange sent was data type 165, channel 0, and nothing more of "
+           "the transfer was sent."
         << QList<QByteArray>{"F8000A424\r", "F8000A525\r"} << QByteArray();
     // Garbage in place of a block or of the answers that follow is no silence.
     QTest::newRow("Read, garbage part-way through the first card")
@@ -114,9 +120,8 @@ void TestTransferLosses::scalerThatStopsAnsweringIsLostOnce_data() {
         << twice << garbage;
     QTest::newRow("Read, garbage right after the resolution count")
         << int(ReadTable) << 1 << 4
-        << "Reading the resolution table stopped at resolution entry 1, page 0: nothing more of "
-           "the "
-           "transfer was sent."
+        << "Reading the resolution table stopped at resolution entry 1, page 1: nothing more of "
+           "the transfer was sent."
         << twice << garbage;
 }
 
@@ -241,7 +246,9 @@ void TestTransferLosses::scalerThatStopsAnsweringIsLostOnce() {
     QCOMPARE(frames, sent);
     QCOMPARE(afterTheMiss, asked);
     if (command == ProgramTable)
-        QCOMPARE(rig.blocks.writesReceived(), writes); // no card block went into the silence
+        // The table's pages up to the unanswered one (after the start frame, one per answered
+        // exchange), and no card block into the silence.
+        QCOMPARE(rig.blocks.writesReceived(), writes + after);
     QVERIFY(rig.prompter.allAnswered());
     const QString why = instead.isEmpty() ? kStoppedAnswering : kAnswersDamaged;
     QVERIFY(lossBoxSays(rig.prompter.asked().back(), why, stoppedAt));

@@ -500,23 +500,27 @@ void TestWholeTransfersSim::scalerLostPartWay_data() {
     QTest::newRow("Read, silent from its 2nd read")
         << 1 << true << 1 << 4 << QByteArray("F800480") << QByteArray("F800680")
         << "The scaler stopped answering."
-        << "Reading settings: the answers stopped at data type 128, channel 4; the last exchange "
-           "sent was data type 128, channel 6, and nothing more of the transfer was sent.";
+        << "Reading settings: the first exchange without a usable answer was data type 128, "
+           "channel 4; the last exchange sent was data type 128, channel 6, and nothing more of "
+           "the transfer was sent.";
     QTest::newRow("Read, silent from its 41st read")
         << 1 << true << 40 << 43 << QByteArray("F8000A3") << QByteArray("F8000A5")
         << "The scaler stopped answering."
-        << "Reading settings: the answers stopped at data type 163, channel 0; the last exchange "
-           "sent was data type 165, channel 0, and nothing more of the transfer was sent.";
+        << "Reading settings: the first exchange without a usable answer was data type 163, "
+           "channel 0; the last exchange sent was data type 165, channel 0, and nothing more of "
+           "the transfer was sent.";
     QTest::newRow("Program, silent from its 20th write")
         << 2 << true << 19 << 22 << QByteArray("F00098A") << QByteArray("F000191")
         << "The scaler stopped answering."
-        << "Programming settings: the answers stopped at data type 138, channel 9; the last "
-           "exchange sent was data type 145, channel 1, and nothing more of the transfer was sent.";
+        << "Programming settings: the first exchange without a usable answer was data type 138, "
+           "channel 9; the last exchange sent was data type 145, channel 1, and nothing more of "
+           "the transfer was sent.";
     QTest::newRow("Program, silent from its 41st write")
         << 2 << true << 40 << 43 << QByteArray("F0003AA") << QByteArray("F0005AA")
         << "The scaler stopped answering."
-        << "Programming settings: the answers stopped at data type 170, channel 3; the last "
-           "exchange sent was data type 170, channel 5, and nothing more of the transfer was sent.";
+        << "Programming settings: the first exchange without a usable answer was data type 170, "
+           "channel 3; the last exchange sent was data type 170, channel 5, and nothing more of "
+           "the transfer was sent.";
     QTest::newRow("Program, link closed at the 21st write")
         << 2 << false << 20 << 21 << QByteArray("F000091") << QByteArray("F000091") << ""
         << "Programming settings stopped at data type 145, channel 0: nothing more of the transfer "
@@ -525,8 +529,9 @@ void TestWholeTransfersSim::scalerLostPartWay_data() {
     QTest::newRow("Tools > Read Presets, scaler silent part-way")
         << 10 << true << 2 << 5 << QByteArray("F8000F2") << QByteArray("F8000F3")
         << "The scaler stopped answering."
-        << "Reading presets: the answers stopped at data type 242, channel 0; the last exchange "
-           "sent was data type 243, channel 0, and nothing more of the transfer was sent.";
+        << "Reading presets: the first exchange without a usable answer was data type 242, channel "
+           "0; the last exchange sent was data type 243, channel 0, and nothing more of the "
+           "transfer was sent.";
 }
 
 void TestWholeTransfersSim::scalerLostPartWay() {
