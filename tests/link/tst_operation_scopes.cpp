@@ -279,16 +279,18 @@ void TestOperationScopes::lossToldOnceWithoutTheWindow_data() {
     // A read that finds the link closed before its frame goes out is named as where the transfer
     // stopped, never as sent: over TCP it finds the connection ended; on a serial line whose far
     // end hung up, the device refuses the frame.
+    // The serial device's refusal is the reason, never the scaler's silence.
     for (const Transport t : {Transport::Tcp, Transport::Pty}) {
-        const char* const over = t == Transport::Tcp ? "tcp" : "serial";
+        const bool overTcp = t == Transport::Tcp;
+        const char* const over = overTcp ? "tcp" : "serial";
+        const QString refused =
+            overTcp ? QString() : QStringLiteral("The serial device was lost: Input/output error.");
         QTest::addRow("silent, then closed before the 2nd read (%s)", over)
-            << t << "sb"
-            << ""
+            << t << "sb" << refused
             << "Inner stopped at data type 134, channel 0: nothing more of the transfer was sent."
             << 1 << QByteArray("F800086") << 1;
         QTest::addRow("silent, then closed before the 3rd read (%s)", over)
-            << t << "ssb"
-            << ""
+            << t << "ssb" << refused
             << "Inner: the first exchange without a usable answer was data type 134, channel 0; "
                "the last exchange sent was data type 134, channel 1, and nothing more of the "
                "transfer was sent."
