@@ -46,6 +46,7 @@ private Q_SLOTS:
     void simulatorBytesStillQueuedHaveNotReachedThePanel();
     void simulatorBytesReachedThePanelByCount_data();
     void simulatorBytesReachedThePanelByCount();
+    void simulatorEndingItsSendingDropsWhatItQueued();
     void bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp_data();
     void bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp();
     void staleBytesNotYetReadAreDroppedBeforeASend_data();
@@ -409,6 +410,21 @@ void TestScalerLink::simulatorBytesReachedThePanelByCount() {
         QTRY_VERIFY_WITH_TIMEOUT(end.sim.reachedPanel(count), 20000);
     else
         QVERIFY(!end.sim.reachedPanel(count));
+}
+
+// Once the simulator has ended its sending, what it still had queued (here a send a minute away)
+// never goes out: everything it has to send has reached the panel at once.
+void TestScalerLink::simulatorEndingItsSendingDropsWhatItQueued() {
+    UnreadPanelEnd end;
+    QVERIFY2(end.open(Transport::Tcp), qPrintable(end.sim.lastError()));
+    end.sim.sendUnsolicited("F4");
+    QTRY_COMPARE_WITH_TIMEOUT(end.arrived(), qsizetype(2), 20000);
+    QSignalSpy sent(&end.sim, &q5sim::ScalerSim::bytesSent);
+    end.sim.sendUnsolicited("0\r", 60000);
+    end.sim.endSending();
+    QTRY_VERIFY_WITH_TIMEOUT(end.sim.reachedPanel(2), 20000);
+    QVERIFY(sent.isEmpty());
+    QCOMPARE(end.client.readAll(), QByteArray("F4"));
 }
 
 void TestScalerLink::bytesAlreadyArrivedAreJudgedWhenTheTimeIsUp_data() {
