@@ -413,7 +413,8 @@ void TestScalerLink::simulatorBytesReachedThePanelByCount() {
 }
 
 // Once the simulator has ended its sending, what it still had queued (here a send a minute away)
-// never goes out: everything it has to send has reached the panel at once.
+// never goes out: everything it has to send has reached the panel at once. (No events are handled
+// meanwhile: the panel's end would answer the end of the connection by closing its own.)
 void TestScalerLink::simulatorEndingItsSendingDropsWhatItQueued() {
     UnreadPanelEnd end;
     QVERIFY2(end.open(Transport::Tcp), qPrintable(end.sim.lastError()));
@@ -422,7 +423,7 @@ void TestScalerLink::simulatorEndingItsSendingDropsWhatItQueued() {
     QSignalSpy sent(&end.sim, &q5sim::ScalerSim::bytesSent);
     end.sim.sendUnsolicited("0\r", 60000);
     end.sim.endSending();
-    QTRY_VERIFY_WITH_TIMEOUT(end.sim.reachedPanel(2), 20000);
+    QVERIFY(reachedWithoutEvents(end.sim, 2));
     QVERIFY(sent.isEmpty());
     QCOMPARE(end.client.readAll(), QByteArray("F4"));
 }
