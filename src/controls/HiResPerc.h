@@ -53,7 +53,6 @@ public:
     // is drawn once the interval has passed (the latest count by then), so the last one set is
     // always shown. 0 (the default) draws every change at once. Loading the properties starts
     // afresh: the next count draws at once.
-    int minDrawInterval() const { return m_minDrawInterval; }
     void setMinDrawInterval(int ms) { m_minDrawInterval = ms; }
     // The clock the pacing reads, in milliseconds; a steady clock unless one is given.
     void setClock(std::function<qint64()> msClock);

@@ -10,25 +10,6 @@
 
 namespace Controls {
 
-QColor vbColor(uint32_t value) {
-    if (value & 0x80000000u) {
-        switch (value & 0xffu) {
-        case 0x05:
-            return windowColor();
-        case 0x0b:
-            return inactiveBorder();
-        case 0x0f:
-            return buttonFace();
-        case 0x12:
-            return buttonText();
-        default:
-            return QApplication::palette().color(QPalette::Window);
-        }
-    }
-    return QColor(static_cast<int>(value & 0xff), static_cast<int>((value >> 8) & 0xff),
-                  static_cast<int>((value >> 16) & 0xff));
-}
-
 QColor buttonFace() {
     return QApplication::palette().color(QPalette::Button);
 }

@@ -1,21 +1,16 @@
 #pragma once
-// Helpers shared by the program's own controls: colour values in the stored 0x00BBGGRR form and
-// the system colours, mouse and keyboard state as the controls report it, the design unit (twips)
-// and the property refusal error.
+// Helpers shared by the program's own controls: the system colours, mouse and keyboard state as the
+// controls report it, the design unit (twips) and the property refusal error.
 
 #include <QColor>
 #include <QFont>
 #include <Qt>
 #include <cmath>
-#include <cstdint>
 
 class QCheckBox;
 class QWidget;
 
 namespace Controls {
-
-// A stored colour value: 0x00BBGGRR, or a system colour 0x800000nn.
-QColor vbColor(uint32_t value);
 
 // The system colours the controls use as defaults.
 QColor buttonFace();     // 0x8000000F

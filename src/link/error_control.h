@@ -73,8 +73,6 @@ public:
     bool reportUncounted(const QString& filename, const QString& subname, int errorcode,
                          const QString& description);
 
-    // The program's title, compared for error 430.
-    void setApplicationTitle(const QString& t) { m_title = t; }
     QString logTarget() const { return m_logTarget; }
     int errorcount() const { return m_errorcount; }
     int rememberedError() const { return m_errorcount > 0 ? m_errorlist[0] : 0; }
@@ -96,7 +94,7 @@ private:
     int32_t m_errorcount = 0;
     QString m_logTarget;
     int m_logMode = 0;
-    QString m_title = QStringLiteral("Q5 Control Panel");
+    QString m_title = QStringLiteral("Q5 Control Panel"); // the program's title, for error 430
 };
 
 // Runs the steps of one procedure: each step that throws is reported through Adderror with the

@@ -38,7 +38,6 @@ struct ScalerLink::Impl {
     ScalerLink& link;
     LinkTimings timings;
     ConfigProvider config;
-    PortMapper mapper = &ScalerLink::defaultPortMapping;
     QString error;
     int parameter = 0;
     bool lost = false;      // the link closed under the program (until opened or closed again)
@@ -178,10 +177,6 @@ void ScalerLink::setConfigProvider(ConfigProvider p) {
     d->config = std::move(p);
 }
 
-void ScalerLink::setPortMapper(PortMapper m) {
-    d->mapper = m ? std::move(m) : PortMapper(&ScalerLink::defaultPortMapping);
-}
-
 QString ScalerLink::lastError() const {
     return d->error;
 }
@@ -191,7 +186,7 @@ QString ScalerLink::defaultPortMapping(const QString& storedName) {
 }
 
 QString ScalerLink::devicePath(const QString& storedName) const {
-    return d->mapper(storedName);
+    return defaultPortMapping(storedName);
 }
 
 bool ScalerLink::isValidAddress(const QString& text) {
@@ -253,7 +248,7 @@ bool ScalerLink::openTcp(const LinkSettings& cfg) {
 }
 
 bool ScalerLink::openSerial(const LinkSettings& cfg) {
-    const QString path = d->mapper(cfg.CommsSerPort);
+    const QString path = devicePath(cfg.CommsSerPort);
     if (path.isEmpty()) {
         d->error = QStringLiteral("The serial port \"%1\" is not a known port: use COMn: or a "
                                   "device path such as /dev/ttyUSB0")
@@ -318,10 +313,6 @@ ScalerLink::BlockTransfer::~BlockTransfer() {
 
 bool ScalerLink::busy() const {
     return d->depth > 0 || d->transfers > 0;
-}
-
-bool ScalerLink::blockTransferActive() const {
-    return d->transfers > 0;
 }
 
 bool ScalerLink::wasLost() const {

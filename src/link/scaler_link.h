@@ -41,8 +41,6 @@ public:
     // Gives the link settings of a channel (unit number) when the link opens; nullopt when the
     // program has no unit of that number.
     using ConfigProvider = std::function<std::optional<LinkSettings>(int channel)>;
-    // Maps a stored serial port name ("COM1:") to a device path; empty = not a known port.
-    using PortMapper = std::function<QString(const QString& storedName)>;
 
     explicit ScalerLink(QObject* parent = nullptr);
     ~ScalerLink() override;
@@ -52,7 +50,6 @@ public:
     const LinkTimings& timings() const;
 
     void setConfigProvider(ConfigProvider provider);
-    void setPortMapper(PortMapper mapper);
 
     // Opens the link of `channel`; false (with lastError()) when it cannot be opened or its
     // settings are invalid.
@@ -131,12 +128,11 @@ public:
     // True while a wait runs or a block transfer is open: an exchange begun now (from an event
     // handled meanwhile) would put its frame between another exchange's frames.
     bool busy() const;
-    bool blockTransferActive() const;
 
     // The default port mapping: "COMn:" -> /dev/ttyS(n-1); a device path ("/dev/...") as it stands;
     // any other text -> empty (refused).
     static QString defaultPortMapping(const QString& storedName);
-    // The device a stored serial port name opens with the mapping in force; empty = refused.
+    // The device a stored serial port name opens (the default port mapping); empty = refused.
     QString devicePath(const QString& storedName) const;
     // The address and port forms OpenLink accepts (dotted IPv4 or an IPv6 literal; 1 to 65535).
     static bool isValidAddress(const QString& text);

@@ -91,10 +91,6 @@ QString SerialLine::devicePath(const QString& storedName) {
     return {};
 }
 
-bool SerialLine::validParameters(const QString& text) {
-    return parseSerialParams(text).has_value();
-}
-
 std::unique_ptr<SerialLine> SerialLine::open(const QString& path, const QString& parameters,
                                              QString& why) {
     const std::optional<SerialParams> params = parseSerialParams(parameters);

@@ -19,9 +19,6 @@ public:
     // The device a stored port name stands for: "COMn:" -> /dev/ttyS(n-1); a device path
     // ("/dev/...") as it stands; any other text -> empty (refused).
     static QString devicePath(const QString& storedName);
-    // Whether `text` is serial parameters the line opens with: baud rate, parity (n, e, o, m, s),
-    // data bits (5..8), stop bits (1, 1.5, 2), separated by commas.
-    static bool validParameters(const QString& text);
 
     // Opens `path` with `parameters`; nullptr and `why` (in words an operator can act on) when
     // it cannot.

@@ -14,7 +14,6 @@ class FlipPicture : public QWidget {
 public:
     enum Variant { Off = 0, Horizontal = 1, Vertical = 2, Both = 3 };
     FlipPicture(Variant v, QWidget* parent = nullptr);
-    Variant variant() const { return m_variant; }
     int BorderStyle() const { return m_border; }
     void setBorderStyle(int style);
     QSize sizeHint() const override { return {36, 36}; }

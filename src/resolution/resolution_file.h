@@ -25,8 +25,6 @@ class ResolutionDataFile {
 public:
     ResolutionDataFile(AppState& state, Prompter& prompter);
 
-    // The title of the message boxes (the application's title).
-    void setApplicationTitle(const QString& title) { m_title = title; }
     // Saves the program's settings (the settings store's writer); called by Resolution_SaveAs.
     void setSaveSettings(std::function<void()> save) { m_saveSettings = std::move(save); }
 
@@ -57,6 +55,6 @@ private:
 
     AppState& m_state;
     Prompter& m_prompter;
-    QString m_title = QStringLiteral("Q5 Control Panel");
+    QString m_title = QStringLiteral("Q5 Control Panel"); // the message boxes' title
     std::function<void()> m_saveSettings;
 };

@@ -42,13 +42,6 @@ std::optional<qint64> presetAnswerNumber(const QByteArray& reply) {
     return std::nullopt;
 }
 
-bool anyPresetUsed(const AppContext& ctx) {
-    for (const PresetRecord& p : ctx.state.PresetArray)
-        if (p.Count > 0)
-            return true;
-    return false;
-}
-
 void User_ProgramPresets(AppContext& ctx, frm_progress* progress) {
     AppState& s = ctx.state;
     TransferRun run(ctx, QStringLiteral("Programming presets"), kUserCommandsModule,

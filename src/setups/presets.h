@@ -26,9 +26,6 @@ inline const QString kReadPresetsModule =
 // fewer, a refusal "F0000...", or digits that are not hexadecimal).
 std::optional<qint64> presetAnswerNumber(const QByteArray& reply);
 
-// True when any preset holds an entry.
-bool anyPresetUsed(const AppContext& ctx);
-
 // Writes presets 0..4 into the scaler. Every preset gets its start write; the entries go last to
 // first, and entries whose data type is 128 or less are passed over. A refused start write skips
 // the preset; a refused entry type write skips that entry's value. A scaler lost on the way (it

@@ -18,7 +18,6 @@
 TransfersInstall::TransfersInstall(frm_Main& main, AppContext& ctx)
     : QObject(&main), m_main(main), m_ctx(ctx), m_testcards(std::make_unique<TestcardModule>(ctx)) {
     setObjectName(QStringLiteral("TransfersInstall"));
-    m_starter = &UpdateCheck::startDetached;
     main.installEventFilter(this);
     InstalledServices& s = ctx.services;
     s.firmwareIdent = [this](QString& ident) {
@@ -120,7 +119,7 @@ void TransfersInstall::checkForUpdates(bool fromMenu) {
     frm_programme* w = programmeWindow();
     UpdateCheck::Hooks hooks;
     hooks.openComms = [this] { m_main.Main_OpenComms(); };
-    hooks.startInstaller = m_starter;
+    hooks.startInstaller = &UpdateCheck::startDetached;
     if (fromMenu) {
         hooks.boxPlace = [this] {
             return QPoint(int(m_main.pos().x() * twipsPerPixelX()),

@@ -9,8 +9,6 @@
 #include "testcard_module.h"
 #include "update_client.h"
 
-#include <functional>
-
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -43,9 +41,6 @@ public:
     // The update check: from the firmware window (`fromMenu` false) or Help > "Check for
     // &updates" (boxes at the main window, the upload in the shown firmware window).
     void checkForUpdates(bool fromMenu);
-    UpdateClient& updateClient() { return m_client; }
-    // How a verified installer is started (tests replace it; no program is started there).
-    void setInstallerStarter(std::function<bool(const QString&)> f) { m_starter = std::move(f); }
 
 protected:
     // The main window is not closed under a running upload or update check.
@@ -56,7 +51,6 @@ private:
     AppContext& m_ctx;
     QPointer<frm_programme> m_programme;
     UpdateClient m_client;
-    std::function<bool(const QString&)> m_starter;
     bool m_checking = false; // the Help menu's check runs
     std::unique_ptr<TestcardModule> m_testcards;
 };

@@ -73,7 +73,6 @@ public:
     void setTransferTimeoutMs(int ms) { m_timeoutMs = ms; }
 
     void SetLocalFolder(const QString& folder) { m_folder = folder; }
-    QString localFolder() const { return m_folder; }
     // Fetches base + name into the local folder (a revision file is read, not kept). True when it
     // is there (and, for installers and firmware, verified); false with LastError otherwise.
     // `progress` shows the percentage received.

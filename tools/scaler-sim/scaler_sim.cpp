@@ -369,8 +369,6 @@ void ScalerSim::onInput(const QByteArray& chunk) {
             if (m_input.size() < 2 || m_input.size() < quint8(m_input.at(1)) + 2)
                 break;
             h.consumed = quint8(m_input.at(1)) + 2;
-        } else if (m_fallback) {
-            h = m_fallback(m_input);
         } else {
             m_input.remove(0, 1);
             continue;

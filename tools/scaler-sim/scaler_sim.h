@@ -138,12 +138,9 @@ public:
     // stopFlood() (sim_flood.cpp).
     void startFlood(const QByteArray& chunk = QByteArray(4096, 'A'));
     void stopFlood();
-    bool flooding() const;
 
     // The extension point for input that is not a parameter frame (see the top of this file).
     void setHandler(char firstByte, InputHandler handler);
-    // Handles input whose first byte has no handler of its own (e.g. a boot loader's characters).
-    void setFallbackHandler(InputHandler handler) { m_fallback = std::move(handler); }
     // While set, every input goes to this handler first, whatever its first byte (a unit that has
     // left its firmware, e.g. for its boot loader); an empty handler restores the normal routing.
     void setInputOverride(InputHandler handler) { m_override = std::move(handler); }
@@ -196,7 +193,6 @@ private:
     std::array<bool, LastDataType - FirstDataType + 1> m_refused{};
     SimPresets m_presets;
     std::map<char, InputHandler> m_handlers;
-    InputHandler m_fallback;
     InputHandler m_override;
 
     Fault m_fault = Fault::None;

@@ -17,11 +17,6 @@ BootLoader::BootLoader(ScalerSim& sim, BlockFrames* frames) : m_sim(sim) {
     } else {
         sim.setHandler('S', [this](const QByteArray& input) { return handleFrame(input); });
     }
-    m_waitTimer.setSingleShot(true);
-    m_waitTimer.callOnTimeout([this] {
-        if (m_state == State::WaitU)
-            leave();
-    });
 }
 
 ScalerSim::Handled BootLoader::handleFrame(const QByteArray& input) {
@@ -75,13 +70,10 @@ void BootLoader::restart(ScalerSim::Handled& h) {
             h.answer = kAck;
         m_sim.sendUnsolicited(m_ident, m_identDelayMs);
     }
-    if (m_waitMs > 0)
-        m_waitTimer.start(m_waitMs);
 }
 
 void BootLoader::leave() {
     m_state = State::Firmware;
-    m_waitTimer.stop();
     m_sim.setInputOverride({});
 }
 
@@ -130,7 +122,6 @@ ScalerSim::Handled BootLoader::handleBoot(const QByteArray& input) {
     h.consumed = 1;
     const char c = input.at(0);
     if (m_state == State::WaitU && c == 'U') {
-        m_waitTimer.stop();
         m_state = State::WaitY;
         if (m_answerU)
             h.answer = "S";

@@ -15,7 +15,6 @@
 #include "scaler_sim.h"
 
 #include <QByteArray>
-#include <QTimer>
 #include <map>
 
 namespace q5sim {
@@ -53,8 +52,7 @@ public:
     void setAcknowledgeReset(bool on) { m_ackReset = on; }
     void setAnswerU(bool on) { m_answerU = on; }
     void setAnswerY(bool on) { m_answerY = on; }
-    // The image's length in blocks: the answer to the block of this number is "E" (0 = never).
-    void setImageBlocks(int blocks) { m_imageBlocks = blocks; }
+    // The image's length in bytes: the answer to its last block is "E" (0 = never).
     void setImageLength(qsizetype bytes) {
         m_imageBlocks = int((bytes + BlockBytes - 1) / BlockBytes);
     }
@@ -62,10 +60,7 @@ public:
     void setBlockFault(int block, BootFault fault) { m_blockFaults[block] = fault; }
     // What a refused block is answered with (default "N").
     void setRefusal(const QByteArray& answer) { m_refusal = answer; }
-    // The boot loader returns to the firmware when no "U" came within this time (0 = it waits).
-    void setWaitForUploadMs(int ms) { m_waitMs = ms; }
 
-    bool inBootLoader() const { return m_state != State::Firmware; }
     // The bytes of the blocks received since the last restart, in order.
     QByteArray image() const { return m_image; }
     int blocksReceived() const { return int(m_image.size() / BlockBytes); }
@@ -94,8 +89,6 @@ private:
     int m_imageBlocks = 0;
     std::map<int, BootFault> m_blockFaults;
     QByteArray m_refusal = QByteArrayLiteral("N");
-    int m_waitMs = 0;
-    QTimer m_waitTimer;
     QByteArray m_image;
     bool m_completed = false;
     int m_restarts = 0;

@@ -28,8 +28,4 @@ void ScalerSim::stopFlood() {
         m_floodTimer->stop();
 }
 
-bool ScalerSim::flooding() const {
-    return m_floodTimer && m_floodTimer->isActive();
-}
-
 } // namespace q5sim

@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
 # Writes the small setup files the setups tests read. Each element is packed here by hand from the
 # file's layout (128-byte records, little-endian), independently of the program's own writer.
+# The files go beside this script (and the fuzz seed into the setup-file corpus), whichever folder
+# it is run from.
+import os
 import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FUZZ_SEEDS = os.path.join(HERE, '..', 'fuzz', 'setup_file')
 
 W = lambda v: struct.pack('<h', v)
 L = lambda v: struct.pack('<i', v)
@@ -23,6 +29,11 @@ def res(inum, name, flags, hw, vh, hf, vals, sync, mode=0):
 
 def seg(data=b''):
     return W(1) + L(len(data) + 1) + L(0) + b'\0' + bytes(data)
+
+
+def write(folder, name, data):
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
 
 
 def put(buf, recno, payload):
@@ -68,20 +79,20 @@ b = bytearray(); header(b, 2, 5, br=2)
 settings(b, 24)
 for i, e in enumerate([res(0, '', '', 0, 0, 0.0, (0,) * 7, '', 0), vga, svga]):
     put(b, 162 + i, e)
-open('v2_settings_resolution.q5s', 'wb').write(b)
+write(HERE, 'v2_settings_resolution.q5s', b)
 
 # Version 1, resolutions only (mask 4), Br = 40: entries 1..40 named "R1".."R40" in records
 # 162..202; a version-1 reader leaves entry 40 empty.
 b = bytearray(); header(b, 1, 4, br=40)
 for i in range(41):
     put(b, 162 + i, res(i, 'R%d' % i, 'R', 100 + i, 200 + i, 1000.0 * i, (i,) * 7, 'NP', 0))
-open('v1_resolution.q5s', 'wb').write(b)
+write(HERE, 'v1_resolution.q5s', b)
 
 # Headerless: first word 128 = D; rows 0..128 in records 2..130, buttons 0..10 in 130..140.
 b = bytearray()
 settings(b, 2)
 put(b, 1, W(128))  # record 1 holds only D
-open('headerless.q5s', 'wb').write(b)
+write(HERE, 'headerless.q5s', b)
 
 # Version 2, test cards only (mask 8): T0 = 2, T1 = 1, T2 = 3, T3..T14 = 0; cards follow at 162.
 b = bytearray(); header(b, 2, 8, cards=(2, 1, 3) + (0,) * 12)
@@ -92,7 +103,7 @@ for i in range(2):
     put(b, 164 + i, s(100 + 10 * i))    # card 1: 164..165 (its bound 1: read back empty)
 for i in range(4):
     put(b, 165 + i, s(200 + 10 * i))    # card 2: 165..168
-open('v2_testcards.q5s', 'wb').write(b)
+write(HERE, 'v2_testcards.q5s', b)
 
 # Version 2 with smaller tables, as a program holding four buttons and two presets saves them
 # (mask 7): D = 128, Bb = 3, Bp = 1, P = 406, Br = 2. Rows at 24..152 (row 128 covered by button
@@ -112,14 +123,14 @@ for entries in presets:
 assert r == 561
 for i, e in enumerate([res(0, '', '', 0, 0, 0.0, (0,) * 7, '', 0), vga, svga]):
     put(b, 561 + i, e)
-open('v2_small_tables.q5s', 'wb').write(b)
+write(HERE, 'v2_small_tables.q5s', b)
 
 # Version 2, presets only (mask 2), saved while the program held preset 0 alone: Bp = 0, so no
 # preset section is written and P = 0.
 b = bytearray(); header(b, 2, 2, bp=0, p=0)
-open('v2_preset_bound_0.q5s', 'wb').write(b)
+write(HERE, 'v2_preset_bound_0.q5s', b)
 
 # Hostile: a header alone (2.9 KB) that claims fifteen test cards of 32768 segments each (bound
 # 32767), more than a card holds. A seed of the setup-file fuzz target.
 b = bytearray(); header(b, 2, 8, cards=(32767,) * 15)
-open('../fuzz/setup_file/testcard_bounds_32767.q5s', 'wb').write(b)
+write(FUZZ_SEEDS, 'testcard_bounds_32767.q5s', b)
