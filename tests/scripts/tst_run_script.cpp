@@ -157,6 +157,16 @@ public:
         });
         m_p.start(QStringLiteral("bash"), {box.path(QStringLiteral("clone/scripts/run"))});
     }
+    // A demo still running (a case that failed half-way) is stopped as Ctrl+C stops it, so that
+    // it ends its panel and simulator.
+    ~Demo() {
+        if (m_p.state() != QProcess::NotRunning) {
+            interrupt();
+            m_p.waitForFinished(30000);
+        }
+    }
+    Demo(const Demo&) = delete;
+    Demo& operator=(const Demo&) = delete;
     // Reads its output (and its panel's) until `text` comes; false when it ended first.
     bool waitFor(const QByteArray& text) {
         while (!m_out.contains(text) && m_p.waitForReadyRead(-1))
@@ -495,11 +505,17 @@ void TestRunScript::demoAlreadyRunning() {
         if (lock >= 0)
             ::close(lock);
     });
+    // The first panel runs until it is stopped; any later one, which a broken check would start,
+    // ends at once.
+    const QByteArray firstStarted =
+        '\'' + box.path(QStringLiteral("first-started")).toUtf8() + '\'';
+    QVERIFY(box.setPanel("[ -e " + firstStarted + " ] && exit 0\ntouch " + firstStarted +
+                         "\necho 'panel: running'\nexec sleep 300\n"));
     if (byScript) {
-        QVERIFY(box.setPanel("echo 'panel: running'\nexec sleep 300\n"));
         first.emplace(box, box.environment());
         QVERIFY(first->waitFor("panel: running\n"));
     } else {
+        QVERIFY(box.writeFile(QStringLiteral("first-started"), QByteArray()));
         QVERIFY(box.writeFile(QStringLiteral("demo-home/data/OMBRA2/Q5 Control Panel/q5panel.lock"),
                               QByteArray()));
         lock = ::open(QFile::encodeName(box.path(QStringLiteral(
