@@ -7,11 +7,11 @@
 // The demo that starts is stopped as Ctrl+C stops it, or ends as its panel does: the script's
 // status tells a closed panel (0) and Ctrl+C (130) from a failure, and the simulator has ended with
 // it. Its settings store then points at the simulator started, and holds everything else it held
-// before and one link section. A demo that cannot start (no display, a port the simulator refuses,
-// a panel that fails, the demo running already, a store that cannot be written) fails the script
-// with one line saying why; the first two checks come before anything is installed, built or
-// started, and a demo found running keeps its store as it was. The panel reads no system-wide
-// settings folder.
+// before and one link section. A demo that cannot start fails the script with one line saying
+// why: without a display and while the demo runs already, before anything is installed, built or
+// started (a running demo keeps its store as it was); with a port the simulator refuses, a store
+// that cannot be written whole (it stays as it was) and a panel that fails. The panel reads no
+// system-wide settings folder of the user's.
 #include "script_run.h"
 
 #include <QDir>
