@@ -89,8 +89,11 @@ int runPanel(int argc, char** argv, const std::function<void(QApplication&)>& wa
             startup.shutdown();
     });
     startup.setStopAsked(&stopSignalCame);
-    if (stopSignalCame() || !startup.Main())
+    if (stopSignalCame())
         return 0;
+    // A start refused because another panel runs (the "Start Error" box said so) fails: status 1.
+    if (!startup.Main())
+        return 1;
     // Showing the splash window may have run the whole start-up (it takes its events at once when
     // shown before the main loop), and a stop signal or a fatal error may have ended it.
     stopWatch.check();

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void cleanup();
     void eachTestStartsEmpty_data();
     void eachTestStartsEmpty();
+    void noSystemWideStore();
     void firstRunLoadsDefaultsAndSavesThemExactly();
     void changedValuesRoundTrip();
     void badValueTakesItsOwnDefault_data();
@@ -86,6 +89,28 @@ void TestConfigStore::eachTestStartsEmpty() {
     st.Settings.NagScreen = nag;
     Reg_SaveSettings(st);
     QVERIFY(sectionLines("SCALERControl").contains("NagScreen=" + nag));
+}
+
+// Nor does a test see a system-wide store of the program's (QSettings reads it for the keys the
+// user's store lacks): this program, started with XDG_CONFIG_DIRS naming a folder whose store
+// holds "NagScreen=5", loads the default all the same in the test above, as the test folders point
+// XDG_CONFIG_DIRS at a folder of the program's own.
+void TestConfigStore::noSystemWideStore() {
+    QTemporaryDir system;
+    QVERIFY(system.isValid() && QDir(system.path()).mkpath(QStringLiteral("OMBRA2")));
+    QFile store(system.filePath(QStringLiteral("OMBRA2/OMBRA2.conf")));
+    QVERIFY(store.open(QIODevice::WriteOnly) && store.write("[SCALERControl]\nNagScreen=5\n") > 0);
+    store.close();
+    QProcess self;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), system.path());
+    self.setProcessEnvironment(env);
+    self.setProcessChannelMode(QProcess::MergedChannels);
+    self.start(QCoreApplication::applicationFilePath(), {QStringLiteral("eachTestStartsEmpty")});
+    QVERIFY2(self.waitForFinished(-1), qPrintable(self.errorString()));
+    const QByteArray said = self.readAll();
+    QCOMPARE(self.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(self.exitCode() == 0, said.constData());
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "install_transfers.h"
 #include "line_printer.h"
 #include "main_window_rig.h"
+#include "outside_tool.h"
 #include "qt_prompter.h"
 #include "settings_view.h"
 #include "sim_block_frames.h"
@@ -490,8 +491,7 @@ void TestSystemSettings::print() {
     QFETCH(int, pages);
     QFETCH(QStringList, paper);
     QFETCH(int, boxChars);
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QFAIL("pdftotext (poppler-utils) is missing: run scripts/deps.sh");
+    Q5_REQUIRE_OUTSIDE_TOOL("pdftotext", "poppler-utils");
     Rig r;
     const QString pdf = r.dir.filePath(QStringLiteral("report.pdf"));
     r.prompter.setPrinter(pdfPrinter(pdf));

@@ -1,10 +1,12 @@
 // scripts/deps.sh on a machine of the test's making: a copy of the script run with a PATH that
 // holds only a folder of stand-ins for the system's commands (the package query answers for the
 // packages the case has installed, `id` gives the case's user, apt-get and sudo write down how they
-// were called) and grep. What building and running needs is checked by default, the tests' packages
-// too with --test; what is missing is installed with apt-get as root, or through sudo, asking
-// nothing (DEBIAN_FRONTEND reaches apt-get through sudo too). Without sudo the script names the
-// missing packages and the command to run as root, and fails.
+// were called) and grep. What building and running needs is checked by default, and with --test,
+// --bench and --fuzz (in any number) the tests', the benchmarks' and the fuzz programs' packages
+// too; what is missing is installed with apt-get as root, or through sudo, asking nothing
+// (DEBIAN_FRONTEND reaches apt-get through sudo too). Without sudo the script names the missing
+// packages and the command to run as root, and fails. Any other argument gets the usage line and
+// status 2, and nothing is installed.
 #include "script_run.h"
 
 #include <QDir>
@@ -33,6 +35,15 @@ const QStringList runPackages{"cmake",
                               "xvfb",
                               "xauth"};
 const QStringList testPackages{"ffmpeg", "openssl", "poppler-utils", "fonts-dejavu-core"};
+// What the benchmarks and the fuzz programs need besides.
+const QStringList benchPackages{"libswscale-dev"};
+const QStringList fuzzPackages{"clang", "libclang-rt-dev"};
+// apt-get's calls as root for `packages`.
+QStringList rootInstalls(const QStringList& packages) {
+    return {"apt-get update -q", "DEBIAN_FRONTEND=noninteractive apt-get install -y -q "
+                                 "--no-install-recommends " +
+                                     packages.join(QLatin1Char(' '))};
+}
 
 QStringList without(QStringList packages, const QStringList& left) {
     for (const QString& p : left)
@@ -147,9 +158,37 @@ void TestDepsScript::installsWhatIsMissing_data() {
         << QStringList{"sudo apt-get update -q",
                        "sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -q "
                        "--no-install-recommends poppler-utils"};
+    QTest::newRow("root, nothing installed, --test: what building needs and the tests' packages")
+        << QStringList{"--test"} << QStringList() << "0" << false << 0
+        << "Installing: " + (runPackages + testPackages).join(QLatin1Char(' ')).toUtf8() + "\n"
+        << QByteArray() << rootInstalls(runPackages + testPackages);
+    QTest::newRow("root, --bench") << QStringList{"--bench"} << runPackages << "0" << false << 0
+                                   << QByteArray("Installing: libswscale-dev\n") << QByteArray()
+                                   << rootInstalls(benchPackages);
+    QTest::newRow("root, --fuzz, one of building's packages missing")
+        << QStringList{"--fuzz"} << without(runPackages, {"g++"}) << "0" << false << 0
+        << QByteArray("Installing: g++ clang libclang-rt-dev\n") << QByteArray()
+        << rootInstalls(QStringList{"g++"} + fuzzPackages);
+    // The options combine, in any order, each set once.
+    QTest::newRow("root, --fuzz --test --bench --test")
+        << QStringList{"--fuzz", "--test", "--bench", "--test"} << runPackages << "0" << false << 0
+        << "Installing: " +
+               (testPackages + benchPackages + fuzzPackages).join(QLatin1Char(' ')).toUtf8() + "\n"
+        << QByteArray() << rootInstalls(testPackages + benchPackages + fuzzPackages);
     QTest::newRow("everything installed, no sudo")
         << QStringList{"--test"} << runPackages + testPackages << "1000" << false << 0
         << QByteArray() << QByteArray() << QStringList();
+    QTest::newRow("everything installed with every option, no sudo")
+        << QStringList{"--test", "--bench", "--fuzz"}
+        << runPackages + testPackages + benchPackages + fuzzPackages << "1000" << false << 0
+        << QByteArray() << QByteArray() << QStringList();
+    // Nothing is asked for and nothing installed: the usage line, status 2.
+    const QByteArray usage("usage: scripts/deps.sh [--test] [--bench] [--fuzz]\n");
+    QTest::newRow("an unknown option") << QStringList{"--tests"} << QStringList() << "0" << true
+                                       << 2 << QByteArray() << usage << QStringList();
+    QTest::newRow("an unknown option after a known one")
+        << QStringList{"--test", "--sanitize"} << QStringList() << "1000" << true << 2
+        << QByteArray() << usage << QStringList();
 }
 
 void TestDepsScript::installsWhatIsMissing() {

@@ -4,7 +4,9 @@
 // desktop user's: the panel's settings are there from an earlier start. A file another program
 // makes or changes there during the run does not fail the run; a file under a name this program's
 // programs use there (the organisation, the simulator, a program the build made) does, and the
-// script names it. So does a file left in the run's own HOME, TMPDIR or runtime folder.
+// script names it. So does a file left in the run's own HOME, TMPDIR or runtime folder. The run
+// asks the package check for the tests' packages, and its tests read no system-wide settings
+// folder of the user's.
 #include "script_run.h"
 
 #include <QDateTime>
@@ -35,7 +37,11 @@ public:
         root.mkpath(QStringLiteral("tmp"));
         m_ok = QFile::copy(QStringLiteral(Q5_SOURCE_DIR "/scripts/test"),
                            path(clone + QStringLiteral("/scripts/test")));
-        for (const char* stub : {"deps.sh", "build.sh", "gtf.sh"})
+        // The package check writes down its arguments, outside the run's folders.
+        m_ok = write(clone + QStringLiteral("/scripts/deps.sh"),
+                     "echo \"$*\" >> '" + path(QStringLiteral("deps.args")).toUtf8() + "'\n") &&
+               m_ok;
+        for (const char* stub : {"build.sh", "gtf.sh"})
             m_ok = write(clone + QStringLiteral("/scripts/") + QLatin1String(stub), "exit 0\n") &&
                    m_ok;
         for (const char* program : {"build/tests/link/link_tst_widget", "build/q5panel"})
@@ -74,12 +80,20 @@ public:
     }
     // The same, the file given as a word of the test's shell command ("$TMPDIR/left").
     Run testWritingTo(const QString& word) const {
-        const QString command =
+        return testRunning(
             QStringLiteral("f=%1\nmkdir -p \"$(dirname \"$f\")\" && echo written >> \"$f\"\n")
-                .arg(word);
-        if (!write(QStringLiteral("write.sh"), command.toUtf8()))
+                .arg(word)
+                .toUtf8());
+    }
+    // The clone's scripts/test run with home/ as HOME and `set` ("NAME=value") in its
+    // environment while its test runs the shell command `command`.
+    Run testRunning(const QByteArray& command, const QStringList& set = {}) const {
+        if (!write(QStringLiteral("write.sh"), command))
             return {};
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& variable : set)
+            env.insert(variable.section(QLatin1Char('='), 0, 0),
+                       variable.section(QLatin1Char('='), 1));
         env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
         env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
         env.insert(QStringLiteral("JOBS"), QStringLiteral("1"));
@@ -88,6 +102,13 @@ public:
                    {path(m_clone + QStringLiteral("/scripts/test"))}, env);
     }
     bool exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
+    QByteArray read(const QString& relative) const {
+        QFile f(path(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }
+    bool writeFile(const QString& relative, const QByteArray& text) const {
+        return write(relative, text);
+    }
 
 private:
     bool write(const QString& relative, const QByteArray& text,
@@ -133,6 +154,7 @@ private Q_SLOTS:
     void ownNamesFail();
     void runFoldersFail_data();
     void runFoldersFail();
+    void testsPackagesAndSettingsFolders();
 };
 
 // Each case: the clone at `clone`; the folder `linked`, when given, is moved out of home/ with a
@@ -298,6 +320,29 @@ void TestTestScript::runFoldersFail() {
     QCOMPARE(listedLines(r), listed);
     // Nothing was found in the real HOME, where others write too.
     QVERIFY2(!QString::fromUtf8(r.err).simplified().contains(othersNote), r.err.constData());
+}
+
+// The run asks scripts/deps.sh for the tests' packages (--test), and its tests get system-wide
+// settings folders (XDG_CONFIG_DIRS) of the run's own, empty: not the user's, here a folder holding
+// a store of the program's.
+void TestTestScript::testsPackagesAndSettingsFolders() {
+    Sandbox box(QStringLiteral("clone"));
+    QVERIFY(box.isValid());
+    QVERIFY(box.writeFile(QStringLiteral("system/OMBRA2/OMBRA2.conf"),
+                          "[SCALERControl]\nNagScreen=0\n"));
+    const QString seen = box.path(QStringLiteral("seen"));
+    const Run r =
+        box.testRunning("printf '%s\\n' \"$XDG_CONFIG_DIRS\" > '" + seen.toUtf8() +
+                            "'\nls -A \"$XDG_CONFIG_DIRS\" >> '" + seen.toUtf8() + "'\n",
+                        {QStringLiteral("XDG_CONFIG_DIRS=") + box.path(QStringLiteral("system"))});
+    QVERIFY2(r.status == 0 && r.err.isEmpty(), describe(r).constData());
+    QCOMPARE(box.read(QStringLiteral("deps.args")), QByteArray("--test\n"));
+    // One folder, in the run's folder (made in TMPDIR), and nothing in it.
+    const QRegularExpression runFolder(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(box.path(QStringLiteral("tmp/q5-test-run."))) +
+        QStringLiteral("[^/]+/system-config\n")));
+    const QString dirs = QString::fromUtf8(box.read(QStringLiteral("seen")));
+    QVERIFY2(runFolder.match(dirs).hasMatch(), qPrintable(dirs));
 }
 
 QTEST_GUILESS_MAIN(TestTestScript)

@@ -33,6 +33,9 @@ struct ProgramFolder {
         place("XDG_CACHE_HOME", "cache");
         place("XDG_STATE_HOME", "state");
         place("XDG_RUNTIME_DIR", "runtime");
+        // The system-wide settings folders, where QSettings looks for the keys a store lacks
+        // (/etc/xdg when unset): an empty folder of the program's own.
+        place("XDG_CONFIG_DIRS", "system-config");
     }
     ~ProgramFolder() {
         if (::getpid() != owner)

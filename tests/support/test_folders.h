@@ -1,10 +1,11 @@
 #pragma once
 // Every test program (test_folders.cpp is linked into each) runs with folders of its own: before
 // main it makes "<TMPDIR>/<program>-XXXXXX" and points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
-// XDG_CACHE_HOME, XDG_STATE_HOME and XDG_RUNTIME_DIR into it, so that the user-scope settings
-// store (QSettings) and the per-user program folder of the code under test are the program's own;
-// the folder is removed when the program ends. A test or rig that relies on an empty settings store
-// holds a FreshSettings for as long as it needs one.
+// XDG_CACHE_HOME, XDG_STATE_HOME, XDG_RUNTIME_DIR and XDG_CONFIG_DIRS into it, so that the
+// user-scope settings store (QSettings) and the per-user program folder of the code under test are
+// the program's own, and no system-wide settings file (/etc/xdg) is read for the keys a store
+// lacks; the folder is removed when the program ends. A test or rig that relies on an empty
+// settings store holds a FreshSettings for as long as it needs one.
 
 #include <QDir>
 #include <QList>

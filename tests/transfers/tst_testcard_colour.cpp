@@ -1,5 +1,6 @@
 // The picture conversion against an outside reference: ffmpeg's rgb24 -> uyvy422 conversion
 // (BT.601, limited range). Every Y, Cb and Cr sample must be within 1 of ours, before run marking.
+#include "outside_tool.h"
 #include "testcard_picture.h"
 
 #include <QImage>
@@ -53,9 +54,8 @@ private Q_SLOTS:
 };
 
 void TestTestcardColour::agreesWithFfmpeg() {
+    Q5_REQUIRE_OUTSIDE_TOOL("ffmpeg", "ffmpeg");
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        QSKIP("ffmpeg is not installed");
     const int w = 320, h = 120;
     const QImage picture = referencePicture(w, h);
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 // initTestCase.
 
 #include "file_bytes.h"
+#include "outside_tool.h"
 
 #include <QFile>
 #include <QProcess>
@@ -158,6 +159,7 @@ inline QByteArray readFile(const QString& path) {
 class UpdateKeys {
 protected:
     void makeKeys() {
+        Q5_REQUIRE_OUTSIDE_TOOL("openssl", "openssl");
         const QString d = m_keys.path();
         QVERIFY(
             openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
