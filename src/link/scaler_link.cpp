@@ -74,6 +74,9 @@ struct ScalerLink::Impl {
     // A TCP connection is open until it is found ended (the link is then lost and drops it).
     bool isOpen() const { return tcp || (serial && serial->isOpen()); }
 
+    // What the device holds and has not been read yet.
+    qsizetype waiting() const { return tcp ? tcp->waiting() : serial ? serial->waiting() : 0; }
+
     // Appends what the device holds now to the input (at most kReadChunkLimit bytes of it; the
     // rest raises the next read notice) and returns how much came. `ended` receives how the
     // connection ended when reading found it so.
@@ -267,11 +270,12 @@ bool ScalerLink::openSerial(const LinkSettings& cfg) {
 }
 
 // Takes what came into the link's input; a link found closed meanwhile is lost.
-void ScalerLink::takeInput() {
+qsizetype ScalerLink::takeInput() {
     if (!d->hasDevice())
-        return;
+        return 0;
     QString ended;
-    if (const qsizetype n = d->readIntoInput(ended); n > 0) {
+    const qsizetype n = d->readIntoInput(ended);
+    if (n > 0) {
         // The copy for the signal is only made when someone listens.
         static const QMetaMethod receivedSignal = QMetaMethod::fromSignal(&ScalerLink::received);
         const QByteArray chunk =
@@ -284,12 +288,22 @@ void ScalerLink::takeInput() {
         declareLost(ended);
     else if (d->hasDevice() && !IsOpen())
         declareLost(QStringLiteral("The scaler closed the connection"));
+    return n;
 }
 
 void ScalerLink::takeArrived() {
     if (d->serial && d->serial->isOpen())
         d->serial->readPending(); // its input handler takes what the port reads
-    takeInput();
+    // One read takes at most kReadChunkLimit bytes: the reads go on until what was waiting has
+    // all been taken (a flush that left some would let a late answer pass for the next one), and
+    // no further, so that a peer that keeps sending cannot hold them.
+    qsizetype left = d->waiting();
+    for (;;) {
+        const qsizetype n = takeInput();
+        left -= n;
+        if (n <= 0 || left <= 0)
+            return;
+    }
 }
 
 void ScalerLink::declareLost(const QString& reason) {

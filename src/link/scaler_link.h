@@ -148,8 +148,10 @@ Q_SIGNALS:
 private:
     bool openTcp(const LinkSettings& settings);
     bool openSerial(const LinkSettings& settings);
-    void takeInput();
-    // Takes what has reached the machine and not been read yet, as the input handler would.
+    // Returns how many bytes it took.
+    qsizetype takeInput();
+    // Takes what has reached the machine and not been read yet, as the input handler would: all
+    // of it, however many reads that takes.
     void takeArrived();
     QByteArray takeAll();
     bool send(QByteArrayView bytes);

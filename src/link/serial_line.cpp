@@ -156,6 +156,10 @@ void SerialLine::readInto(QByteArray& in, qsizetype limit) {
     in.resize(before + qMax<qint64>(0, m_port->read(in.data() + before, n)));
 }
 
+qsizetype SerialLine::waiting() const {
+    return qsizetype(m_port->bytesAvailable());
+}
+
 void SerialLine::readPending() {
     int pending = 0;
     if (::ioctl(int(m_port->handle()), FIONREAD, &pending) == 0 && pending > 0)

@@ -37,6 +37,8 @@ public:
     bool isOpen() const;
     // Appends what the port has read to `in`, at most `limit` bytes.
     void readInto(QByteArray& in, qsizetype limit);
+    // How many bytes the port has read that wait to be taken.
+    qsizetype waiting() const;
     // Has the port read what the device holds now (its input handler runs for it).
     void readPending();
     // Sends the bytes; false, with `why` in words an operator can act on, when the device refused

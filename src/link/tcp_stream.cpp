@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -222,6 +223,11 @@ bool TcpStream::readInto(QByteArray& in, qsizetype limit, QString& why) {
             return true;
     }
     return true;
+}
+
+qsizetype TcpStream::waiting() const {
+    int n = 0;
+    return ::ioctl(m_fd, FIONREAD, &n) == 0 ? n : 0;
 }
 
 bool TcpStream::write(const char* data, qsizetype size, QString& why) {

@@ -47,6 +47,8 @@ public:
     // Appends what the socket holds now to `in`, at most `limit` bytes (the rest raises the next
     // input event). False when the connection has ended: `why` then says how.
     bool readInto(QByteArray& in, qsizetype limit, QString& why);
+    // How many bytes have come and wait to be read.
+    qsizetype waiting() const;
     // Sends `size` bytes; what the socket cannot take now goes as soon as it has room, in order.
     // False when the connection has ended (`why` says how).
     bool write(const char* data, qsizetype size, QString& why);
