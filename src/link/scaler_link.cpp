@@ -294,16 +294,15 @@ qsizetype ScalerLink::takeInput() {
 void ScalerLink::takeArrived() {
     if (d->serial && d->serial->isOpen())
         d->serial->readPending(); // its input handler takes what the port reads
-    // One read takes at most kReadChunkLimit bytes: the reads go on until what was waiting has
-    // all been taken (a flush that left some would let a late answer pass for the next one), and
-    // no further, so that a peer that keeps sending cannot hold them.
-    qsizetype left = d->waiting();
-    for (;;) {
-        const qsizetype n = takeInput();
-        left -= n;
-        if (n <= 0 || left <= 0)
-            return;
-    }
+    // One read takes at most kReadChunkLimit bytes. A read that took less found the device empty;
+    // after a full one, the reads go on until what was waiting then has all been taken (a flush
+    // that left some would let a late answer pass for the next one), and no further, so that a
+    // peer that keeps sending cannot hold them.
+    qsizetype n = takeInput();
+    if (n < kReadChunkLimit)
+        return;
+    for (qsizetype left = d->waiting(); left > 0 && n > 0; left -= n)
+        n = takeInput();
 }
 
 void ScalerLink::declareLost(const QString& reason) {
