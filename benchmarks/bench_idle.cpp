@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
     // A settings store and program folder of this run only.
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    // No system-wide store fills in what the run's own lacks.
+    qputenv("XDG_CONFIG_DIRS", home.filePath(QStringLiteral("system-config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
     QApplication app(argc, argv);
     const int seconds = opts.number("seconds");

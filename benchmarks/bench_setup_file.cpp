@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    // No system-wide store fills in what the run's own lacks.
+    qputenv("XDG_CONFIG_DIRS", dir.filePath(QStringLiteral("system-config")).toLocal8Bit());
 
     ScriptedPrompter prompter;
     RecordingTerminator terminator;

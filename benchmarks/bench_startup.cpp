@@ -56,11 +56,14 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     const QString config = home.filePath(QStringLiteral("config"));
     const QString data = home.filePath(QStringLiteral("data"));
+    // No system-wide store fills in what the run's own lacks.
+    const QString systemConfig = home.filePath(QStringLiteral("system-config"));
     // Held for the whole run: a port merely found free may be another program's by the time the
     // panel connects.
     const q5sim::ClosedPort closed;
     const quint16 port = closed.port();
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", systemConfig.toLocal8Bit());
     {
         QSettings s(QSettings::NativeFormat, QSettings::UserScope, ConfigStore::Organisation,
                     ConfigStore::Application);
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), systemConfig);
     env.insert(QStringLiteral("XDG_DATA_HOME"), data);
     if (env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

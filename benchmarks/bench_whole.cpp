@@ -16,6 +16,7 @@
 #include "sim_block_frames.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -142,6 +143,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config; // the item dialog remembers its choices here
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // No system-wide store fills in what the run's own lacks.
+    qputenv("XDG_CONFIG_DIRS",
+            QDir(config.path()).filePath(QStringLiteral("system")).toLocal8Bit());
     QApplication app(argc, argv);
     const int rounds = opts.number("rounds");
     const int blocks = opts.number("blocks");
