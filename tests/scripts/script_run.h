@@ -13,6 +13,11 @@ struct Run {
     QByteArray err;
 };
 
+// The run as a failure message shows it.
+inline QByteArray describe(const Run& r) {
+    return "status " + QByteArray::number(r.status) + ", stdout: " + r.out + ", stderr: " + r.err;
+}
+
 // Runs `program` with `args` in `folder` to its end, with `env` (the test's own environment when
 // empty). A run that hangs is ended by CTest's time limit.
 inline Run run(const QString& folder, const QString& program, const QStringList& args,

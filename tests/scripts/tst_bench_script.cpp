@@ -16,10 +16,6 @@
 
 namespace {
 
-QByteArray describe(const Run& r) {
-    return "status " + QByteArray::number(r.status) + ", stdout: " + r.out + ", stderr: " + r.err;
-}
-
 // A temporary folder holding the clone "clone/" and the build folder `build` (relative to the
 // root). What the stubs write down is in "calls.log", one line a call: "deps.sh <args>",
 // "configure.sh <args>", "cmake <args>", and "bench_<name>" followed by one line "[<arg>]" for each

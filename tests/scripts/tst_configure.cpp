@@ -69,10 +69,6 @@ private:
     QString m_root;
 };
 
-QByteArray describe(const Run& r) {
-    return "status " + QByteArray::number(r.status) + ", stdout: " + r.out + ", stderr: " + r.err;
-}
-
 } // namespace
 
 class TestConfigure : public QObject {

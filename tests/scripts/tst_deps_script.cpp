@@ -18,10 +18,6 @@
 
 namespace {
 
-QByteArray describe(const Run& r) {
-    return "status " + QByteArray::number(r.status) + ", stdout: " + r.out + ", stderr: " + r.err;
-}
-
 // What building and running needs, and what the tests need besides.
 const QStringList runPackages{"cmake",
                               "ninja-build",

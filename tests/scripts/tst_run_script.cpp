@@ -34,10 +34,6 @@
 
 namespace {
 
-QByteArray describe(const Run& r) {
-    return "status " + QByteArray::number(r.status) + ", stdout: " + r.out + ", stderr: " + r.err;
-}
-
 // The text of the file at `path`; a null array when there is none.
 QByteArray readAll(const QString& path) {
     QFile f(path);

@@ -20,10 +20,6 @@
 
 namespace {
 
-QByteArray describe(const Run& r) {
-    return "status " + QByteArray::number(r.status) + ", stdout: " + r.out + ", stderr: " + r.err;
-}
-
 // A temporary folder holding "home/" (the real HOME given to the script), "tmp/" (its TMPDIR) and
 // the clone at `clone` (relative to the root). The clone's build folder holds two programs, a test
 // program "tests/link/link_tst_widget" and "q5panel", as the build makes them.
