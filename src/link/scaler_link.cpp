@@ -184,12 +184,8 @@ QString ScalerLink::lastError() const {
     return d->error;
 }
 
-QString ScalerLink::defaultPortMapping(const QString& storedName) {
+QString ScalerLink::devicePath(const QString& storedName) {
     return SerialLine::devicePath(storedName);
-}
-
-QString ScalerLink::devicePath(const QString& storedName) const {
-    return defaultPortMapping(storedName);
 }
 
 bool ScalerLink::isValidAddress(const QString& text) {

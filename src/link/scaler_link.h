@@ -129,11 +129,9 @@ public:
     // handled meanwhile) would put its frame between another exchange's frames.
     bool busy() const;
 
-    // The default port mapping: "COMn:" -> /dev/ttyS(n-1); a device path ("/dev/...") as it stands;
-    // any other text -> empty (refused).
-    static QString defaultPortMapping(const QString& storedName);
-    // The device a stored serial port name opens (the default port mapping); empty = refused.
-    QString devicePath(const QString& storedName) const;
+    // The device a stored serial port name opens: "COMn:" -> /dev/ttyS(n-1); a device path
+    // ("/dev/...") as it stands; any other text -> empty (refused).
+    static QString devicePath(const QString& storedName);
     // The address and port forms OpenLink accepts (dotted IPv4 or an IPv6 literal; 1 to 65535).
     static bool isValidAddress(const QString& text);
     static bool isValidPort(const QString& text);

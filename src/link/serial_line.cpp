@@ -7,7 +7,6 @@
 #include <QSerialPort>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -54,6 +53,11 @@ std::optional<SerialParams> parseSerialParams(const QString& text) {
         return std::nullopt;
     p.stopBits = *stop;
     return p;
+}
+
+// A device that went away, in the words of its error.
+QString deviceLost(const QString& error) {
+    return QStringLiteral("The serial device was lost: %1").arg(error);
 }
 
 QString openError(QSerialPort& port, const QString& path) {
@@ -132,12 +136,11 @@ void SerialLine::onEvents(QObject* context, std::function<void()> input,
                           std::function<void(const QString&)> lost) {
     // A device that goes away shows as a resource error, or as a read that finds the line hung
     // up; the port would report the latter again and again, so the handler lets the line go.
-    QObject::connect(
-        m_port, &QSerialPort::errorOccurred, context,
-        [this, lost = std::move(lost)](QSerialPort::SerialPortError e) {
-            if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
-                lost(QStringLiteral("The serial device was lost: %1").arg(m_port->errorString()));
-        });
+    QObject::connect(m_port, &QSerialPort::errorOccurred, context,
+                     [this, lost = std::move(lost)](QSerialPort::SerialPortError e) {
+                         if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
+                             lost(deviceLost(m_port->errorString()));
+                     });
     QObject::connect(m_port, &QSerialPort::readyRead, context, std::move(input));
 }
 
@@ -184,8 +187,7 @@ bool SerialLine::write(QByteArrayView bytes, QString& why) {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-                why = QStringLiteral("The serial device was lost: %1")
-                          .arg(QString::fromLocal8Bit(::strerror(errno)));
+                why = deviceLost(qt_error_string(errno));
                 return false;
             }
             break;

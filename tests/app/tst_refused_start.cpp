@@ -3,6 +3,8 @@
 // panel does) says so in its "Start Error" box, word for word, and once the operator has pressed OK
 // it ends with status 1: a refused start is a failure. It runs as a process of its own with a
 // home, settings store and program folder of its own.
+#include "panel_process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -24,23 +26,17 @@ void TestRefusedStart::anotherPanelRuns() {
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QDir dir(home.path());
-    const QString folder = QStringLiteral("data/OMBRA2/Q5 Control Panel");
-    QVERIFY(dir.mkpath(folder));
-    const int lock = ::open(
-        QFile::encodeName(dir.filePath(folder + QStringLiteral("/q5panel.lock"))).constData(),
-        O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(dir.mkpath(kProgramFolder));
+    const int lock =
+        ::open(QFile::encodeName(dir.filePath(kProgramFolder + QStringLiteral("q5panel.lock")))
+                   .constData(),
+               O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     QVERIFY(lock >= 0);
     const auto unlock = qScopeGuard([lock] { ::close(lock); });
     QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
 
     QProcess panel;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("q5.prompts.info=true"));
-    panel.setProcessEnvironment(env);
+    panel.setProcessEnvironment(panelEnvironment(home.path()));
     panel.setProcessChannelMode(QProcess::MergedChannels);
     panel.start(QStringLiteral(Q5_OK_PRESSING_PANEL), {});
     QVERIFY2(panel.waitForFinished(-1), qPrintable(panel.errorString()));

@@ -14,6 +14,7 @@
 // so the moment the row names never comes, or has passed when the signal arrives. A patient panel
 // is still waiting when the signal comes, and on-line and polling once its start-up has ended.
 
+#include "panel_process.h"
 #include "qt_prompter.h"
 #include "records.h"
 #include "scaler_sim.h"
@@ -40,8 +41,6 @@ enum class Peer { Answering, Silent, Closed };
 
 // The program folder's files a run may leave (the lock file stays; error.log only after an
 // error), as parts of the home.
-const QString kProgramFolder = QStringLiteral("data/OMBRA2/Q5 Control Panel/");
-
 // The simulator's line for the read of data type 136 (input line frequency), "F800088", the status
 // poll's first read.
 const QByteArray kPollRead("RX 46 38 30 30 30 38 38 ");
@@ -115,13 +114,7 @@ struct PanelRun {
             QVERIFY(setup.write(setupfile::write(setupfile::Tables{}, ItemSettings).bytes) > 0);
         }
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("q5.prompts.info=true"));
-        panel.setProcessEnvironment(env);
+        panel.setProcessEnvironment(panelEnvironment(home.path()));
         panel.setProcessChannelMode(QProcess::MergedChannels);
         panel.start(program, {});
         QVERIFY(panel.waitForStarted());

@@ -94,7 +94,7 @@ void TestScalerLink::portMapping_data() {
 void TestScalerLink::portMapping() {
     QFETCH(QString, stored);
     QFETCH(QString, device);
-    QCOMPARE(ScalerLink::defaultPortMapping(stored), device);
+    QCOMPARE(ScalerLink::devicePath(stored), device);
 }
 
 void TestScalerLink::openRefused_data() {
